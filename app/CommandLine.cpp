@@ -1,0 +1,54 @@
+#include "app/CommandLine.h"
+
+#include <CLI/CLI.hpp>
+
+#include <algorithm>
+
+namespace app {
+
+ParseResult parse_command_line(int argc, const char* const* argv,
+                               const std::vector<std::string>& scene_names) {
+  ParseResult result;
+  Options& o = result.options;
+
+  CLI::App cli{"Paintball Arena: a 3D paintball arena shooter against six bots.", "paintball"};
+  cli.set_version_flag("--version", std::string("paintball ") + PB_VERSION);
+  cli.add_option("--data-dir", o.data_dir,
+                 "Folder for the save file and settings (default: $XDG_DATA_HOME/paintball-arena "
+                 "or ~/.local/share/paintball-arena)");
+  std::uint64_t seed = 0;
+  auto* seed_opt =
+      cli.add_option("--seed", seed, "Seed of the random generator; same seed, same match")
+          ->check(CLI::NonNegativeNumber);
+  cli.add_flag("--headless", o.headless,
+               "No window and no audio device; fixed 1/60 s frames as fast as the CPU allows");
+  std::string scene_list;
+  for (const auto& n : scene_names) scene_list += (scene_list.empty() ? "" : ", ") + n;
+  cli.add_option("--scene", o.scene, "Scene to start in (" + scene_list + ")")
+      ->check(CLI::IsMember(scene_names));
+  std::uint64_t frames = 0;
+  auto* frames_opt =
+      cli.add_option("--frames", frames, "Stop after this many frames")->check(CLI::PositiveNumber);
+
+  try {
+    cli.parse(argc, argv);
+  } catch (const CLI::CallForHelp&) {
+    result.exit_code = 0;
+    result.message = cli.help();
+    return result;
+  } catch (const CLI::CallForVersion&) {
+    result.exit_code = 0;
+    result.message = std::string("paintball ") + PB_VERSION + "\n";
+    return result;
+  } catch (const CLI::ParseError& e) {
+    result.exit_code = 2;
+    result.message_is_error = true;
+    result.message = std::string("paintball: ") + e.what() + "\nRun 'paintball --help' for the options.\n";
+    return result;
+  }
+  if (*seed_opt) o.seed = seed;
+  if (*frames_opt) o.frames = frames;
+  return result;
+}
+
+}  // namespace app

@@ -1,0 +1,31 @@
+#pragma once
+// The command line of the paintball executable.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace app {
+
+struct Options {
+  std::string data_dir;              // empty: the default persistent data folder
+  std::optional<std::uint64_t> seed; // none: seeded from the clock
+  bool headless = false;
+  std::string scene = "SplashScreen";
+  std::optional<std::uint64_t> frames;  // none: run until the game quits
+};
+
+struct ParseResult {
+  /// Set when the program should stop now with this status (help, version, or a bad command line).
+  std::optional<int> exit_code;
+  /// What to print before stopping: to stdout for help and version, to stderr for errors.
+  std::string message;
+  bool message_is_error = false;
+  Options options;
+};
+
+/// Parses argv. `scene_names` are the scenes --scene accepts.
+ParseResult parse_command_line(int argc, const char* const* argv,
+                               const std::vector<std::string>& scene_names);
+
+}  // namespace app

@@ -1,0 +1,7 @@
+#pragma once
+// Counts every global heap allocation the process makes (operator new is replaced in main.cpp).
+#include <cstdint>
+
+namespace bench {
+std::uint64_t heap_allocations();
+}

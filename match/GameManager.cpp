@@ -1,0 +1,55 @@
+#include "match/GameManager.h"
+
+#include <array>
+#include <memory>
+
+#include "progress/SaveData.h"
+#include "progress/SaveLoadManager.h"
+
+namespace {
+
+constexpr std::array<std::string_view, 6> kSceneNames = {
+    "SplashScreen", "LoadingScreen", "ModSelection", "MainMenu", "PlayerSelection", "gameScene"};
+
+std::unique_ptr<GameManager>& instance() {
+  static std::unique_ptr<GameManager> record;
+  return record;
+}
+
+}  // namespace
+
+std::string_view SceneName(Scenes scene) {
+  const auto i = static_cast<std::size_t>(scene);
+  return i < kSceneNames.size() ? kSceneNames[i] : std::string_view{};
+}
+
+std::optional<Scenes> SceneFromName(std::string_view name) {
+  for (std::size_t i = 0; i < kSceneNames.size(); ++i)
+    if (kSceneNames[i] == name) return static_cast<Scenes>(i);
+  return std::nullopt;
+}
+
+GameManager& GameManager::Instance() {
+  auto& record = instance();
+  if (!record) record = std::make_unique<GameManager>();
+  return *record;
+}
+
+void GameManager::ResetInstance() { instance().reset(); }
+
+void GameManager::InitializeGame() {
+  if (GameInitialized) return;
+  SaveData::Instance = std::make_shared<SaveData>();
+  SaveLoadManager::LoadGame();
+  GameInitialized = true;
+}
+
+void GameManager::ObjectiveComplete() {
+  if (Objectives > 0) --Objectives;
+}
+
+void GameManager::GameLoose(int) {}
+void GameManager::SwitchPlayer(int, bool) {}
+void GameManager::PauseTimer() {}
+void GameManager::ResumeTimer() {}
+void GameManager::InitializeGC() {}

@@ -1,0 +1,124 @@
+#include "platform/core/Log.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+
+namespace pb {
+namespace {
+
+std::vector<LogSink*>& sinks() {
+  static std::vector<LogSink*> all;
+  return all;
+}
+
+const char* level_prefix(LogLevel level) {
+  switch (level) {
+    case LogLevel::Warning: return "warning: ";
+    case LogLevel::Error: return "error: ";
+    case LogLevel::Info: break;
+  }
+  return "";
+}
+
+// ANSI colour for a rich-text colour name; unknown names get no colour.
+const char* ansi_colour(std::string_view name) {
+  std::string lower(name);
+  std::transform(lower.begin(), lower.end(), lower.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  if (lower == "red") return "\x1b[31m";
+  if (lower == "green") return "\x1b[32m";
+  if (lower == "yellow") return "\x1b[33m";
+  if (lower == "blue") return "\x1b[34m";
+  if (lower == "magenta") return "\x1b[35m";
+  if (lower == "cyan") return "\x1b[36m";
+  if (lower == "white") return "\x1b[37m";
+  if (lower == "orange") return "\x1b[38;5;208m";
+  return nullptr;
+}
+
+}  // namespace
+
+namespace log {
+
+void write(LogLevel level, std::string_view text) {
+  for (LogSink* s : sinks()) s->write(level, text);
+}
+void info(std::string_view text) { write(LogLevel::Info, text); }
+void warning(std::string_view text) { write(LogLevel::Warning, text); }
+void error(std::string_view text) { write(LogLevel::Error, text); }
+
+void add_sink(LogSink* sink) { sinks().push_back(sink); }
+void remove_sink(LogSink* sink) { std::erase(sinks(), sink); }
+
+std::string render_rich_text(std::string_view text, bool ansi) {
+  std::string out;
+  out.reserve(text.size());
+  std::size_t i = 0;
+  while (i < text.size()) {
+    if (text[i] == '<') {
+      const std::size_t close = text.find('>', i);
+      if (close != std::string_view::npos) {
+        const std::string_view tag = text.substr(i + 1, close - i - 1);
+        if (tag.starts_with("color=")) {
+          const char* code = ansi_colour(tag.substr(6));
+          if (ansi && code) out += code;
+          i = close + 1;
+          continue;
+        }
+        if (tag == "/color") {
+          if (ansi) out += "\x1b[0m";
+          i = close + 1;
+          continue;
+        }
+      }
+    }
+    out += text[i++];
+  }
+  return out;
+}
+
+}  // namespace log
+
+LogCapture::LogCapture() { log::add_sink(this); }
+LogCapture::~LogCapture() { log::remove_sink(this); }
+
+void LogCapture::write(LogLevel level, std::string_view text) {
+  entries_.push_back({level, std::string(text)});
+}
+
+std::vector<std::string> LogCapture::texts() const {
+  std::vector<std::string> out;
+  out.reserve(entries_.size());
+  for (const auto& e : entries_) out.push_back(e.text);
+  return out;
+}
+
+bool LogCapture::contains(std::string_view fragment) const {
+  return std::any_of(entries_.begin(), entries_.end(),
+                     [&](const LogEntry& e) { return e.text.find(fragment) != std::string::npos; });
+}
+
+TerminalLogSink::TerminalLogSink(LogLevel min_level)
+    : min_level_(min_level), ansi_(::isatty(STDERR_FILENO) != 0) {}
+
+void TerminalLogSink::write(LogLevel level, std::string_view text) {
+  if (level < min_level_) return;
+  const std::string line = log::render_rich_text(text, ansi_);
+  std::fprintf(stderr, "%s%s\n", level_prefix(level), line.c_str());
+}
+
+FileLogSink::FileLogSink(const std::string& path) : file_(std::fopen(path.c_str(), "w")) {}
+FileLogSink::~FileLogSink() {
+  if (file_) std::fclose(file_);
+}
+
+void FileLogSink::write(LogLevel level, std::string_view text) {
+  if (!file_) return;
+  std::fprintf(file_, "%s%.*s\n", level_prefix(level), static_cast<int>(text.size()), text.data());
+  if (level != LogLevel::Info) std::fflush(file_);
+}
+
+}  // namespace pb

@@ -1,0 +1,588 @@
+#include "platform/core/World.h"
+
+#include <algorithm>
+
+#include "platform/core/Log.h"
+
+namespace pb {
+
+// Scheduling record of one running routine (its top frame and the frame now waiting).
+struct RoutineState : SmallAllocated {
+  World* world = nullptr;
+  RoutineId id = 0;
+  Behaviour* owner = nullptr;
+  Routine::Handle top;
+  Routine::Handle leaf;
+  RoutineWait wait;
+  bool running = false;
+  bool cancelled = false;
+};
+
+namespace {
+
+World* g_current = nullptr;
+// Scaled waits resume on the frame whose clock reaches the deadline; the slack absorbs the
+// rounding of summed frame times.
+constexpr double kClockSlack = 1e-6;
+constexpr int kMaxFixedStepsPerFrame = 8;
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Component, Object, Behaviour glue
+
+Transform& Component::transform() const { return object_->transform(); }
+World& Component::world() const { return object_->world(); }
+
+Object::Object(World& world, std::string_view name) : world_(world), name_(name) {
+  id_ = ObjectRegistry::acquire(this);
+}
+
+Object::~Object() {
+  for (std::size_t i = 0; i < component_count_; ++i) delete components_[i];
+}
+
+void Object::attach(Component* c) { world_.attach_component(*this, c); }
+void Object::set_active(bool active) { world_.set_active(*this, active); }
+
+bool Object::is_kept_across_loads() const {
+  const Transform* t = &transform_;
+  while (t->parent()) t = t->parent();
+  return t->object().persistent_;
+}
+
+void Behaviour::set_enabled(bool enabled) {
+  if (enabled_ == enabled) return;
+  enabled_ = enabled;
+  if (object_) world().refresh_live(*this);
+}
+
+RoutineId Behaviour::start_routine(Routine routine) {
+  return world().start_routine(*this, std::move(routine));
+}
+void Behaviour::stop_routine(RoutineId id) { world().stop_routine(id); }
+void Behaviour::stop_all_routines() { world().stop_routines(*this); }
+InvokeId Behaviour::invoke_after(float delay, DelayedCall call) {
+  return world().invoke_after(*this, delay, std::move(call));
+}
+void Behaviour::cancel_invoke(InvokeId id) { world().cancel_invoke(id); }
+const Time& Behaviour::time() const { return world().time(); }
+Random& Behaviour::random() const { return world().random(); }
+
+// ---------------------------------------------------------------------------------------------
+// Routine plumbing
+
+namespace detail {
+void suspend_on(Routine::Handle h, const RoutineWait& wait) {
+  RoutineState* s = h.promise().state;
+  s->wait = wait;
+  s->leaf = h;
+}
+World& world_of(Routine::Handle h) { return *h.promise().state->world; }
+double scaled_clock(const World& w) { return w.time().time(); }
+double real_clock(const World& w) { return w.time().realtime_since_startup(); }
+std::uint64_t frame_of(const World& w) { return w.time().frame_count(); }
+}  // namespace detail
+
+std::coroutine_handle<> Routine::promise_type::FinalAwaiter::await_suspend(
+    std::coroutine_handle<promise_type> h) noexcept {
+  promise_type& p = h.promise();
+  if (p.continuation) {
+    p.state->leaf = Handle::from_address(p.continuation.address());
+    return p.continuation;
+  }
+  return std::noop_coroutine();
+}
+
+std::coroutine_handle<> Routine::await_suspend(Handle caller) noexcept {
+  promise_type& child = handle_.promise();
+  child.state = caller.promise().state;
+  child.continuation = caller;
+  child.state->leaf = handle_;
+  return handle_;
+}
+
+// ---------------------------------------------------------------------------------------------
+// World
+
+World::World(std::uint64_t seed) : random_(seed) { g_current = this; }
+
+World::~World() {
+  for (std::size_t i = 0; i < objects_.size(); ++i)
+    if (Object* o = objects_[i]; o && !o->parent()) destroy_now(*o);
+  for (RoutineState* s : routines_) {
+    if (s->top) s->top.destroy();
+    delete s;
+  }
+  if (g_current == this) g_current = nullptr;
+}
+
+World* World::current() { return g_current; }
+
+Object* World::create_object(std::string_view name, Transform* parent) {
+  auto* o = new Object(*this, name);
+  o->list_index_ = static_cast<std::uint32_t>(objects_.size());
+  objects_.push_back(o);
+  ++live_objects_;
+  if (parent) {
+    o->transform_.parent_ = nullptr;
+    o->transform_.set_parent(parent, false);
+  }
+  o->active_in_hierarchy_ = !parent || parent->object().active_in_hierarchy();
+  return o;
+}
+
+Object* World::instantiate(const Prefab& prefab, Transform* parent) {
+  return instantiate(prefab, prefab.position, prefab.rotation, parent);
+}
+
+Object* World::instantiate(const Prefab& prefab, glm::vec3 position, glm::quat rotation,
+                           Transform* parent) {
+  BuildScope scope(*this);
+  std::string name = prefab.name;
+  name += "(Clone)";
+  Object* root = create_object(name, parent);
+  root->set_tag(prefab.tag);
+  root->set_layer(prefab.layer);
+  root->transform().set_position_and_rotation(position, rotation);
+  if (prefab.build) prefab.build(*root);
+  return root;
+}
+
+void World::attach_component(Object& object, Component* c) {
+  if (object.component_count_ >= Object::kMaxComponents) {
+    log::error("Object '" + object.name() + "' has too many components; one was not added");
+    delete c;
+    return;
+  }
+  c->object_ = &object;
+  object.components_[object.component_count_++] = c;
+  if (auto* b = dynamic_cast<Behaviour*>(c)) {
+    b->list_index_ = static_cast<std::uint32_t>(behaviours_.size());
+    behaviours_.push_back(b);
+  }
+  if (!object.active_in_hierarchy_) return;
+  if (build_depth_ > 0) {
+    if (!object.awake_pending_) {
+      object.awake_pending_ = true;
+      pending_awake_.push_back(&object);
+    }
+    return;
+  }
+  c->awoken_ = true;
+  c->awake();
+  refresh_live(*c);
+}
+
+void World::end_build() {
+  if (--build_depth_ > 0) return;
+  // Awake everything the build made, in creation order. Awake may build again (a nested
+  // instantiate), so each nesting level drains its own reusable batch.
+  if (awake_batches_.size() <= awake_level_) awake_batches_.emplace_back();
+  std::vector<Object*>& batch = awake_batches_[awake_level_];
+  batch.swap(pending_awake_);
+  ++awake_level_;
+  for (std::size_t i = 0; i < batch.size(); ++i) {
+    Object* o = batch[i];
+    o->awake_pending_ = false;
+    if (!o->pending_destroy_ && o->active_in_hierarchy_) awaken(*o);
+  }
+  --awake_level_;
+  batch.clear();
+}
+
+void World::awaken(Object& object) {
+  for (std::size_t i = 0; i < object.component_count_; ++i) {
+    Component* c = object.components_[i];
+    if (!c->awoken_) {
+      c->awoken_ = true;
+      c->awake();
+    }
+    if (!object.active_in_hierarchy_) return;  // awake deactivated its own object
+    refresh_live(*c);
+  }
+}
+
+void World::refresh_live(Component& c) {
+  const bool live = c.awoken_ && c.object_->active_in_hierarchy_ && !c.object_->pending_destroy_ &&
+                    c.wants_enabled();
+  if (live == c.live_) return;
+  c.live_ = live;
+  if (live) {
+    c.on_enable();
+  } else {
+    if (auto* b = dynamic_cast<Behaviour*>(&c)) stop_routines(*b);
+    c.on_disable();
+  }
+}
+
+void World::set_active(Object& object, bool active) {
+  if (object.active_self_ == active) return;
+  object.active_self_ = active;
+  const Object* p = object.parent();
+  refresh_hierarchy(object, !p || p->active_in_hierarchy_);
+}
+
+void World::refresh_after_reparent(Object& object) {
+  const Object* p = object.parent();
+  refresh_hierarchy(object, !p || p->active_in_hierarchy_);
+}
+
+void World::refresh_hierarchy(Object& object, bool parent_active) {
+  const bool now = parent_active && object.active_self_;
+  if (now != object.active_in_hierarchy_) {
+    object.active_in_hierarchy_ = now;
+    if (now && build_depth_ > 0) {
+      if (!object.awake_pending_) {
+        object.awake_pending_ = true;
+        pending_awake_.push_back(&object);
+      }
+    } else if (now) {
+      awaken(object);
+    } else {
+      for (std::size_t i = 0; i < object.component_count_; ++i) refresh_live(*object.components_[i]);
+    }
+  }
+  for (Transform* c = object.transform_.first_child(); c; c = c->next_sibling())
+    refresh_hierarchy(c->object(), object.active_in_hierarchy_);
+}
+
+void World::destroy(Object* object, float delay) {
+  if (!object || object->pending_destroy_) return;
+  if (delay > 0.0f) {
+    delayed_destroys_.push_back({object->id(), time_.time() + static_cast<double>(delay)});
+    return;
+  }
+  object->pending_destroy_ = true;
+  pending_destroy_.push_back(object->id());
+}
+
+void World::keep_across_loads(Object* object) {
+  if (!object) return;
+  object->transform().root()->object().persistent_ = true;
+}
+
+void World::destroy_now(Object& object) {
+  // Children first, so a parent's on_destroy still sees itself whole but its children gone.
+  while (Transform* c = object.transform_.first_child()) destroy_now(c->object());
+  object.pending_destroy_ = true;
+  for (std::size_t i = 0; i < object.component_count_; ++i) {
+    Component* c = object.components_[i];
+    if (c->live_) {
+      c->live_ = false;
+      if (auto* b = dynamic_cast<Behaviour*>(c)) stop_routines(*b);
+      c->on_disable();
+    }
+  }
+  for (std::size_t i = 0; i < object.component_count_; ++i) {
+    Component* c = object.components_[i];
+    if (auto* b = dynamic_cast<Behaviour*>(c)) {
+      stop_routines(*b);
+      behaviours_[b->list_index_] = nullptr;
+    }
+    if (c->awoken_) c->on_destroy();
+  }
+  object.transform_.unlink();
+  objects_[object.list_index_] = nullptr;
+  --live_objects_;
+  needs_compaction_ = true;
+  ObjectRegistry::release(object.id_);
+  delete &object;
+}
+
+void World::flush_destroys() {
+  // on_destroy may destroy more; the list is drained until empty. Entries whose object already
+  // went with a destroyed parent no longer resolve and are skipped.
+  for (std::size_t i = 0; i < pending_destroy_.size(); ++i)
+    if (Object* o = ObjectRegistry::lookup(pending_destroy_[i])) destroy_now(*o);
+  pending_destroy_.clear();
+}
+
+void World::compact() {
+  if (!needs_compaction_) return;
+  needs_compaction_ = false;
+  std::size_t n = 0;
+  for (Object* o : objects_)
+    if (o) {
+      o->list_index_ = static_cast<std::uint32_t>(n);
+      objects_[n++] = o;
+    }
+  objects_.resize(n);
+  n = 0;
+  for (Behaviour* b : behaviours_)
+    if (b) {
+      b->list_index_ = static_cast<std::uint32_t>(n);
+      behaviours_[n++] = b;
+    }
+  behaviours_.resize(n);
+}
+
+Object* World::find(std::string_view name) const {
+  for (Object* o : objects_)
+    if (o && !o->pending_destroy_ && o->active_in_hierarchy_ && o->name_ == name) return o;
+  return nullptr;
+}
+
+Object* World::find_with_tag(std::string_view tag) const {
+  for (Object* o : objects_)
+    if (o && !o->pending_destroy_ && o->active_in_hierarchy_ && o->tag_ == tag) return o;
+  return nullptr;
+}
+
+void World::remove_system(System* system) { std::erase(systems_, system); }
+
+// ---------------------------------------------------------------------------------------------
+// Frame
+
+void World::step(double real_dt) {
+  time_.begin_frame(real_dt);
+
+  fixed_accumulator_ += time_.delta_time();
+  const double fixed = time_.fixed_delta_time();
+  int fixed_steps = 0;
+  while (fixed_accumulator_ + kClockSlack >= fixed && fixed_steps < kMaxFixedStepsPerFrame) {
+    fixed_accumulator_ -= fixed;
+    ++fixed_steps;
+    const std::size_t n = behaviours_.size();
+    for (std::size_t i = 0; i < n; ++i)
+      if (Behaviour* b = behaviours_[i]; b && b->live_ && b->started_) b->fixed_update();
+    for (System* s : systems_) s->fixed_step(time_.fixed_delta_time());
+  }
+  if (fixed_steps == kMaxFixedStepsPerFrame && fixed_accumulator_ > fixed)
+    fixed_accumulator_ = 0.0;  // fell behind: drop the backlog rather than spiral
+
+  // Start: behaviours that start during this pass (made by another's start) start too.
+  for (std::size_t i = 0; i < behaviours_.size(); ++i) {
+    Behaviour* b = behaviours_[i];
+    if (b && b->live_ && !b->started_) {
+      b->started_ = true;
+      b->start();
+    }
+  }
+  {
+    const std::size_t n = behaviours_.size();
+    for (std::size_t i = 0; i < n; ++i)
+      if (Behaviour* b = behaviours_[i]; b && b->live_ && b->started_) b->update();
+  }
+  for (System* s : systems_) s->frame_update(time_.delta_time());
+
+  run_invokes();
+  resume_routines();
+
+  {
+    const std::size_t n = behaviours_.size();
+    for (std::size_t i = 0; i < n; ++i)
+      if (Behaviour* b = behaviours_[i]; b && b->live_ && b->started_) b->late_update();
+  }
+
+  flush_destroys();
+
+  if (!pending_scene_.empty()) {
+    std::string name;
+    name.swap(pending_scene_);
+    if (pending_async_) pending_async_.reset();
+    switch_scene(name);
+  } else if (pending_async_) {
+    AsyncOperation& op = *pending_async_;
+    ++op.frames_;
+    op.progress_ = std::min(0.9f, 0.3f * static_cast<float>(op.frames_));
+    if (op.progress_ >= 0.9f && op.allow_scene_activation) {
+      auto held = std::move(pending_async_);
+      switch_scene(held->scene_);
+      held->progress_ = 1.0f;
+      held->done_ = true;
+    }
+  }
+  compact();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Delayed calls
+
+InvokeId World::invoke_after(Behaviour& owner, float delay, DelayedCall call) {
+  const InvokeId id = next_invoke_id_++;
+  invokes_.push_back({id, owner.object().id(), time_.time() + static_cast<double>(delay),
+                      std::move(call), false});
+  return id;
+}
+
+void World::cancel_invoke(InvokeId id) {
+  for (Invoke& i : invokes_)
+    if (i.id == id) i.dead = true;
+}
+
+void World::run_invokes() {
+  const double now = time_.time() + kClockSlack;
+  // Delayed destroys first: they only mark objects for the end of the frame.
+  if (!delayed_destroys_.empty()) {
+    std::size_t keep = 0;
+    for (std::size_t i = 0; i < delayed_destroys_.size(); ++i) {
+      DelayedDestroy d = delayed_destroys_[i];
+      if (d.due <= now) {
+        if (Object* o = ObjectRegistry::lookup(d.object)) destroy(o);
+      } else {
+        delayed_destroys_[keep++] = d;
+      }
+    }
+    delayed_destroys_.resize(keep);
+  }
+  if (invokes_.empty()) return;
+  const std::size_t n = invokes_.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    if (invokes_[i].dead || invokes_[i].due > now) continue;
+    invokes_[i].dead = true;
+    Object* owner = ObjectRegistry::lookup(invokes_[i].owner);
+    if (!owner || owner->pending_destroy_) continue;
+    DelayedCall call = std::move(invokes_[i].call);  // the call may add invokes and move the vector
+    call();
+  }
+  std::erase_if(invokes_, [](const Invoke& i) { return i.dead; });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Routines
+
+RoutineId World::start_routine(Behaviour& owner, Routine routine) {
+  Routine::Handle h = routine.release();
+  if (!h) return 0;
+  if (!owner.live_) {
+    log::warning("Routine not started: '" + owner.object().name() + "' is inactive");
+    h.destroy();
+    return 0;
+  }
+  auto* s = new RoutineState;
+  s->world = this;
+  s->id = next_routine_id_++;
+  s->owner = &owner;
+  s->top = h;
+  s->leaf = h;
+  h.promise().state = s;
+  ++owner.routine_count_;
+  routines_.push_back(s);
+  const RoutineId id = s->id;
+  s->running = true;
+  s->leaf.resume();
+  s->running = false;
+  if (s->top.done() || s->cancelled) finish_routine(s);
+  return id;
+}
+
+void World::finish_routine(RoutineState* s) {
+  if (!s->top) return;
+  s->top.destroy();
+  s->top = {};
+  s->leaf = {};
+  s->cancelled = true;
+  --s->owner->routine_count_;
+}
+
+void World::stop_routine(RoutineId id) {
+  for (RoutineState* s : routines_)
+    if (s->id == id && !s->cancelled && s->top) {
+      s->cancelled = true;
+      if (!s->running) finish_routine(s);
+    }
+}
+
+void World::stop_routines(Behaviour& owner) {
+  if (owner.routine_count_ == 0) return;
+  for (RoutineState* s : routines_)
+    if (s->owner == &owner && s->top) {
+      s->cancelled = true;
+      if (!s->running) finish_routine(s);
+    }
+}
+
+void World::resume_routines() {
+  const std::size_t n = routines_.size();
+  const double scaled = time_.time() + kClockSlack;
+  const double real = time_.realtime_since_startup() + kClockSlack;
+  const std::uint64_t frame = time_.frame_count();
+  for (std::size_t i = 0; i < n; ++i) {
+    RoutineState* s = routines_[i];
+    if (!s->top || s->cancelled) continue;
+    const RoutineWait& w = s->wait;
+    bool ready = false;
+    switch (w.kind) {
+      case RoutineWait::Kind::None: ready = true; break;
+      case RoutineWait::Kind::ScaledTime: ready = w.until_time <= scaled; break;
+      case RoutineWait::Kind::RealTime: ready = w.until_time <= real; break;
+      case RoutineWait::Kind::NextFrame: ready = frame > w.after_frame; break;
+      case RoutineWait::Kind::Until: ready = w.predicate(w.context); break;
+    }
+    if (!ready || s->cancelled) continue;
+    s->wait = {};
+    s->running = true;
+    s->leaf.resume();
+    s->running = false;
+    if (s->top.done() || s->cancelled) finish_routine(s);
+  }
+  // Drop finished records, keeping the order of the rest.
+  std::size_t keep = 0;
+  for (RoutineState* s : routines_) {
+    if (s->top) routines_[keep++] = s;
+    else delete s;
+  }
+  routines_.resize(keep);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Scenes
+
+void World::register_scene(std::string_view name, SceneBuilder builder) {
+  scene_builders_.insert_or_assign(std::string(name), std::move(builder));
+}
+
+bool World::has_scene(std::string_view name) const {
+  return scene_builders_.find(name) != scene_builders_.end();
+}
+
+std::vector<std::string> World::scene_names() const {
+  std::vector<std::string> names;
+  for (const auto& [name, builder] : scene_builders_) names.push_back(name);
+  return names;
+}
+
+void World::load_scene(std::string_view name) {
+  if (!has_scene(name)) {
+    log::error("Scene '" + std::string(name) + "' cannot be loaded: no such scene");
+    return;
+  }
+  pending_scene_ = name;
+}
+
+std::shared_ptr<AsyncOperation> World::load_scene_async(std::string_view name) {
+  if (!has_scene(name)) {
+    log::error("Scene '" + std::string(name) + "' cannot be loaded: no such scene");
+    return nullptr;
+  }
+  auto op = std::make_shared<AsyncOperation>();
+  op->scene_ = name;
+  pending_async_ = op;
+  return op;
+}
+
+void World::load_scene_now(std::string_view name) {
+  if (!has_scene(name)) {
+    log::error("Scene '" + std::string(name) + "' cannot be loaded: no such scene");
+    return;
+  }
+  switch_scene(std::string(name));
+}
+
+void World::switch_scene(const std::string& name) {
+  // Everything not kept across loads goes, with its on_destroy.
+  const std::size_t n = objects_.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    Object* o = objects_[i];
+    if (o && !o->parent() && !o->persistent_) destroy_now(*o);
+  }
+  flush_destroys();
+  compact();
+  scene_name_ = name;
+  const auto it = scene_builders_.find(name);
+  BuildScope scope(*this);
+  it->second(*this);
+}
+
+}  // namespace pb

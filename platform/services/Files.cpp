@@ -1,0 +1,169 @@
+#include "platform/services/Files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+namespace pb {
+namespace {
+
+std::string errno_text(int err) { return std::strerror(err); }
+
+bool write_all(int fd, std::string_view data, std::string& error) {
+  std::size_t done = 0;
+  while (done < data.size()) {
+    const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      error = errno_text(errno);
+      return false;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+std::string parent_folder(const std::string& path) {
+  const auto slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+DesktopFileSystem g_desktop;
+FileSystem* g_files = &g_desktop;
+std::string g_data_path;
+bool g_data_path_set = false;
+
+}  // namespace
+
+bool DesktopFileSystem::exists(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0;
+}
+
+std::optional<std::string> DesktopFileSystem::read_all(const std::string& path,
+                                                       std::size_t max_bytes, std::string& error) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    error = errno_text(errno);
+    return std::nullopt;
+  }
+  std::string out;
+  char buf[4096];
+  for (;;) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      error = errno_text(errno);
+      ::close(fd);
+      return std::nullopt;
+    }
+    if (n == 0) break;
+    if (out.size() + static_cast<std::size_t>(n) > max_bytes) {
+      error = "file is larger than " + std::to_string(max_bytes) + " bytes";
+      ::close(fd);
+      return std::nullopt;
+    }
+    out.append(buf, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return out;
+}
+
+bool DesktopFileSystem::write_atomic(const std::string& path, std::string_view data,
+                                     std::string& error) {
+  const std::string folder = parent_folder(path);
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  if (ec) {
+    error = "cannot create folder " + folder + ": " + ec.message();
+    return false;
+  }
+  const std::string temp = path + ".tmp";
+  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    error = errno_text(errno);
+    return false;
+  }
+  bool ok = write_all(fd, data, error);
+  if (ok && ::fsync(fd) != 0) {
+    error = errno_text(errno);
+    ok = false;
+  }
+  if (::close(fd) != 0 && ok) {
+    error = errno_text(errno);
+    ok = false;
+  }
+  if (ok && ::rename(temp.c_str(), path.c_str()) != 0) {
+    error = errno_text(errno);
+    ok = false;
+  }
+  if (!ok) {
+    ::unlink(temp.c_str());
+    return false;
+  }
+  // Make the rename itself durable.
+  const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
+  }
+  return true;
+}
+
+bool DesktopFileSystem::remove(const std::string& path, std::string& error) {
+  if (::unlink(path.c_str()) != 0) {
+    error = errno_text(errno);
+    return false;
+  }
+  return true;
+}
+
+bool DesktopFileSystem::rename(const std::string& from, const std::string& to, std::string& error) {
+  if (::rename(from.c_str(), to.c_str()) != 0) {
+    error = errno_text(errno);
+    return false;
+  }
+  return true;
+}
+
+FileSystem& files() { return *g_files; }
+void set_files(FileSystem* fs) { g_files = fs ? fs : &g_desktop; }
+
+std::string default_data_path() {
+  const char* xdg = std::getenv("XDG_DATA_HOME");
+  if (xdg && *xdg == '/') return path_join(xdg, "paintball-arena");
+  const char* home = std::getenv("HOME");
+  if (home && *home) return path_join(path_join(home, ".local/share"), "paintball-arena");
+  return "paintball-arena";
+}
+
+const std::string& persistent_data_path() {
+  if (!g_data_path_set) {
+    g_data_path = default_data_path();
+    g_data_path_set = true;
+  }
+  return g_data_path;
+}
+
+void set_persistent_data_path(std::string path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  g_data_path = std::move(path);
+  g_data_path_set = true;
+}
+
+std::string path_join(std::string_view folder, std::string_view name) {
+  std::string out(folder);
+  if (!out.empty() && out.back() != '/') out += '/';
+  while (!name.empty() && name.front() == '/') name.remove_prefix(1);
+  out += name;
+  return out;
+}
+
+}  // namespace pb

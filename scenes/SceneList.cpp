@@ -1,0 +1,13 @@
+#include "scenes/SceneList.h"
+
+#include "match/GameManager.h"
+#include "platform/core/World.h"
+
+namespace scenes {
+
+void register_all(pb::World& world) {
+  // The launch scene. It holds nothing yet: the front-end screens build into it.
+  world.register_scene(SceneName(Scenes::SplashScreen), [](pb::World&) {});
+}
+
+}  // namespace scenes

@@ -1,0 +1,53 @@
+#include <gtest/gtest.h>
+
+#include "app/CommandLine.h"
+
+namespace {
+
+app::ParseResult parse(std::vector<const char*> args) {
+  args.insert(args.begin(), "paintball");
+  return app::parse_command_line(static_cast<int>(args.size()), args.data(), {"SplashScreen", "gameScene"});
+}
+
+TEST(CommandLineTest, ExitStatusOfEachKindOfCommandLine) {
+  struct Case {
+    std::vector<const char*> args;
+    std::optional<int> exit_code;
+  };
+  const Case cases[] = {
+      {{}, std::nullopt},
+      {{"--headless", "--frames", "10", "--seed", "42", "--data-dir", "/tmp/x"}, std::nullopt},
+      {{"--help"}, 0},
+      {{"--version"}, 0},
+      {{"--bogus"}, 2},
+      {{"--frames", "0"}, 2},
+      {{"--frames", "ten"}, 2},
+      {{"--seed", "-3"}, 2},
+      {{"--scene", "Nowhere"}, 2},
+      {{"--data-dir"}, 2},
+      {{"stray"}, 2},
+  };
+  for (const Case& c : cases) {
+    std::string line;
+    for (const char* a : c.args) line += std::string(a) + " ";
+    const app::ParseResult r = parse(c.args);
+    EXPECT_EQ(r.exit_code, c.exit_code) << line << "\n" << r.message;
+    if (r.exit_code == 2) {
+      EXPECT_TRUE(r.message_is_error) << line;
+    }
+  }
+}
+
+TEST(CommandLineTest, ValuesReachTheOptions) {
+  const app::ParseResult r =
+      parse({"--headless", "--frames", "10", "--seed", "42", "--data-dir", "/tmp/x", "--scene", "gameScene"});
+  EXPECT_TRUE(r.options.headless);
+  EXPECT_EQ(r.options.frames, 10u);
+  EXPECT_EQ(r.options.seed, 42u);
+  EXPECT_EQ(r.options.data_dir, "/tmp/x");
+  EXPECT_EQ(r.options.scene, "gameScene");
+  EXPECT_EQ(parse({}).options.scene, "SplashScreen");
+  EXPECT_FALSE(parse({}).options.seed);
+}
+
+}  // namespace

@@ -1,0 +1,145 @@
+// Object lifecycle, activation, destruction and handles.
+#include <gtest/gtest.h>
+
+#include "support/TestWorld.h"
+
+using test::Recorder;
+using test::TestWorld;
+
+namespace {
+
+class WorldTest : public ::testing::Test {
+ protected:
+  TestWorld world;
+  std::vector<std::string> events;
+};
+
+TEST_F(WorldTest, SceneLoadAwakesEveryObjectBeforeAnyStartAndStartsOnceBeforeUpdate) {
+  world.register_scene("two", [&](pb::World& w) {
+    w.create_object("a")->add<Recorder>(events, "a");
+    w.create_object("b")->add<Recorder>(events, "b");
+  });
+  world.load_scene_now("two");
+  EXPECT_EQ(events, (std::vector<std::string>{"a:awake", "a:enable", "b:awake", "b:enable"}));
+
+  world.frames(3);
+  EXPECT_EQ(test::count(events, "a:start"), 1);
+  EXPECT_EQ(test::count(events, "b:start"), 1);
+  EXPECT_EQ(test::count(events, "a:update"), 3);
+  EXPECT_LT(test::index_of(events, "b:start"), test::index_of(events, "a:update"));
+}
+
+TEST_F(WorldTest, InactiveObjectsGetNoUpdateAndAwakeOnFirstActivation) {
+  pb::Object* parent = world.create_object("parent");
+  pb::Object* child = world.create_object("child", &parent->transform());
+  parent->set_active(false);
+  child->add<Recorder>(events, "c");
+  world.frames(2);
+  EXPECT_TRUE(events.empty()) << "an object under an inactive parent must stay asleep";
+  EXPECT_TRUE(child->active_self());
+  EXPECT_FALSE(child->active_in_hierarchy());
+
+  parent->set_active(true);
+  world.frames(1);
+  EXPECT_EQ(events, (std::vector<std::string>{"c:awake", "c:enable", "c:start", "c:update"}));
+
+  events.clear();
+  parent->set_active(false);
+  world.frames(2);
+  EXPECT_EQ(events, (std::vector<std::string>{"c:disable"}));
+}
+
+TEST_F(WorldTest, PrefabFieldsAreSetBeforeAwakeAndClonesAreNamed) {
+  struct Probe : pb::Behaviour {
+    int value = 0;
+    int seen_in_awake = -1;
+    void awake() override { seen_in_awake = value; }
+  };
+  pb::Prefab prefab{"ball", [](pb::Object& root) { root.add<Probe>()->value = 42; }};
+  pb::Object* clone = world.instantiate(prefab, {1, 2, 3}, glm::quat(1, 0, 0, 0));
+  EXPECT_EQ(clone->name(), "ball(Clone)");
+  EXPECT_EQ(clone->get<Probe>()->seen_in_awake, 42);
+  EXPECT_EQ(clone->transform().position(), glm::vec3(1, 2, 3));
+}
+
+TEST_F(WorldTest, DestroyWaitsForTheEndOfTheFrameAndEmptiesHandles) {
+  struct SelfDestroyer : pb::Behaviour {
+    pb::Handle<pb::Object> seen_after_destroy;
+    void update() override {
+      world().destroy(&object());
+      seen_after_destroy = &object();
+    }
+  };
+  pb::Object* o = world.create_object("doomed");
+  pb::Object* child = world.create_object("child", &o->transform());
+  auto* s = o->add<SelfDestroyer>();
+  pb::Handle<pb::Object> handle(o);
+  pb::Handle<pb::Object> child_handle(child);
+  pb::Handle<SelfDestroyer> component_handle(s);
+
+  world.frames(1);
+  EXPECT_FALSE(handle);
+  EXPECT_FALSE(child_handle) << "children go with their parent";
+  EXPECT_FALSE(component_handle);
+  EXPECT_EQ(world.object_count(), 0u);
+}
+
+TEST_F(WorldTest, DestroyAfterDelayFollowsScaledTime) {
+  pb::Object* o = world.create_object("splash");
+  pb::Handle<pb::Object> handle(o);
+  world.destroy(o, 2.0f);
+  world.time().set_time_scale(0.0f);
+  world.run_for(5.0);
+  EXPECT_TRUE(handle) << "paused: no scaled time passes";
+  world.time().set_time_scale(1.0f);
+  world.run_for(1.9);
+  EXPECT_TRUE(handle);
+  world.run_for(0.2);
+  EXPECT_FALSE(handle);
+}
+
+TEST_F(WorldTest, DelayedCallRunsWhileOwnerIsInactiveButNotAfterItIsDestroyed) {
+  int calls = 0;
+  pb::Object* o = world.create_object("owner");
+  auto* b = o->add<pb::Behaviour>();
+  b->invoke_after(1.0f, [&] { ++calls; });
+  o->set_active(false);
+  world.run_for(1.05);
+  EXPECT_EQ(calls, 1);
+
+  o->set_active(true);
+  b->invoke_after(1.0f, [&] { ++calls; });
+  const pb::InvokeId cancelled = b->invoke_after(0.5f, [&] { calls += 100; });
+  b->cancel_invoke(cancelled);
+  world.destroy(o);
+  world.run_for(2.0);
+  EXPECT_EQ(calls, 1);
+}
+
+TEST_F(WorldTest, ReparentingKeepsWorldPoseAndFollowsParent) {
+  pb::Object* bot = world.create_object("bot");
+  bot->transform().set_position({10, 0, 0});
+  bot->transform().set_rotation(glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 1, 0)));
+  pb::Object* splash = world.create_object("splash");
+  splash->transform().set_position({10, 1, 1});
+  splash->transform().set_parent(&bot->transform(), true);
+  EXPECT_NEAR(glm::distance(splash->transform().position(), glm::vec3(10, 1, 1)), 0.0f, 1e-5f);
+
+  bot->transform().set_position({20, 0, 0});
+  EXPECT_NEAR(glm::distance(splash->transform().position(), glm::vec3(20, 1, 1)), 0.0f, 1e-5f);
+}
+
+TEST_F(WorldTest, FindObjectOfTypeSearchesActiveObjectsOnly) {
+  struct Marker : pb::Behaviour {};
+  pb::Object* hidden = world.create_object("hidden");
+  hidden->add<Marker>();
+  hidden->set_active(false);
+  EXPECT_EQ(world.find_object_of_type<Marker>(), nullptr);
+  pb::Object* shown = world.create_object("shown");
+  auto* m = shown->add<Marker>();
+  EXPECT_EQ(world.find_object_of_type<Marker>(), m);
+  EXPECT_EQ(world.find("shown"), shown);
+  EXPECT_EQ(world.find("hidden"), nullptr);
+}
+
+}  // namespace
