@@ -111,8 +111,16 @@ class World {
   Time& time() { return time_; }
   const Time& time() const { return time_; }
   Random& random() { return random_; }
+  /// Systems are not owned; remove one before it dies.
   void add_system(System* system) { systems_.push_back(system); }
   void remove_system(System* system);
+  /// The first system of type T, or nullptr.
+  template <class T>
+  T* system() const {
+    for (System* s : systems_)
+      if (auto* t = dynamic_cast<T*>(s)) return t;
+    return nullptr;
+  }
 
   // Routines and delayed calls ------------------------------------------------------------------
   RoutineId start_routine(Behaviour& owner, Routine routine);
