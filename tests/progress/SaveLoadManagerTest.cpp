@@ -144,7 +144,7 @@ TEST_F(SaveLoadManagerTest, UnreadableFilesAreKeptAsideAndReplacedByDefaults) {
   const Case cases[] = {
       {"empty", ""},
       {"truncated", "{\n  \"Password\": \"Pa1ntB4l\",\n  \"UserCoins\": 1"},
-      {"binary", std::string("\x89PNG\r\n\x1a\n\0\0\xff\xfe", 14)},
+      {"binary", std::string("\x89PNG\r\n\x1a\n\0\0\xff\xfe", 12)},
       {"a list, not an object", "[1, 2, 3]"},
       {"coins as text", R"({"UserCoins": "500"})"},
       {"coins as a fraction", R"({"UserCoins": 1.5})"},

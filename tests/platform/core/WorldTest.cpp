@@ -10,8 +10,8 @@ namespace {
 
 class WorldTest : public ::testing::Test {
  protected:
+  std::vector<std::string> events;  // outlives the world, whose objects write into it
   TestWorld world;
-  std::vector<std::string> events;
 };
 
 TEST_F(WorldTest, SceneLoadAwakesEveryObjectBeforeAnyStartAndStartsOnceBeforeUpdate) {

@@ -1,0 +1,88 @@
+#include "platform/ui/Widgets.h"
+
+#include <algorithm>
+
+#include "platform/core/World.h"
+
+namespace pb {
+
+void UiRect::stretch_to_parent() {
+  anchor_min = {0.0f, 0.0f};
+  anchor_max = {1.0f, 1.0f};
+  pivot = {0.5f, 0.5f};
+  anchored_position = {0.0f, 0.0f};
+  size_delta = {0.0f, 0.0f};
+}
+
+Rect UiRect::rect() const {
+  Rect parent_rect;
+  const Object* p = object().parent();
+  const UiRect* parent_ui = p ? p->get<UiRect>() : nullptr;
+  if (parent_ui) {
+    parent_rect = parent_ui->rect();
+  } else if (const Canvas* c = object().get<Canvas>()) {
+    return {{0.0f, 0.0f}, c->reference_resolution};
+  } else if (const Canvas* pc = ui::canvas_of(object())) {
+    parent_rect = {{0.0f, 0.0f}, pc->reference_resolution};
+  }
+  const glm::vec2 span = parent_rect.size();
+  const glm::vec2 a0 = parent_rect.min + span * anchor_min;
+  const glm::vec2 a1 = parent_rect.min + span * anchor_max;
+  const glm::vec2 size = (a1 - a0) + size_delta;
+  const glm::vec2 anchor_point = a0 + (a1 - a0) * pivot;
+  const glm::vec2 pivot_pos = anchor_point + anchored_position;
+  Rect r;
+  r.min = pivot_pos - size * pivot;
+  r.max = r.min + size;
+  return r;
+}
+
+void Image::set_fill_amount(float amount) { fill_amount_ = std::clamp(amount, 0.0f, 1.0f); }
+
+bool Button::can_click() const {
+  if (!interactable || !is_live()) return false;
+  for (const Object* o = &object(); o; o = o->parent())
+    if (const CanvasGroup* g = o->get<CanvasGroup>(); g && !g->interactable) return false;
+  return true;
+}
+
+bool Button::click() {
+  if (!can_click()) return false;
+  // An action may load a scene or destroy this button; run a copy of the list.
+  const auto actions = on_click_;
+  for (const auto& action : actions)
+    if (action) action();
+  return true;
+}
+
+namespace ui {
+
+Canvas* canvas_of(const Object& object) {
+  for (const Object* o = &object; o; o = o->parent())
+    if (Canvas* c = o->get<Canvas>()) return c;
+  return nullptr;
+}
+
+float group_alpha(const Object& object) {
+  float a = 1.0f;
+  for (const Object* o = &object; o; o = o->parent())
+    if (const CanvasGroup* g = o->get<CanvasGroup>()) a *= g->alpha;
+  return a;
+}
+
+Object* make_widget(World& world, std::string_view name, Transform* parent) {
+  Object* o = world.create_object(name, parent);
+  o->add<UiRect>();
+  return o;
+}
+
+Text* clone_label(World& world, const Prefab* label_template, Transform* parent, std::string text) {
+  if (!label_template) return nullptr;
+  Object* clone = world.instantiate(*label_template, parent);
+  Text* label = clone->get<Text>();
+  if (label) label->set_text(std::move(text));
+  return label;
+}
+
+}  // namespace ui
+}  // namespace pb
