@@ -30,6 +30,16 @@ ParseResult parse_command_line(int argc, const char* const* argv,
   auto* frames_opt =
       cli.add_option("--frames", frames, "Stop after this many frames")->check(CLI::PositiveNumber);
 
+  SimulateOptions sim;
+  CLI::App* simulate = cli.add_subcommand(
+      "simulate", "Play one whole match with no window, as fast as the CPU allows, and print a summary");
+  simulate->add_option("--mode", sim.mode, "Match mode")->check(CLI::IsMember({"ffa", "war"}))->required();
+  simulate->add_option("--weapon", sim.weapon, "The player's gun, 0 to 3")->check(CLI::Range(0, 3));
+  simulate->add_flag("--json", sim.json, "Print the summary as one JSON object");
+  // The world options apply to the simulation as well.
+  simulate->add_option("--seed", seed, "Seed of the random generator")->check(CLI::NonNegativeNumber);
+  simulate->add_option("--data-dir", o.data_dir, "Folder for the save file");
+
   try {
     cli.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
@@ -46,8 +56,12 @@ ParseResult parse_command_line(int argc, const char* const* argv,
     result.message = std::string("paintball: ") + e.what() + "\nRun 'paintball --help' for the options.\n";
     return result;
   }
-  if (*seed_opt) o.seed = seed;
+  if (*seed_opt || (simulate->parsed() && simulate->count("--seed"))) o.seed = seed;
   if (*frames_opt) o.frames = frames;
+  if (simulate->parsed()) {
+    o.headless = true;
+    result.simulate = sim;
+  }
   return result;
 }
 

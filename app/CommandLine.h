@@ -15,6 +15,13 @@ struct Options {
   std::optional<std::uint64_t> frames;  // none: run until the game quits
 };
 
+/// `paintball simulate`: one whole match with no window, the player driven by an autopilot.
+struct SimulateOptions {
+  std::string mode = "ffa";  // "ffa" or "war"
+  int weapon = 0;            // weapon 0..3 of the weapon selection
+  bool json = false;
+};
+
 struct ParseResult {
   /// Set when the program should stop now with this status (help, version, or a bad command line).
   std::optional<int> exit_code;
@@ -22,6 +29,8 @@ struct ParseResult {
   std::string message;
   bool message_is_error = false;
   Options options;
+  /// Set for `paintball simulate`.
+  std::optional<SimulateOptions> simulate;
 };
 
 /// Parses argv. `scene_names` are the scenes --scene accepts.

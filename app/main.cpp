@@ -7,10 +7,16 @@
 #include <thread>
 
 #include "app/CommandLine.h"
+#include "app/Simulation.h"
+#include "platform/audio/AudioSystem.h"
 #include "match/GameManager.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
+#include "platform/input/Input.h"
+#include "platform/nav/NavigationSystem.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "platform/services/Files.h"
+#include "scenes/GameScene.h"
 #include "scenes/SceneList.h"
 
 namespace {
@@ -28,6 +34,9 @@ std::uint64_t clock_seed() {
 
 int main(int argc, char** argv) {
   pb::World world;
+  pb::PhysicsWorld physics(world);
+  pb::Input input(world);
+  pb::NavigationSystem navigation(world, nullptr);
   scenes::register_all(world);
 
   const app::ParseResult parsed = app::parse_command_line(argc, argv, world.scene_names());
@@ -38,7 +47,15 @@ int main(int argc, char** argv) {
   const app::Options& opt = parsed.options;
 
   if (!opt.data_dir.empty()) pb::set_persistent_data_path(opt.data_dir);
-  pb::TerminalLogSink terminal;
+
+  // A broken arena file is a broken installation: say which file and what is wrong, and stop.
+  if (std::string error; (parsed.simulate || opt.scene == "gameScene") && !scenes::LoadMatchArena(error)) {
+    std::fprintf(stderr, "paintball: %s\n", error.c_str());
+    return 2;
+  }
+
+  // A simulation's summary goes to stdout; only warnings and errors reach the terminal.
+  pb::TerminalLogSink terminal(parsed.simulate ? pb::LogLevel::Warning : pb::LogLevel::Info);
   pb::log::add_sink(&terminal);
   // The log file keeps the raw lines, colour tags included.
   std::error_code ec;
@@ -46,9 +63,34 @@ int main(int argc, char** argv) {
   pb::FileLogSink log_file(pb::path_join(pb::persistent_data_path(), "paintball.log"));
   if (log_file.is_open()) pb::log::add_sink(&log_file);
 
-  world.random().reseed(opt.seed ? *opt.seed : clock_seed());
+  const std::uint64_t seed = opt.seed ? *opt.seed : clock_seed();
+  world.random().reseed(seed);
   std::signal(SIGINT, on_interrupt);
   std::signal(SIGTERM, on_interrupt);
+
+  if (parsed.simulate) {
+    // Silent: no mixer at all, so nothing but the game's own code runs.
+    GameManager::Instance().InitializeGame();
+    app::Simulation sim(world, input, *parsed.simulate, seed);
+    if (std::string error; !sim.start(error)) {
+      std::fprintf(stderr, "paintball simulate: %s\n", error.c_str());
+      return 1;
+    }
+    while (!g_interrupted && sim.step()) {
+    }
+    const app::SimulationSummary summary = sim.summary();
+    const std::string out = parsed.simulate->json ? app::Simulation::to_json(summary)
+                                                  : app::Simulation::to_text(summary);
+    std::fputs(out.c_str(), stdout);
+    pb::log::remove_sink(&log_file);
+    pb::log::remove_sink(&terminal);
+    return summary.result == "unfinished" ? 1 : 0;
+  }
+
+  // Headless runs never open a sound device; a desktop without one falls back to silence.
+  pb::AudioSettings audio_settings;
+  if (opt.headless) audio_settings.driver = "dummy";
+  pb::AudioSystem audio(audio_settings);
 
   GameManager::Instance().InitializeGame();
   world.load_scene_now(opt.scene);

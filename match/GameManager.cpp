@@ -3,6 +3,7 @@
 #include <array>
 #include <memory>
 
+#include "kit/Vesk_SoundController.h"
 #include "progress/SaveData.h"
 #include "progress/SaveLoadManager.h"
 
@@ -46,6 +47,10 @@ void GameManager::InitializeGame() {
 
 void GameManager::ObjectiveComplete() {
   if (Objectives > 0) --Objectives;
+}
+
+bool GameManager::IsSFXControllerAvailable() {
+  return static_cast<bool>(Vesk_SoundController::Instance());
 }
 
 void GameManager::GameLoose(int) {}

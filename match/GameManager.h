@@ -60,6 +60,10 @@ class GameManager {
   /// One open objective fewer; never below zero.
   void ObjectiveComplete();
 
+  /// True when the sound controller exists and has not been destroyed; kit screens ask this
+  /// before each sound request.
+  static bool IsSFXControllerAvailable();
+
   // Hooks kept for the screens that call them; they do nothing.
   void GameLoose(int reasonIndex);
   void SwitchPlayer(int index, bool active);

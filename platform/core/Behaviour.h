@@ -33,7 +33,8 @@ class Behaviour : public Component {
   virtual void on_contact(const Contact&) {}
 
   /// Runs the routine to its first wait now, then once a frame; ends when this behaviour's
-  /// object is deactivated or destroyed. Needs a live behaviour; otherwise logs and drops it.
+  /// object is deactivated or destroyed. Needs an enabled behaviour on an active object (its own
+  /// awake counts); otherwise logs and drops it.
   RoutineId start_routine(Routine routine);
   void stop_routine(RoutineId id);
   void stop_all_routines();

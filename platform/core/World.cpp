@@ -445,8 +445,10 @@ void World::run_invokes() {
 RoutineId World::start_routine(Behaviour& owner, Routine routine) {
   Routine::Handle h = routine.release();
   if (!h) return 0;
-  if (!owner.live_) {
-    log::warning("Routine not started: '" + owner.object().name() + "' is inactive");
+  // Live, or about to be: a behaviour may start routines from its own awake.
+  const Object& o = owner.object();
+  if (!o.active_in_hierarchy_ || o.pending_destroy_ || !owner.enabled_) {
+    log::warning("Routine not started: '" + o.name() + "' is inactive");
     h.destroy();
     return 0;
   }

@@ -91,6 +91,9 @@ class World {
   template <class T>
   T* find_object_of_type() const;
   std::size_t object_count() const { return live_objects_; }
+  /// Every object in creation order, nullptr where one was destroyed; the renderer walks this to
+  /// read the scene. Valid until the next object is created or the frame ends.
+  std::span<Object* const> objects() const { return objects_; }
 
   /// While a BuildScope lives, new objects and components wait with awake until it ends; then all
   /// of them are awoken before anything else runs. Scene and prefab builds run inside one.

@@ -55,6 +55,23 @@ bool Button::click() {
   return true;
 }
 
+void VerticalLayout::late_update() { arrange(); }
+
+void VerticalLayout::arrange() {
+  float y = 0.0f;
+  for (Transform* c = transform().first_child(); c; c = c->next_sibling()) {
+    Object& child = c->object();
+    UiRect* r = child.get<UiRect>();
+    if (!r || !child.active_self() || child.is_pending_destroy()) continue;
+    r->anchor_min = {0.0f, 1.0f};
+    r->anchor_max = {1.0f, 1.0f};
+    r->pivot = {0.5f, 1.0f};
+    r->anchored_position = {0.0f, -y};
+    r->size_delta.x = 0.0f;
+    y += r->size_delta.y + spacing;
+  }
+}
+
 namespace ui {
 
 Canvas* canvas_of(const Object& object) {

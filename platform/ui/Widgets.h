@@ -20,6 +20,16 @@ struct Prefab;
 
 using Colour = glm::vec4;  // red, green, blue, alpha in 0..1
 
+/// The engine's standard colours.
+namespace colours {
+inline constexpr Colour red{1.0f, 0.0f, 0.0f, 1.0f};
+inline constexpr Colour yellow{1.0f, 0.92f, 0.016f, 1.0f};
+inline constexpr Colour green{0.0f, 1.0f, 0.0f, 1.0f};
+inline constexpr Colour white{1.0f, 1.0f, 1.0f, 1.0f};
+inline constexpr Colour black{0.0f, 0.0f, 0.0f, 1.0f};
+inline constexpr Colour clear{0.0f, 0.0f, 0.0f, 0.0f};
+}  // namespace colours
+
 /// Root of an interface tree, laid out at `reference_resolution` and scaled to the screen.
 class Canvas : public Component {
  public:
@@ -117,6 +127,16 @@ class Button : public Behaviour {
 
  private:
   std::vector<std::function<void()>> on_click_;
+};
+
+/// Stacks the active children of its object from the top down, newest last: kill and join
+/// messages line up without overlapping.
+class VerticalLayout : public Behaviour {
+ public:
+  float spacing = 4.0f;  // reference pixels between children
+  void late_update() override;
+  /// Places the children now (the layout also runs once a frame).
+  void arrange();
 };
 
 namespace ui {

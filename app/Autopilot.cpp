@@ -1,0 +1,142 @@
+#include "app/Autopilot.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <glm/geometric.hpp>
+#include <glm/gtx/norm.hpp>
+
+#include "combat/GunScript.h"
+#include "combat/PlayerScript.h"
+#include "combat/enemy.h"
+#include "match/AIManager.h"
+#include "platform/core/World.h"
+#include "platform/input/Input.h"
+#include "platform/nav/NavMesh.h"
+#include "platform/nav/NavigationSystem.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/FirstPersonController.h"
+#include "platform/physics/PhysicsWorld.h"
+
+namespace app {
+namespace {
+
+constexpr double kStuckSeconds = 3.0;
+constexpr float kStuckDistance = 1.0f;
+constexpr float kArrived = 1.5f;
+constexpr double kRepathSeconds = 0.5;
+
+float wrap_degrees(float a) {
+  while (a > 180.0f) a -= 360.0f;
+  while (a < -180.0f) a += 360.0f;
+  return a;
+}
+
+float yaw_of(glm::vec3 direction) { return glm::degrees(std::atan2(direction.x, direction.z)); }
+
+}  // namespace
+
+pb::Object* Autopilot::visible_target() const {
+  AIManager* roster = AIManager::Instance();
+  pb::PhysicsWorld* physics = world().system<pb::PhysicsWorld>();
+  if (!roster || !physics || !eye) return nullptr;
+  const glm::vec3 from = eye->transform().position();
+  const GunScript* gun = player->get<GunScript>();
+  const glm::vec3 muzzle = gun && gun->spawnpoint ? gun->spawnpoint->position() : from;
+  pb::Object* best = nullptr;
+  float best_distance = engage_range * engage_range;
+  for (const auto& entry : roster->EnemiesList) {
+    pb::Object* bot = entry.get();
+    if (!bot || bot == player || !bot->active_in_hierarchy()) continue;
+    const enemy* brain = bot->get<enemy>();
+    if (!brain || brain->Health <= 0.0f) continue;
+    const glm::vec3 to = bot->transform().position() - from;
+    const float d = glm::length2(to);
+    if (d >= best_distance || d < 1e-6f) continue;
+    // Seen from the eye, and a clear line of fire from the muzzle too (corners block one first).
+    pb::RaycastHit hit;
+    pb::RaycastHit fire;
+    const glm::vec3 line = bot->transform().position() - muzzle;
+    if (physics->raycast(from, to, std::sqrt(d) + 1.0f, hit) && &hit.collider->object() == bot &&
+        physics->raycast(muzzle, line, glm::length(line) + 1.0f, fire) && &fire.collider->object() == bot) {
+      best = bot;
+      best_distance = d;
+    }
+  }
+  return best;
+}
+
+void Autopilot::steer_toward(glm::vec3 point, float pitch_degrees, float move_forward) {
+  const float dt = time().delta_time();
+  const glm::vec3 body_forward = player->transform().forward();
+  const glm::vec3 to = point - player->transform().position();
+  const float yaw_error = wrap_degrees(yaw_of(to) - yaw_of(body_forward));
+  const float pitch_error = pitch_degrees - (controls ? controls->pitch() : 0.0f);
+  const float step = max_turn_speed * dt;
+  input->set_axis(pb::Axis::Look,
+                  {std::clamp(yaw_error, -step, step), std::clamp(pitch_error, -step, step)});
+  // Walk only roughly the right way; turn on the spot otherwise.
+  const float forward = std::abs(yaw_error) < 50.0f ? move_forward : 0.0f;
+  input->set_axis(pb::Axis::Move, {0.0f, forward});
+}
+
+void Autopilot::pick_destination() {
+  AIManager* roster = AIManager::Instance();
+  if (!roster || roster->dummyEnemies.empty()) return;
+  destination_ = roster->dummyEnemies[static_cast<std::size_t>(
+      random().range(0, static_cast<int>(roster->dummyEnemies.size())))];
+  last_progress_time_ = time().time();
+  last_position_ = player->transform().position();
+  next_path_time_ = 0.0;
+}
+
+void Autopilot::late_update() {
+  if (!input || !player || !eye) return;
+  input->set_held(pb::Action::Fire, false);
+  input->set_axis(pb::Axis::Move, {0.0f, 0.0f});
+  input->set_axis(pb::Axis::Look, {0.0f, 0.0f});
+  const PlayerScript* health = player->get<PlayerScript>();
+  AIManager* roster = AIManager::Instance();
+  if (!roster || !roster->ListCreatedBool || (health && health->Health <= 0.0f)) return;
+
+  if (pb::Object* target = visible_target()) {
+    const glm::vec3 from = eye->transform().position();
+    const glm::vec3 to = target->transform().position() - from;
+    const float flat = std::sqrt(to.x * to.x + to.z * to.z);
+    const float pitch = glm::degrees(std::atan2(to.y, flat));
+    steer_toward(target->transform().position(), pitch, flat > 12.0f ? 1.0f : 0.0f);
+    const float yaw_error =
+        wrap_degrees(yaw_of(to) - yaw_of(player->transform().forward()));
+    const float pitch_error = pitch - (controls ? controls->pitch() : 0.0f);
+    if (std::abs(yaw_error) < aim_tolerance && std::abs(pitch_error) < aim_tolerance)
+      input->set_held(pb::Action::Fire, true);
+    last_progress_time_ = time().time();
+    return;
+  }
+
+  // Roam: follow the mesh's path to a roaming point; a new one on arrival or when stuck.
+  const glm::vec3 here = player->transform().position();
+  if (!destination_ || glm::distance(here, destination_->transform().position()) < kArrived)
+    pick_destination();
+  if (glm::distance(here, last_position_) > kStuckDistance) {
+    last_position_ = here;
+    last_progress_time_ = time().time();
+  } else if (time().time() - last_progress_time_ > kStuckSeconds) {
+    pick_destination();
+  }
+  if (!destination_) return;
+  glm::vec3 goal = destination_->transform().position();
+  pb::NavigationSystem* nav = world().system<pb::NavigationSystem>();
+  if (nav && nav->nav_mesh() && time().time() >= next_path_time_) {
+    corners_ = nav->nav_mesh()->find_path(here, goal).corners;
+    next_path_time_ = time().time() + kRepathSeconds;
+  }
+  for (const glm::vec3& corner : corners_)
+    if (glm::distance(glm::vec2(corner.x, corner.z), glm::vec2(here.x, here.z)) > 0.6f) {
+      goal = corner;
+      break;
+    }
+  steer_toward(goal, 0.0f, 1.0f);
+}
+
+}  // namespace app

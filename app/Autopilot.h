@@ -1,0 +1,48 @@
+#pragma once
+// Plays the human player's part in headless matches, through the same input actions a person
+// uses: roams the navigation mesh between roaming points, turns to the nearest combatant in clear
+// view, holds "Fire" while it is in the sights (an empty gun reloads on the next pull), and picks
+// a new way when it gets stuck.
+#include <vector>
+
+#include <glm/vec3.hpp>
+
+#include "platform/core/Behaviour.h"
+#include "platform/core/Handle.h"
+
+namespace pb {
+class FirstPersonController;
+class Input;
+class NavigationSystem;
+class Object;
+}  // namespace pb
+
+namespace app {
+
+class Autopilot : public pb::Behaviour {
+ public:
+  float max_turn_speed = 270.0f;  // degrees per second
+  float aim_tolerance = 3.0f;     // degrees off target at which it fires
+  float engage_range = 24.0f;     // units
+
+  pb::Input* input = nullptr;
+  pb::Object* player = nullptr;
+  pb::Object* eye = nullptr;
+  pb::FirstPersonController* controls = nullptr;
+
+  // Input axes are read in the next frame's update: write them after everyone's update.
+  void late_update() override;
+
+ private:
+  pb::Object* visible_target() const;
+  void steer_toward(glm::vec3 point, float pitch_degrees, float move_forward);
+  void pick_destination();
+
+  pb::Handle<pb::Object> destination_;
+  std::vector<glm::vec3> corners_;  // the way to the destination, refreshed now and then
+  double next_path_time_ = 0.0;
+  glm::vec3 last_position_{0.0f};
+  double last_progress_time_ = 0.0;
+};
+
+}  // namespace app

@@ -1,0 +1,20 @@
+// Start-up cost of the game's sounds: synthesising every clip of the sound bank.
+#include <benchmark/benchmark.h>
+
+#include "kit/SoundBank.h"
+
+namespace {
+
+void BM_SynthesiseSoundBank(benchmark::State& state) {
+  double seconds_of_audio = 0.0;
+  for (auto _ : state) {
+    kit::SoundBank bank = kit::SoundBank::Synthesise();
+    benchmark::DoNotOptimize(bank);
+    seconds_of_audio = 0.0;
+    for (const auto& clip : bank.all()) seconds_of_audio += clip->length();
+  }
+  state.counters["audio_seconds"] = seconds_of_audio;
+}
+BENCHMARK(BM_SynthesiseSoundBank)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,64 @@
+#pragma once
+// The human player's paint gun: fires paintballs of random colours at the gun's rate while
+// "Fire" is held, from a magazine of 60; an empty gun dry-fires, and the next pull starts a
+// 4-second reload shown by a filling, colour-changing bar.
+#include <string>
+#include <vector>
+
+#include "platform/core/Behaviour.h"
+#include "platform/core/Handle.h"
+
+namespace pb {
+class AudioSource;
+class Image;
+class Object;
+class Text;
+class Transform;
+}  // namespace pb
+
+class GunScript : public pb::Behaviour {
+ public:
+  static constexpr int kMagazine = 60;
+  static constexpr int kReloadSteps = 40;
+  static constexpr float kReloadStepSeconds = 0.1f;
+  static constexpr float kReloadFillPerStep = 0.033f;
+
+  /// One gun the player can own, in the order of the weapon selection screen.
+  struct GunsDataClass {
+    pb::Object* Guns = nullptr;          // the model, inactive until chosen
+    pb::Transform* SpawnPoint = nullptr; // the muzzle
+    int Damage = 10;
+    int fireRate = 4;  // shots per second
+  };
+
+  std::vector<GunsDataClass> guns;
+  int CurrentPlayerGun = 0;
+  std::vector<std::string> BallColors;
+  /// Scaled game time before which the gun does not fire (seconds).
+  double nextTimetoFire = 0.0;
+  pb::Transform* spawnpoint = nullptr;
+  int damage = 0;
+  int firerate = 0;
+  float force = 1000.0f;
+  bool canfire = true;
+  pb::Handle<pb::Object> owner;
+  int bullets = kMagazine;
+  pb::Text* bulletsText = nullptr;
+  pb::Text* ReloadingText = nullptr;
+  pb::Object* aimcursor = nullptr;
+  pb::Image* Reloading = nullptr;
+  bool ReloadingBool = false;
+  pb::AudioSource* shootSound = nullptr;
+  pb::AudioSource* dryFireSound = nullptr;
+
+  /// Fires one paintball, or handles the empty magazine.
+  void shoot();
+  /// The reload routine: 40 steps of 0.1 s, then a full magazine.
+  pb::Routine reloadingGun();
+
+  void awake() override;
+  void update() override;
+
+ private:
+  void show_bullets();
+};

@@ -1,0 +1,93 @@
+#include "combat/ObjectPooling.h"
+
+#include "platform/core/Log.h"
+#include "platform/core/Object.h"
+#include "platform/core/World.h"
+
+pb::Handle<ObjectPooling> ObjectPooling::instance;
+
+void ObjectPooling::awake() { instance = this; }
+
+void ObjectPooling::on_destroy() {
+  if (instance == this) instance.reset();
+}
+
+void ObjectPooling::start() {
+  poolDictionary.clear();
+  for (std::size_t i = 0; i < pools.size(); ++i) {
+    const Pool& pool = pools[i];
+    const std::string where =
+        "ObjectPooling '" + object().name() + "': pools[" + std::to_string(i) + "] ('" + pool.ptag + "')";
+    if (poolDictionary.contains(pool.ptag)) {
+      pb::log::error(where + " repeats a tag; this pool and the ones after it are not built");
+      return;
+    }
+    if (!pool.template_) {
+      pb::log::error(where + " has no template; the pool is not built");
+      continue;
+    }
+    int size = pool.size;
+    if (size < 0) {
+      pb::log::error(where + " has a negative size (" + std::to_string(size) + "); it starts empty");
+      size = 0;
+    }
+    PoolQueue queue;
+    for (int n = 0; n < size; ++n) {
+      pb::Object* clone = world().instantiate(*pool.template_);
+      clone->set_active(false);
+      queue.push_back(clone);
+    }
+    poolDictionary.emplace(pool.ptag, std::move(queue));
+  }
+}
+
+pb::Object* ObjectPooling::take(std::string_view poolTag) {
+  const auto it = poolDictionary.find(poolTag);
+  if (it == poolDictionary.end()) return nullptr;
+  pb::Object* obj = nullptr;
+  // An entry reads as empty if its object was destroyed while idle; it is passed over.
+  while (!obj && !it->second.empty()) obj = it->second.pop_front().get();
+  if (!obj) {
+    for (const Pool& pool : pools) {
+      if (pool.ptag != poolTag) continue;
+      obj = world().instantiate(*pool.template_);  // joins the queue only when handed back
+      break;
+    }
+  }
+  if (obj) obj->set_active(true);
+  return obj;
+}
+
+pb::Object* ObjectPooling::spawnObject(std::string_view poolTag, const pb::Transform& spawnpoint,
+                                       pb::Object* owner) {
+  owner1 = owner;
+  pb::Object* obj = take(poolTag);
+  if (obj) obj->transform().set_position(spawnpoint.position());
+  return obj;
+}
+
+pb::Object* ObjectPooling::spawnObjectDoll(std::string_view poolTag,
+                                           const pb::Transform& spawnpoint) {
+  pb::Object* obj = take(poolTag);
+  if (obj) obj->transform().set_position(spawnpoint.position() - RagDollOffset);
+  return obj;
+}
+
+pb::Object* ObjectPooling::spawnObjectsplashScreen(std::string_view poolTag, glm::vec3 pos,
+                                                   glm::quat rot) {
+  pb::Object* obj = take(poolTag);
+  if (obj) obj->transform().set_position_and_rotation(pos, rot);
+  return obj;
+}
+
+void ObjectPooling::EnqueObject(std::string_view poolingtag, pb::Object* obj) {
+  const auto it = poolDictionary.find(poolingtag);
+  if (it != poolDictionary.end()) it->second.push_back(obj);
+}
+
+void ObjectPooling::EnqueRaggdoll(std::string_view /*poolingtag*/, pb::Object* obj) {
+  const auto it = poolDictionary.find(std::string_view("raggdoll"));
+  if (it == poolDictionary.end() || !obj) return;
+  it->second.push_back(obj);
+  obj->set_active(false);
+}

@@ -1,0 +1,57 @@
+#pragma once
+// The human player's health: damage from other combatants' paintballs, the health bar, and
+// death — a lost match after a 4-second death view in free-for-all, a respawn after 4 seconds in
+// war. During the death view the camera turns toward whoever fired the fatal ball.
+#include <glm/gtc/quaternion.hpp>
+#include <glm/vec3.hpp>
+
+#include "platform/core/Behaviour.h"
+#include "platform/core/Handle.h"
+
+namespace pb {
+class Image;
+class Object;
+}  // namespace pb
+class GunScript;
+
+class PlayerScript : public pb::Behaviour {
+ public:
+  static constexpr float kDeathViewSeconds = 4.0f;
+  static constexpr float kRespawnHealth = 100.0f;
+
+  pb::Image* healthFiller = nullptr;
+  float MaxHealth = 100.0f;
+  float Health = 100.0f;
+  bool Available = true;  // not used
+  GunScript* gun = nullptr;
+  int index = 0;
+  pb::Object* Player = nullptr;  // deactivated while dead
+  pb::Object* DeathCam = nullptr;
+  float MatchTimeCount = 180.0f;  // not used
+  int MatchTimeSec = 0;           // not used
+  pb::Object* aimCursor = nullptr;
+  pb::Handle<pb::Object> Killer;
+  pb::Object* PlayerMovement = nullptr;
+  pb::Object* _cam = nullptr;
+  bool Die = false;
+  float rotationTime = 0.0f;
+  bool rotating = false;
+  glm::vec3 newDirection{0.0f};
+  glm::quat toRotation{1.0f, 0.0f, 0.0f, 0.0f};
+  float speed = 0.01f;
+
+  void TakeDamage(float Damage);
+  void checkHealth();
+  void rotaionPlayerDeath();
+  pb::Routine waitBeforeMatchEnd();
+  pb::Routine RespawnPlayer();
+  void stopCamMovement();
+  void ResetCamMovement();
+
+  void awake() override;
+  void update() override;
+  void on_contact(const pb::Contact& contact) override;
+
+ private:
+  bool death_handled_ = false;  // this death's routine has been started
+};

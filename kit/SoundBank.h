@@ -1,0 +1,39 @@
+#pragma once
+// Every sound of the game, made by synthesis when first asked for: no sound files are read.
+// Interface and gun sounds are short and mono; the two music clips are stereo and loop without a
+// seam (their last notes ring on into their own beginning). Each clip peaks well below full
+// scale (single sounds at kSfxPeak, music at kMusicPeak) so several at once stay clean; the
+// mixer's limiter takes care of the rest.
+#include <array>
+#include <memory>
+
+#include "platform/audio/AudioClip.h"
+
+namespace kit {
+
+struct SoundBank {
+  using Clip = std::shared_ptr<const pb::AudioClip>;
+  static constexpr float kSfxPeak = 0.5f;
+  static constexpr float kMusicPeak = 0.35f;
+
+  Clip GameSplash;           // a rising bell sting, about 1.5 s
+  Clip MenuMusic;            // calm loop, 8 s
+  Clip GamePlayMusic;        // driving loop with drums, 7.5 s
+  Clip LevelComplete;        // bright fanfare, about 1.6 s
+  Clip LevelFailed;          // falling, wavering notes, about 1.9 s
+  Clip ButtonPress;          // short pop
+  Clip CountDown;            // one beep
+  Clip VirtualItemPurchase;  // two-note coin chime
+  Clip PaintballShot;        // air pop with a low thump
+  Clip DryFire;              // small metallic click
+
+  /// Synthesises every clip afresh; the same clips every time.
+  static SoundBank Synthesise();
+  /// One bank for the whole run, synthesised on first use.
+  static const SoundBank& Shared();
+
+  /// Every clip, in the order above.
+  std::array<Clip, 10> all() const;
+};
+
+}  // namespace kit

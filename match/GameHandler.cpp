@@ -1,0 +1,160 @@
+#include "match/GameHandler.h"
+
+#include <cstdio>
+#include <limits>
+
+#include "match/AIManager.h"
+#include "match/GameManager.h"
+#include "match/MatchSounds.h"
+#include "platform/core/World.h"
+#include "platform/services/Advertising.h"
+#include "platform/ui/Widgets.h"
+#include "progress/SaveData.h"
+#include "progress/SaveLoadManager.h"
+
+pb::Handle<GameHandler> GameHandler::instance;
+
+namespace {
+
+constexpr float kMessageSeconds = 2.0f;
+constexpr float kEndedTimeScale = 0.001f;
+
+void set_shown(pb::Object* o, bool shown) {
+  if (o) o->set_active(shown);
+}
+void set_text(pb::Text* label, std::string text) {
+  if (label) label->set_text(std::move(text));
+}
+
+}  // namespace
+
+GameHandler* GameHandler::Instance() {
+  if (!instance) {
+    pb::World* world = pb::World::current();
+    instance = world ? world->find_object_of_type<GameHandler>() : nullptr;
+  }
+  return instance.get();
+}
+
+std::string GameHandler::FormatTime(std::int32_t seconds) {
+  char text[32];
+  std::snprintf(text, sizeof text, "0%d%s%d", static_cast<int>(seconds / 60),
+                seconds % 60 < 10 ? ":0" : ":", static_cast<int>(seconds % 60));
+  return text;
+}
+
+void GameHandler::awake() {
+  pb::advertising().HideBanner();
+  match_sounds::PauseMusic();
+  world().time().set_target_frame_rate(60);
+  Matchend = false;
+  world().time().set_time_scale(1.0f);
+  GameManager& gm = GameManager::Instance();
+  gm.CurrentGameState = GameManager::GameState::none;
+  if (gm.currentmode == GameModes::none) gm.currentmode = GameModes::FFA;
+  if (gm.currentmode == GameModes::FFA) MatchTimeSec = kFreeForAllSeconds;
+  else if (gm.currentmode == GameModes::WAR) MatchTimeSec = kWarSeconds;
+}
+
+void GameHandler::update() {
+  AIManager* roster = AIManager::Instance();
+  const std::size_t in_play = roster ? roster->EnemiesList.size() : 0;
+  set_text(AlivePlayertext, std::to_string(in_play));
+  if (StartMatch) {
+    if (Showtimer) Showtimer->enabled = true;
+    start_routine(StartCountdown());
+    StartMatch = false;
+  }
+  if (GameManager::Instance().CurrentGameState != GameManager::GameState::GameLose && in_play == 1)
+    gamewin();
+}
+
+pb::Routine GameHandler::StartCountdown() {
+  set_text(Showtimer, FormatTime(MatchTimeSec));
+  co_await pb::seconds(1.0f);
+  for (;;) {
+    --MatchTimeSec;
+    if (MatchTimeSec <= kCountdownFrom) {
+      if (Showtimer) Showtimer->enabled = false;
+      if (CountDown) CountDown->enabled = true;
+      set_text(CountDown, std::to_string(MatchTimeSec));
+    }
+    if (GameManager::Instance().CurrentGameState == GameManager::GameState::GameLose) {
+      gamelose();
+      co_return;
+    }
+    if (MatchTimeSec <= 0) break;
+    set_text(Showtimer, FormatTime(MatchTimeSec));
+    co_await pb::seconds(1.0f);
+  }
+  if (GameManager::Instance().currentmode == GameModes::WAR) gamewin();
+  else gamelose();
+}
+
+void GameHandler::updatekills() {
+  ++pkills;
+  set_text(Playerkills, std::to_string(pkills));
+}
+
+void GameHandler::showEnemyDyingMessage(const std::string& killer, const std::string& Killed) {
+  if (pb::Text* label = pb::ui::clone_label(world(), Texttemplate, canvasPanel_transform,
+                                            killer + " Killed " + Killed))
+    world().destroy(&label->object(), kMessageSeconds);
+}
+
+void GameHandler::gamewin() { EndMatch(MatchResult::Won); }
+void GameHandler::gamelose() { EndMatch(MatchResult::Lost); }
+
+void GameHandler::EndMatch(MatchResult result) {
+  if (Matchend) return;
+  Result = result;
+  pb::advertising().ShowInterstitial();
+  Matchend = true;
+  set_shown(GameMatchEndedMenu, true);
+  set_text(killsCount, std::to_string(pkills));
+  totalCoins = pkills * kCoinsPerKill;
+  set_text(CoinsCount, std::to_string(totalCoins));
+  // Saturate rather than overflow: a save file may hold any 32-bit coin count.
+  std::int32_t& coins = SaveData::Instance->UserCoins;
+  coins = coins > std::numeric_limits<std::int32_t>::max() - totalCoins
+              ? std::numeric_limits<std::int32_t>::max()
+              : coins + totalCoins;
+  SaveLoadManager::SaveGame();
+  SaveLoadManager::LoadGame();
+  world().time().set_time_scale(kEndedTimeScale);
+  stopCamMovement();
+}
+
+void GameHandler::gamePause() {
+  match_sounds::ButtonPressed();
+  pb::advertising().ShowInterstitial();
+  set_shown(PauseMenu, true);
+  world().time().set_time_scale(0.0f);
+  stopCamMovement();
+}
+
+void GameHandler::gameResume() {
+  match_sounds::ButtonPressed();
+  world().time().set_time_scale(1.0f);
+  set_shown(PauseMenu, false);
+  ResetCamMovement();
+}
+
+void GameHandler::gameReplay() {
+  match_sounds::ButtonPressed();
+  ResetCamMovement();
+  world().time().set_time_scale(1.0f);
+  GameManager::Instance().CurrentGameState = GameManager::GameState::none;
+  world().load_scene(SceneName(Scenes::gameScene));
+}
+
+void GameHandler::gotoHome() {
+  match_sounds::ButtonPressed();
+  ResetCamMovement();
+  world().time().set_time_scale(1.0f);
+  world().load_scene(SceneName(Scenes::MainMenu));
+}
+
+void GameHandler::stopCamMovement() { set_shown(Player, false); }
+void GameHandler::ResetCamMovement() { set_shown(Player, true); }
+void GameHandler::LevelFailedSound() { match_sounds::LevelFailed(); }

@@ -1,0 +1,78 @@
+#pragma once
+// The match controller: the match's duration from the mode, the combatants-in-play display, the
+// once-a-second timer after the start countdown, the player's kills and kill messages, the end
+// of the match (at most once, won or lost), coins, and the pause and end panels' buttons.
+#include <cstdint>
+#include <string>
+
+#include "platform/core/Behaviour.h"
+#include "platform/core/Handle.h"
+
+namespace pb {
+class Object;
+class Text;
+class Transform;
+struct Prefab;
+}  // namespace pb
+
+class GameHandler : public pb::Behaviour {
+ public:
+  static constexpr std::int32_t kFreeForAllSeconds = 150;
+  static constexpr std::int32_t kWarSeconds = 240;
+  static constexpr std::int32_t kCoinsPerKill = 15;
+  /// From the last this many seconds the big countdown replaces the timer.
+  static constexpr std::int32_t kCountdownFrom = 24;
+
+  std::int32_t MatchTimeSec = 180;
+  std::int32_t pkills = 0;
+  std::int32_t totalCoins = 0;
+  pb::Text* Playerkills = nullptr;
+  pb::Text* AlivePlayertext = nullptr;
+  pb::Text* CountDown = nullptr;
+  pb::Text* killsCount = nullptr;
+  pb::Text* CoinsCount = nullptr;
+  pb::Object* PauseMenu = nullptr;
+  pb::Object* GameMatchEndedMenu = nullptr;
+  pb::Object* warMenu = nullptr;  // not used
+  std::int32_t PlayerScore = 0;   // not used
+  pb::Transform* canvasPanel_transform = nullptr;
+  const pb::Prefab* Texttemplate = nullptr;
+  bool StartMatch = false;
+  bool Matchend = false;
+  pb::Text* Showtimer = nullptr;
+  pb::Object* Player = nullptr;
+
+  /// How the match ended, for the simulator's summary; None while it runs.
+  enum class MatchResult { None, Won, Lost };
+  MatchResult Result = MatchResult::None;
+
+  /// The match controller of the loaded scene, cached; nullptr when the scene has none.
+  static GameHandler* Instance();
+
+  /// The timer routine: one tick a second of scaled time until the match ends.
+  pb::Routine StartCountdown();
+  /// One more kill by the player.
+  void updatekills();
+  /// Posts "<killer> Killed <Killed>" for 2 seconds.
+  void showEnemyDyingMessage(const std::string& killer, const std::string& Killed);
+  void gamewin();
+  void gamelose();
+  void gamePause();
+  void gameResume();
+  void gameReplay();
+  void gotoHome();
+  void stopCamMovement();
+  void ResetCamMovement();
+  void LevelFailedSound();
+  void showAd() {}
+
+  /// "02:30" for 150: the minutes after a leading 0, then the seconds in two digits.
+  static std::string FormatTime(std::int32_t seconds);
+
+  void awake() override;
+  void update() override;
+
+ private:
+  void EndMatch(MatchResult result);
+  static pb::Handle<GameHandler> instance;
+};

@@ -1,0 +1,48 @@
+#pragma once
+// Internal to platform/physics: the Bullet side of one collider. Only the physics library's own
+// sources include this header, so nothing outside it sees Bullet.
+#include <cstdint>
+#include <memory>
+
+#include <btBulletDynamicsCommon.h>
+#include <glm/gtc/quaternion.hpp>
+#include <glm/vec3.hpp>
+
+namespace pb {
+
+class Collider;
+class PhysicsWorld;
+class Rigidbody;
+
+namespace detail {
+
+enum class Motion : std::uint8_t { Static, Kinematic, Dynamic };
+
+struct Body {
+  Collider* collider = nullptr;
+  PhysicsWorld* physics = nullptr;
+  Rigidbody* rigidbody = nullptr;  // nullptr: static
+  std::unique_ptr<btTriangleIndexVertexArray> mesh;
+  std::unique_ptr<btCollisionShape> shape;
+  std::unique_ptr<btRigidBody> body;
+  Motion motion = Motion::Static;
+  glm::vec3 offset{0.0f};  // shape centre in the object's frame, scaled
+  float ccd_radius = 0.0f;  // smallest half extent of the shape (units)
+  // The object's world pose when it was last read or written by the physics world; a transform
+  // that differs from it before a step was moved by game code.
+  glm::vec3 synced_position{0.0f};
+  glm::quat synced_rotation{1.0f, 0.0f, 0.0f, 0.0f};
+  std::uint32_t serial = 0;      // creation order; orders contact dispatch
+  std::uint32_t generation = 0;  // bumped each time the body goes live
+  std::uint32_t index = 0;       // in PhysicsWorld's list of all bodies
+  std::uint32_t live_index = 0;  // in its list of live bodies, while live
+  bool live = false;
+};
+
+inline btVector3 to_bt(glm::vec3 v) { return {v.x, v.y, v.z}; }
+inline glm::vec3 to_glm(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+inline btQuaternion to_bt(glm::quat q) { return {q.x, q.y, q.z, q.w}; }
+inline glm::quat to_glm(const btQuaternion& q) { return {q.w(), q.x(), q.y(), q.z()}; }
+
+}  // namespace detail
+}  // namespace pb

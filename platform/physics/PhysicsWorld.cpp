@@ -1,0 +1,626 @@
+#include "platform/physics/PhysicsWorld.h"
+
+#include <algorithm>
+#include <vector>
+
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+#include <glm/geometric.hpp>
+
+#include "platform/core/Log.h"
+#include "platform/core/Object.h"
+#include "platform/physics/BulletBody.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Rigidbody.h"
+
+namespace pb {
+
+using detail::Body;
+using detail::Motion;
+using detail::to_bt;
+using detail::to_glm;
+
+namespace {
+
+constexpr float kDefaultMargin = 0.04f;
+// Continuous collision: a body is swept when it moves more than this share of its smallest half
+// extent in one step. The swept sphere is a little smaller than the body, so a swept body stops
+// just inside what it hits and the next step sees a real (distance <= 0) contact.
+constexpr float kCcdThresholdShare = 0.5f;
+constexpr float kCcdSweptShare = 0.8f;
+// Bodies out of play wait in the broadphase far from the arena, each on its own point of a grid,
+// so idle bodies never crowd the queries of live ones (a pool's whole stock is cloned at one
+// spot). Bullet's broadphase looks for new pairs of a body only when its bounds jump; coming back
+// from here always is such a jump.
+btVector3 idle_spot(std::uint32_t serial) {
+  return {1e6f + 4.0f * static_cast<float>(serial % 1024u), 1e6f,
+          1e6f + 4.0f * static_cast<float>(serial / 1024u)};
+}
+
+bool layers_meet(const btCollisionObject* a, const btCollisionObject* b) {
+  const btBroadphaseProxy* pa = a->getBroadphaseHandle();
+  const btBroadphaseProxy* pb = b->getBroadphaseHandle();
+  return (pa->m_collisionFilterGroup & pb->m_collisionFilterMask) != 0 &&
+         (pb->m_collisionFilterGroup & pa->m_collisionFilterMask) != 0;
+}
+
+// Decides, every step, which broadphase pairs are worked on. Pairs where neither side is dynamic
+// never touch (a kinematic combatant against the floor, a ball still held at the muzzle against a
+// wall). Bodies out of play have filter bits 0: pairs they had when they left linger in the
+// broadphase until its clean-up drops them, and are neither worked on nor solved meanwhile.
+class FilteringDispatcher final : public btCollisionDispatcher {
+ public:
+  using btCollisionDispatcher::btCollisionDispatcher;
+  bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override {
+    if (a->isStaticOrKinematicObject() && b->isStaticOrKinematicObject()) return false;
+    if (!layers_meet(a, b)) return false;
+    return btCollisionDispatcher::needsCollision(a, b);
+  }
+  bool needsResponse(const btCollisionObject* a, const btCollisionObject* b) override {
+    return layers_meet(a, b) && btCollisionDispatcher::needsResponse(a, b);
+  }
+};
+
+glm::vec3 world_scale(const Transform& t) {
+  glm::vec3 s = t.local_scale();
+  for (const Transform* p = t.parent(); p; p = p->parent()) s *= p->local_scale();
+  return glm::abs(s);
+}
+
+std::uint64_t pair_key(std::uint32_t a, std::uint32_t b) {
+  if (a > b) std::swap(a, b);
+  return (static_cast<std::uint64_t>(a) << 32) | b;
+}
+
+bool key_has(std::uint64_t key, std::uint32_t serial) {
+  return static_cast<std::uint32_t>(key >> 32) == serial ||
+         static_cast<std::uint32_t>(key & 0xFFFFFFFFu) == serial;
+}
+
+Collider* collider_of(const btCollisionObject* o) {
+  return static_cast<Collider*>(o->getUserPointer());
+}
+
+// True when `point` (world) lies inside or on the collision object's convex shape.
+bool shape_contains(const btCollisionObject& o, const btVector3& point) {
+  const btVector3 local = o.getWorldTransform().invXform(point);
+  const btCollisionShape* s = o.getCollisionShape();
+  constexpr btScalar eps = 1e-4f;
+  switch (s->getShapeType()) {
+    case BOX_SHAPE_PROXYTYPE: {
+      const btVector3 h = static_cast<const btBoxShape*>(s)->getHalfExtentsWithMargin();
+      return btFabs(local.x()) <= h.x() + eps && btFabs(local.y()) <= h.y() + eps &&
+             btFabs(local.z()) <= h.z() + eps;
+    }
+    case SPHERE_SHAPE_PROXYTYPE:
+      return local.length() <= static_cast<const btSphereShape*>(s)->getRadius() + eps;
+    case CAPSULE_SHAPE_PROXYTYPE: {
+      const auto* c = static_cast<const btCapsuleShape*>(s);
+      const btScalar y = btClamped(local.y(), -c->getHalfHeight(), c->getHalfHeight());
+      return (local - btVector3(0, y, 0)).length() <= c->getRadius() + eps;
+    }
+    default:
+      return false;  // triangle meshes have no inside
+  }
+}
+
+// Bullet's predictive contacts sweep every fast body a second time each step to slow it before it
+// touches; the sweep in the integration step already stops a continuous body at what it hits, and
+// its contact is reported on the next step, so they are left out.
+class DynamicsWorld final : public btDiscreteDynamicsWorld {
+ public:
+  using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+  void createPredictiveContacts(btScalar) override {}
+};
+
+struct ContactEvent {
+  Collider* a = nullptr;
+  Collider* b = nullptr;
+  ObjectId object_a, object_b;
+  std::uint32_t generation_a = 0, generation_b = 0;
+  Contact contact_a;  // what a is told (other = b)
+  Contact contact_b;
+};
+
+struct Touch {
+  std::uint64_t key;
+  int manifold;
+};
+
+}  // namespace
+
+struct PhysicsWorld::Impl {
+  btDefaultCollisionConfiguration config;
+  FilteringDispatcher dispatcher{&config};
+  btDbvtBroadphase broadphase;
+  btSequentialImpulseConstraintSolver solver;
+  DynamicsWorld dynamics{&dispatcher, &broadphase, &solver, &config};
+  glm::vec3 gravity{0.0f, -9.81f, 0.0f};
+
+  std::vector<Body*> bodies;  // every built body
+  std::vector<Body*> live;    // bodies taking part in the simulation
+  std::uint32_t next_serial = 1;
+
+  std::vector<std::uint64_t> previous_keys;  // sorted: pairs touching after the last step
+  std::vector<Touch> touches;
+  std::vector<ContactEvent> events;
+
+  btSphereShape query_shape{1.0f};
+  btCollisionObject query_object;
+
+  Impl() {
+    dynamics.setGravity(to_bt(gravity));
+    // Static bodies only move when game code moves them; their bounds are refreshed then.
+    dynamics.setForceUpdateAllAabbs(false);
+    query_object.setCollisionShape(&query_shape);
+  }
+
+  void build(Collider& c, PhysicsWorld& owner);
+  void destroy(Body& b);
+  void apply_motion(Body& b);
+  void go_live(Body& b);
+  void park(Body& b);
+  void teleport(Body& b, glm::vec3 position, glm::quat rotation, bool keep_velocity);
+  void move_to_idle_spot(Body& b) {
+    // An idle body pairs with nothing, so the broadphase's search for new pairs is skipped.
+    broadphase.m_deferedcollide = true;
+    broadphase.setAabb(b.body->getBroadphaseHandle(), idle_spot(b.serial), idle_spot(b.serial),
+                       &dispatcher);
+    broadphase.m_deferedcollide = false;
+  }
+  static bool still_touchable(Collider* c, ObjectId id, std::uint32_t generation) {
+    Object* o = ObjectRegistry::lookup(id);
+    return o && o->active_in_hierarchy() && c->is_live() && c->body_ && c->body_->live &&
+           c->body_->generation == generation;
+  }
+  void fill_contact(Contact& out, const btPersistentManifold& m, bool receiver_is_body0,
+                    Collider& other, const btRigidBody& self, const btRigidBody& other_body);
+};
+
+// ---------------------------------------------------------------------------------------------
+// Bodies
+
+void PhysicsWorld::Impl::build(Collider& c, PhysicsWorld& owner) {
+  Object& object = c.object();
+  const glm::vec3 scale = world_scale(object.transform());
+  std::unique_ptr<btTriangleIndexVertexArray> mesh;
+  std::unique_ptr<btCollisionShape> shape;
+  float ccd_radius = 0.0f;
+
+  switch (c.shape()) {
+    case Collider::Shape::Box: {
+      const glm::vec3 half = 0.5f * static_cast<BoxCollider&>(c).size() * scale;
+      auto box = std::make_unique<btBoxShape>(to_bt(half));
+      ccd_radius = std::min({half.x, half.y, half.z});
+      // Thin boxes (walls) need a margin below their half thickness.
+      box->setMargin(std::min(kDefaultMargin, 0.5f * ccd_radius));
+      shape = std::move(box);
+      break;
+    }
+    case Collider::Shape::Sphere: {
+      ccd_radius = static_cast<SphereCollider&>(c).radius() * std::max({scale.x, scale.y, scale.z});
+      shape = std::make_unique<btSphereShape>(ccd_radius);
+      break;
+    }
+    case Collider::Shape::Capsule: {
+      const auto& cap = static_cast<CapsuleCollider&>(c);
+      ccd_radius = cap.radius() * std::max(scale.x, scale.z);
+      const float cylinder = std::max(0.0f, cap.height() * scale.y - 2.0f * ccd_radius);
+      shape = std::make_unique<btCapsuleShape>(ccd_radius, cylinder);
+      break;
+    }
+    case Collider::Shape::Mesh: {
+      auto& m = static_cast<MeshCollider&>(c);
+      const auto& idx = m.indices();
+      const bool in_range = std::all_of(idx.begin(), idx.end(),
+                                        [&](std::uint32_t i) { return i < m.vertices().size(); });
+      if (idx.empty() || idx.size() % 3 != 0 || !in_range) {
+        log::error("MeshCollider on '" + object.name() +
+                   "': indices must be whole triangles of existing vertices; no collider made");
+        return;
+      }
+      mesh = std::make_unique<btTriangleIndexVertexArray>(
+          static_cast<int>(idx.size() / 3), reinterpret_cast<int*>(const_cast<std::uint32_t*>(idx.data())),
+          static_cast<int>(3 * sizeof(std::uint32_t)), static_cast<int>(m.vertices().size()),
+          const_cast<btScalar*>(&m.vertices()[0].x), static_cast<int>(sizeof(glm::vec3)));
+      auto tri = std::make_unique<btBvhTriangleMeshShape>(mesh.get(), true);
+      tri->setLocalScaling(to_bt(scale));
+      shape = std::move(tri);
+      break;
+    }
+  }
+
+  auto* b = new Body;
+  b->collider = &c;
+  b->physics = &owner;
+  b->rigidbody = c.shape() == Collider::Shape::Mesh ? nullptr : object.get<Rigidbody>();
+  b->motion = b->rigidbody ? Motion::Dynamic : Motion::Static;
+  b->offset = c.center() * scale;
+  b->ccd_radius = ccd_radius;
+  b->serial = next_serial++;
+  b->mesh = std::move(mesh);
+  b->shape = std::move(shape);
+
+  // Moving bodies join the world as dynamic ones, so Bullet keeps them in its list of moving
+  // bodies; apply_motion then makes them kinematic if asked.
+  const float mass = b->rigidbody ? b->rigidbody->mass() : 0.0f;
+  btVector3 inertia(0, 0, 0);
+  if (mass > 0.0f) b->shape->calculateLocalInertia(mass, inertia);
+  btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, b->shape.get(), inertia);
+  b->body = std::make_unique<btRigidBody>(info);
+  b->body->setUserPointer(&c);
+  b->body->setFlags(b->body->getFlags() | BT_DISABLE_WORLD_GRAVITY);
+  b->body->setWorldTransform(btTransform(btQuaternion::getIdentity(), idle_spot(b->serial)));
+  dynamics.addRigidBody(b->body.get(), 0, 0);  // out of play until go_live
+  move_to_idle_spot(*b);
+  if (b->motion != Motion::Static) b->body->forceActivationState(DISABLE_SIMULATION);
+
+  b->index = static_cast<std::uint32_t>(bodies.size());
+  bodies.push_back(b);
+  c.body_ = b;
+  c.physics_ = &owner;
+  if (b->rigidbody) b->rigidbody->body_ = b;
+  apply_motion(*b);
+}
+
+void PhysicsWorld::Impl::destroy(Body& b) {
+  if (b.live) park(b);
+  dynamics.removeRigidBody(b.body.get());
+  Body* last = bodies.back();
+  bodies[b.index] = last;
+  last->index = b.index;
+  bodies.pop_back();
+  b.collider->body_ = nullptr;
+  b.collider->physics_ = nullptr;
+  if (b.rigidbody) b.rigidbody->body_ = nullptr;
+  delete &b;
+}
+
+void PhysicsWorld::Impl::apply_motion(Body& b) {
+  if (b.motion == Motion::Static || !b.rigidbody) return;
+  const Rigidbody& r = *b.rigidbody;
+  btRigidBody& rb = *b.body;
+  const int flags = rb.getCollisionFlags() & ~(btCollisionObject::CF_STATIC_OBJECT |
+                                               btCollisionObject::CF_KINEMATIC_OBJECT);
+  if (r.is_kinematic()) {
+    b.motion = Motion::Kinematic;
+    rb.setMassProps(0.0f, btVector3(0, 0, 0));
+    rb.setCollisionFlags(flags | btCollisionObject::CF_KINEMATIC_OBJECT);
+    rb.setLinearVelocity(btVector3(0, 0, 0));
+    rb.setAngularVelocity(btVector3(0, 0, 0));
+  } else {
+    b.motion = Motion::Dynamic;
+    btVector3 inertia(0, 0, 0);
+    b.shape->calculateLocalInertia(r.mass(), inertia);
+    rb.setMassProps(r.mass(), inertia);
+    rb.setCollisionFlags(flags);
+    rb.updateInertiaTensor();
+    rb.setGravity(r.use_gravity() ? to_bt(gravity) : btVector3(0, 0, 0));
+  }
+  if (r.is_continuous() && b.ccd_radius > 0.0f) {
+    rb.setCcdMotionThreshold(kCcdThresholdShare * b.ccd_radius);
+    rb.setCcdSweptSphereRadius(kCcdSweptShare * b.ccd_radius);
+  } else {
+    rb.setCcdMotionThreshold(0.0f);
+    rb.setCcdSweptSphereRadius(0.0f);
+  }
+}
+
+void PhysicsWorld::Impl::teleport(Body& b, glm::vec3 position, glm::quat rotation,
+                                  bool keep_velocity) {
+  btRigidBody& rb = *b.body;
+  const btTransform x(to_bt(rotation), to_bt(position + rotation * b.offset));
+  rb.setWorldTransform(x);
+  rb.setInterpolationWorldTransform(x);
+  if (!keep_velocity) {
+    rb.setLinearVelocity(btVector3(0, 0, 0));
+    rb.setAngularVelocity(btVector3(0, 0, 0));
+  }
+  rb.setInterpolationLinearVelocity(rb.getLinearVelocity());
+  rb.setInterpolationAngularVelocity(rb.getAngularVelocity());
+  rb.clearForces();
+  if (b.live) dynamics.updateSingleAabb(&rb);
+  b.synced_position = position;
+  b.synced_rotation = rotation;
+}
+
+void PhysicsWorld::Impl::go_live(Body& b) {
+  Object& object = b.collider->object();
+  b.live = true;
+  b.live_index = static_cast<std::uint32_t>(live.size());
+  live.push_back(&b);
+  ++b.generation;
+  btRigidBody& rb = *b.body;
+  if (b.motion != Motion::Static) rb.forceActivationState(DISABLE_DEACTIVATION);
+  apply_motion(b);
+  btBroadphaseProxy* proxy = rb.getBroadphaseHandle();
+  proxy->m_collisionFilterGroup = static_cast<int>(layer_bit(object.layer()));
+  proxy->m_collisionFilterMask = static_cast<int>(kAllLayers);
+  // A body comes back where its object is now, with no memory of where it was.
+  teleport(b, object.transform().position(), object.transform().rotation(), false);
+  if (b.motion == Motion::Dynamic && b.rigidbody)
+    rb.setLinearVelocity(to_bt(b.rigidbody->velocity_));
+}
+
+void PhysicsWorld::Impl::park(Body& b) {
+  btRigidBody& rb = *b.body;
+  btBroadphaseProxy* proxy = rb.getBroadphaseHandle();
+  proxy->m_collisionFilterGroup = 0;
+  proxy->m_collisionFilterMask = 0;
+  move_to_idle_spot(b);
+  if (b.motion != Motion::Static) {
+    rb.forceActivationState(DISABLE_SIMULATION);
+    rb.setLinearVelocity(btVector3(0, 0, 0));
+    rb.setAngularVelocity(btVector3(0, 0, 0));
+    rb.clearForces();
+  }
+  if (b.rigidbody) b.rigidbody->velocity_ = glm::vec3(0.0f);
+  Body* last = live.back();
+  live[b.live_index] = last;
+  last->live_index = b.live_index;
+  live.pop_back();
+  b.live = false;
+  std::erase_if(previous_keys, [&](std::uint64_t k) { return key_has(k, b.serial); });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Contacts
+
+void PhysicsWorld::Impl::fill_contact(Contact& out, const btPersistentManifold& m,
+                                      bool receiver_is_body0, Collider& other,
+                                      const btRigidBody& self, const btRigidBody& other_body) {
+  out.other = &other.object();
+  out.other_collider = &other;
+  out.point_count = 0;
+  out.relative_velocity = to_glm(other_body.getLinearVelocity() - self.getLinearVelocity());
+  for (int i = 0; i < m.getNumContacts() && out.point_count < Contact::kMaxPoints; ++i) {
+    const btManifoldPoint& p = m.getContactPoint(i);
+    if (p.getDistance() > 0.0f) continue;  // near, not touching
+    ContactPoint& cp = out.points[out.point_count++];
+    // Bullet's normal points from body 1 toward body 0; the point lies on the other's surface.
+    cp.point = to_glm(receiver_is_body0 ? p.getPositionWorldOnB() : p.getPositionWorldOnA());
+    cp.normal = to_glm(receiver_is_body0 ? p.m_normalWorldOnB : -p.m_normalWorldOnB);
+    cp.separation = p.getDistance();
+  }
+}
+
+namespace {
+
+void tell_behaviours(ObjectId id, const Contact& contact) {
+  Object* o = ObjectRegistry::lookup(id);
+  if (!o) return;
+  for (std::size_t i = 0; i < o->components().size(); ++i)
+    if (auto* b = dynamic_cast<Behaviour*>(o->components()[i]); b && b->is_live())
+      b->on_contact(contact);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// PhysicsWorld
+
+PhysicsWorld::PhysicsWorld(World& world) : world_(world), impl_(std::make_unique<Impl>()) {
+  world_.add_system(this);
+}
+
+PhysicsWorld::~PhysicsWorld() {
+  world_.remove_system(this);
+  while (!impl_->bodies.empty()) impl_->destroy(*impl_->bodies.back());
+}
+
+glm::vec3 PhysicsWorld::gravity() const { return impl_->gravity; }
+
+void PhysicsWorld::set_gravity(glm::vec3 gravity) {
+  impl_->gravity = gravity;
+  impl_->dynamics.setGravity(to_bt(gravity));
+  for (Body* b : impl_->bodies) impl_->apply_motion(*b);
+}
+
+std::size_t PhysicsWorld::live_body_count() const { return impl_->live.size(); }
+std::size_t PhysicsWorld::body_count() const { return impl_->bodies.size(); }
+
+void PhysicsWorld::collider_enabled(Collider& c) {
+  if (!c.body_) impl_->build(c, *this);
+  if (c.body_ && !c.body_->live) impl_->go_live(*c.body_);
+}
+
+void PhysicsWorld::collider_disabled(Collider& c) {
+  if (c.body_ && c.body_->live) impl_->park(*c.body_);
+}
+
+void PhysicsWorld::collider_destroyed(Collider& c) {
+  if (c.body_) impl_->destroy(*c.body_);
+}
+
+void PhysicsWorld::rebuild(Collider& c) {
+  if (!c.body_) return;
+  const bool was_live = c.body_->live;
+  impl_->destroy(*c.body_);
+  impl_->build(c, *this);
+  if (was_live && c.body_) impl_->go_live(*c.body_);
+}
+
+void PhysicsWorld::rigidbody_changed(Rigidbody& r) {
+  if (r.body_) impl_->apply_motion(*r.body_);
+}
+
+void PhysicsWorld::set_body_velocity(Rigidbody& r, glm::vec3 velocity) {
+  if (r.body_ && r.body_->live && r.body_->motion == Motion::Dynamic)
+    r.body_->body->setLinearVelocity(to_bt(velocity));
+}
+
+glm::vec3 PhysicsWorld::body_velocity(const Rigidbody& r) const {
+  return to_glm(r.body_->body->getLinearVelocity());
+}
+
+void PhysicsWorld::sync_transforms() {
+  for (Body* b : impl_->live) {
+    const Transform& t = b->collider->object().transform();
+    const glm::vec3 p = t.position();
+    const glm::quat q = t.rotation();
+    if (p == b->synced_position && q == b->synced_rotation) continue;
+    if (b->motion == Motion::Kinematic) {
+      // Bullet works out the kinematic body's velocity from where it was to where it is now.
+      b->body->setWorldTransform(btTransform(to_bt(q), to_bt(p + q * b->offset)));
+      impl_->dynamics.updateSingleAabb(b->body.get());
+      b->synced_position = p;
+      b->synced_rotation = q;
+    } else {
+      impl_->teleport(*b, p, q, true);
+    }
+  }
+}
+
+void PhysicsWorld::fixed_step(float dt) {
+  if (!(dt > 0.0f)) return;
+  Impl& m = *impl_;
+  sync_transforms();
+  m.dynamics.stepSimulation(dt, 0);
+
+  for (Body* b : m.live) {
+    if (b->motion != Motion::Dynamic) continue;
+    Transform& t = b->collider->object().transform();
+    const btTransform& x = b->body->getWorldTransform();
+    const glm::quat q = to_glm(x.getRotation());
+    t.set_position_and_rotation(to_glm(x.getOrigin()) - q * b->offset, q);
+    b->synced_position = t.position();
+    b->synced_rotation = t.rotation();
+  }
+
+  // Pairs touching now, in a fixed order.
+  m.touches.clear();
+  const int manifolds = m.dispatcher.getNumManifolds();
+  for (int i = 0; i < manifolds; ++i) {
+    const btPersistentManifold* pm = m.dispatcher.getManifoldByIndexInternal(i);
+    if (!layers_meet(pm->getBody0(), pm->getBody1())) continue;  // kept from before one left
+    bool touching = false;
+    for (int j = 0; j < pm->getNumContacts() && !touching; ++j)
+      touching = pm->getContactPoint(j).getDistance() <= 0.0f;
+    if (!touching) continue;
+    const Collider* a = collider_of(pm->getBody0());
+    const Collider* b = collider_of(pm->getBody1());
+    m.touches.push_back({pair_key(a->body_->serial, b->body_->serial), i});
+  }
+  std::sort(m.touches.begin(), m.touches.end(), [](const Touch& x, const Touch& y) {
+    return x.key != y.key ? x.key < y.key : x.manifold < y.manifold;
+  });
+
+  m.events.clear();
+  std::uint64_t last_key = 0;
+  for (const Touch& touch : m.touches) {
+    if (touch.key == last_key) continue;  // one pair, several manifolds
+    last_key = touch.key;
+    if (std::binary_search(m.previous_keys.begin(), m.previous_keys.end(), touch.key)) continue;
+    const btPersistentManifold& pm = *m.dispatcher.getManifoldByIndexInternal(touch.manifold);
+    Collider* c0 = collider_of(pm.getBody0());
+    Collider* c1 = collider_of(pm.getBody1());
+    // The lower serial is told first.
+    const bool swap = c0->body_->serial > c1->body_->serial;
+    ContactEvent& e = m.events.emplace_back();
+    e.a = swap ? c1 : c0;
+    e.b = swap ? c0 : c1;
+    e.object_a = e.a->object().id();
+    e.object_b = e.b->object().id();
+    e.generation_a = e.a->body_->generation;
+    e.generation_b = e.b->body_->generation;
+    m.fill_contact(e.contact_a, pm, !swap, *e.b, *e.a->body_->body, *e.b->body_->body);
+    m.fill_contact(e.contact_b, pm, swap, *e.a, *e.b->body_->body, *e.a->body_->body);
+  }
+  m.previous_keys.clear();
+  last_key = 0;
+  for (const Touch& touch : m.touches)
+    if (touch.key != last_key) m.previous_keys.push_back(last_key = touch.key);
+
+  // Callbacks may deactivate, move or destroy objects: a pair is told only if both sides are
+  // still in the world as they were when the pair was found; then both sides hear of it, even if
+  // the first side's handling took itself out.
+  for (const ContactEvent& e : m.events) {
+    if (!Impl::still_touchable(e.a, e.object_a, e.generation_a) ||
+        !Impl::still_touchable(e.b, e.object_b, e.generation_b))
+      continue;
+    tell_behaviours(e.object_a, e.contact_a);
+    tell_behaviours(e.object_b, e.contact_b);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Queries
+
+namespace {
+
+struct OverlapCallback final : btCollisionWorld::ContactResultCallback {
+  const btCollisionObject* query = nullptr;
+  std::span<Collider*> results;
+  int count = 0;
+  std::uint32_t mask = kAllLayers;
+
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    return count < static_cast<int>(results.size()) &&
+           (static_cast<std::uint32_t>(proxy->m_collisionFilterGroup) & mask) != 0;
+  }
+  btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
+                           const btCollisionObjectWrapper* w1, int, int) override {
+    if (cp.getDistance() > 0.0f || count >= static_cast<int>(results.size())) return 0;
+    const btCollisionObject* other =
+        w0->getCollisionObject() == query ? w1->getCollisionObject() : w0->getCollisionObject();
+    Collider* c = collider_of(other);
+    for (int i = 0; i < count; ++i)
+      if (results[static_cast<std::size_t>(i)] == c) return 0;
+    results[static_cast<std::size_t>(count++)] = c;
+    return 0;
+  }
+};
+
+struct RayCallback final : btCollisionWorld::RayResultCallback {
+  btVector3 from;
+  std::uint32_t mask = kAllLayers;
+  btVector3 normal{0, 1, 0};
+
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    return (static_cast<std::uint32_t>(proxy->m_collisionFilterGroup) & mask) != 0;
+  }
+  btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normal_in_world) override {
+    if (r.m_hitFraction > m_closestHitFraction) return m_closestHitFraction;
+    if (shape_contains(*r.m_collisionObject, from)) return m_closestHitFraction;
+    m_closestHitFraction = r.m_hitFraction;
+    m_collisionObject = r.m_collisionObject;
+    normal = normal_in_world ? r.m_hitNormalLocal
+                             : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+    return r.m_hitFraction;
+  }
+};
+
+}  // namespace
+
+int PhysicsWorld::overlap_sphere(glm::vec3 center, float radius, std::span<Collider*> results,
+                                 std::uint32_t layer_mask) {
+  if (results.empty() || !(radius > 0.0f)) return 0;
+  Impl& m = *impl_;
+  m.query_shape.setUnscaledRadius(radius);
+  m.query_object.setWorldTransform(btTransform(btQuaternion::getIdentity(), to_bt(center)));
+  OverlapCallback cb;
+  cb.query = &m.query_object;
+  cb.results = results;
+  cb.mask = layer_mask;
+  m.dynamics.contactTest(&m.query_object, cb);
+  return cb.count;
+}
+
+bool PhysicsWorld::raycast(glm::vec3 origin, glm::vec3 direction, float max_distance,
+                           RaycastHit& hit, std::uint32_t layer_mask) {
+  const float length = glm::length(direction);
+  if (!(length > 0.0f) || !(max_distance > 0.0f)) return false;
+  const glm::vec3 to = origin + direction / length * max_distance;
+  RayCallback cb;
+  cb.from = to_bt(origin);
+  cb.mask = layer_mask;
+  cb.m_flags = btTriangleRaycastCallback::kF_FilterBackfaces;
+  impl_->dynamics.rayTest(cb.from, to_bt(to), cb);
+  if (!cb.hasHit()) return false;
+  hit.collider = collider_of(cb.m_collisionObject);
+  hit.distance = cb.m_closestHitFraction * max_distance;
+  hit.point = origin + direction / length * hit.distance;
+  hit.normal = glm::normalize(to_glm(cb.normal));
+  return true;
+}
+
+}  // namespace pb

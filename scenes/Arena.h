@@ -1,0 +1,62 @@
+#pragma once
+// Arenas are data: one JSON file per arena under assets/arenas, holding the floor, the boxes that
+// make walls and cover, the spawn points and the roaming points.
+//
+//   { "name": "Paint Yard",
+//     "floor": { "size": [60, 60], "tag": "walls", "colour": [r, g, b] },
+//     "boxes": [ { "name": "WallNorth", "center": [x, y, z], "size": [sx, sy, sz],
+//                  "yaw": 0, "tag": "walls", "colour": [r, g, b] }, ... ],
+//     "spawn_points": [ { "position": [x, 0, z], "yaw": 90 }, ... ],
+//     "roaming_points": [ [x, 0, z], ... ] }
+//
+// Positions are on the floor (y 0); yaw in degrees about +Y; colours 0..1; "colour" and "yaw" may
+// be left out. Tags: "walls" takes paint splashes, "NonSplashywalls" stays clean.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
+
+namespace scenes {
+
+struct ArenaBox {
+  std::string name;
+  glm::vec3 center{0.0f};
+  glm::vec3 size{1.0f};
+  float yaw = 0.0f;
+  std::string tag;
+  glm::vec4 colour{0.7f, 0.7f, 0.7f, 1.0f};
+};
+
+struct ArenaSpawn {
+  glm::vec3 position{0.0f};
+  float yaw = 0.0f;
+};
+
+struct ArenaData {
+  std::string name;
+  glm::vec2 floor_size{60.0f, 60.0f};
+  std::string floor_tag = "walls";
+  glm::vec4 floor_colour{0.4f, 0.55f, 0.35f, 1.0f};
+  std::vector<ArenaBox> boxes;
+  std::vector<ArenaSpawn> spawn_points;
+  std::vector<glm::vec3> roaming_points;
+};
+
+/// Fewest spawn points and roaming points an arena must have.
+inline constexpr std::size_t kMinSpawnPoints = 10;
+inline constexpr std::size_t kMinRoamingPoints = 10;
+
+/// Parses an arena; on failure `error` names what is wrong ("boxes[3].size: expected 3 numbers").
+std::optional<ArenaData> ParseArena(const std::string& json_text, std::string& error);
+/// Reads and parses an arena file; on failure `error` starts with the file's path.
+std::optional<ArenaData> LoadArena(const std::string& path, std::string& error);
+
+/// The folder the game's data files live in: $PAINTBALL_ASSETS, else the build's assets folder.
+std::string AssetsFolder();
+/// The arena the match scene uses.
+std::string MatchArenaPath();
+
+}  // namespace scenes

@@ -1,0 +1,76 @@
+#include "scenes/GameScene.h"
+
+#include <memory>
+
+#include <glm/gtc/quaternion.hpp>
+
+#include "match/AIManager.h"
+#include "platform/core/Log.h"
+#include "platform/core/World.h"
+#include "platform/nav/NavMesh.h"
+#include "platform/nav/NavigationSystem.h"
+#include "scenes/Arena.h"
+#include "scenes/Bot.h"
+#include "scenes/MatchScene.h"
+
+namespace scenes {
+namespace {
+
+std::optional<ArenaData>& match_arena() {
+  static std::optional<ArenaData> arena;
+  return arena;
+}
+
+glm::quat yaw_rotation(float degrees) {
+  return glm::angleAxis(glm::radians(degrees), glm::vec3(0.0f, 1.0f, 0.0f));
+}
+
+}  // namespace
+
+bool LoadMatchArena(std::string& error) {
+  if (match_arena()) return true;
+  match_arena() = LoadArena(MatchArenaPath(), error);
+  return match_arena().has_value();
+}
+
+void BuildGameScene(pb::World& w) {
+  std::string error;
+  if (!LoadMatchArena(error)) {
+    pb::log::error("gameScene: " + error);
+    return;
+  }
+  const ArenaData& arena = *match_arena();
+
+  MatchCore m = BuildMatchCore(w, arena.spawn_points.front().position + glm::vec3(0, kBodyCentre, 0));
+
+  pb::NavGeometry nav;
+  BuildBlock(w, "Floor", {0.0f, -0.5f, 0.0f}, {arena.floor_size.x, 1.0f, arena.floor_size.y}, 0.0f,
+             arena.floor_tag.c_str(), arena.floor_colour);
+  nav.add_floor({0.0f, 0.0f, 0.0f}, arena.floor_size);
+  for (const ArenaBox& b : arena.boxes) {
+    BuildBlock(w, b.name.c_str(), b.center, b.size, b.yaw, b.tag.c_str(), b.colour);
+    nav.add_box(b.center, b.size * 0.5f, yaw_rotation(b.yaw));
+  }
+  if (auto* navigation = w.system<pb::NavigationSystem>())
+    navigation->set_nav_mesh(std::make_shared<const pb::NavMesh>(pb::NavMesh::build(nav)));
+  else
+    pb::log::error("gameScene: no navigation system in this world; bots cannot walk");
+
+  AIManager& roster = *m.roster;
+  for (const ArenaSpawn& s : arena.spawn_points) {
+    pb::Object* point = w.create_object("SpawnPoint");
+    point->transform().set_position_and_rotation(s.position + glm::vec3(0, kBodyCentre, 0),
+                                                 yaw_rotation(s.yaw));
+    roster.spawnPoints.push_back(point);
+  }
+  for (const glm::vec3& p : arena.roaming_points) {
+    pb::Object* point = w.create_object("RoamingPoint");
+    point->set_tag("dummyenemy");
+    point->transform().set_position(p + glm::vec3(0, kBodyCentre, 0));
+    roster.dummyEnemies.push_back(point);
+  }
+  roster.enemiesTemplates = BotTemplates();
+  roster.Enemynames = BotNames();
+}
+
+}  // namespace scenes

@@ -1,0 +1,17 @@
+#pragma once
+// "gameScene": the match in the arena, with six bots joining during the start countdown.
+#include <optional>
+#include <string>
+
+namespace pb {
+class World;
+}
+
+namespace scenes {
+
+/// Reads and checks the match arena once; false with `error` naming the file and the problem.
+/// The game scene uses the arena read here.
+bool LoadMatchArena(std::string& error);
+void BuildGameScene(pb::World& world);
+
+}  // namespace scenes

@@ -1,0 +1,192 @@
+#include "scenes/Hud.h"
+
+#include "match/GameHandler.h"
+#include "platform/core/World.h"
+#include "platform/ui/Widgets.h"
+
+namespace scenes {
+namespace {
+
+using pb::Colour;
+
+constexpr Colour kPanel{0.05f, 0.07f, 0.1f, 0.82f};
+constexpr Colour kButton{0.98f, 0.55f, 0.12f, 1.0f};
+constexpr Colour kBarBack{0.0f, 0.0f, 0.0f, 0.45f};
+
+pb::UiRect& place(pb::Object* o, glm::vec2 anchor, glm::vec2 pivot, glm::vec2 offset, glm::vec2 size) {
+  auto* r = o->get<pb::UiRect>();
+  r->anchor_min = r->anchor_max = anchor;
+  r->pivot = pivot;
+  r->anchored_position = offset;
+  r->size_delta = size;
+  return *r;
+}
+
+pb::Text* label(pb::World& w, const char* name, pb::Transform* parent, glm::vec2 anchor,
+                glm::vec2 pivot, glm::vec2 offset, glm::vec2 size, float font, std::string text,
+                pb::TextAlign align = pb::TextAlign::Center) {
+  pb::Object* o = pb::ui::make_widget(w, name, parent);
+  place(o, anchor, pivot, offset, size);
+  auto* t = o->add<pb::Text>();
+  t->font_size = font;
+  t->text = std::move(text);
+  t->align = align;
+  return t;
+}
+
+pb::Image* image(pb::World& w, const char* name, pb::Transform* parent, glm::vec2 anchor,
+                 glm::vec2 pivot, glm::vec2 offset, glm::vec2 size, Colour colour) {
+  pb::Object* o = pb::ui::make_widget(w, name, parent);
+  place(o, anchor, pivot, offset, size);
+  auto* i = o->add<pb::Image>();
+  i->colour = colour;
+  return i;
+}
+
+pb::Button* button(pb::World& w, const char* name, pb::Transform* parent, glm::vec2 offset,
+                   const char* caption) {
+  pb::Image* back = image(w, name, parent, {0.5f, 0.5f}, {0.5f, 0.5f}, offset, {260.0f, 56.0f}, kButton);
+  auto* b = back->object().add<pb::Button>();
+  b->normal_colour = kButton;
+  label(w, "Caption", &back->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {260.0f, 56.0f},
+        28.0f, caption)
+      ->colour = pb::colours::white;
+  return b;
+}
+
+pb::Object* panel(pb::World& w, const char* name, pb::Transform* parent, const char* title) {
+  pb::Image* dim = image(w, name, parent, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {0, 0}, {0, 0, 0, 0.35f});
+  dim->object().get<pb::UiRect>()->stretch_to_parent();
+  pb::Image* box = image(w, "Box", &dim->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0},
+                         {420.0f, 420.0f}, kPanel);
+  label(w, "Title", &box->transform(), {0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, -24.0f}, {400.0f, 60.0f},
+        44.0f, title);
+  dim->object().set_active(false);
+  return &dim->object();
+}
+
+}  // namespace
+
+const pb::Prefab& MessageLabel() {
+  static const pb::Prefab prefab{"Message", [](pb::Object& root) {
+                                   auto* r = root.add<pb::UiRect>();
+                                   r->size_delta = {0.0f, 30.0f};
+                                   auto* t = root.add<pb::Text>();
+                                   t->font_size = 22.0f;
+                                   t->align = pb::TextAlign::Right;
+                                 }};
+  return prefab;
+}
+
+Hud BuildHud(pb::World& w) {
+  Hud h;
+  h.canvas = w.create_object("Canvas");
+  h.canvas->add<pb::Canvas>();
+  h.canvas->add<pb::UiRect>();
+  pb::Transform* root = &h.canvas->transform();
+
+  h.timer = label(w, "Timer", root, {0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, -12.0f}, {220.0f, 56.0f},
+                  44.0f, "02:30");
+  h.timer->enabled = false;
+  h.last_seconds = label(w, "LastSeconds", root, {0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, -8.0f},
+                         {220.0f, 90.0f}, 80.0f, "24");
+  h.last_seconds->colour = {1.0f, 0.3f, 0.2f, 1.0f};
+  h.last_seconds->enabled = false;
+  h.start_countdown = label(w, "StartCountdown", root, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 80.0f},
+                            {400.0f, 160.0f}, 140.0f, "3");
+  h.start_countdown->enabled = false;
+
+  label(w, "AliveCaption", root, {1.0f, 1.0f}, {1.0f, 1.0f}, {-20.0f, -12.0f}, {200.0f, 24.0f}, 18.0f,
+        "IN PLAY", pb::TextAlign::Right);
+  h.alive = label(w, "Alive", root, {1.0f, 1.0f}, {1.0f, 1.0f}, {-20.0f, -34.0f}, {200.0f, 44.0f},
+                  38.0f, "0", pb::TextAlign::Right);
+  label(w, "KillsCaption", root, {0.0f, 1.0f}, {0.0f, 1.0f}, {20.0f, -12.0f}, {200.0f, 24.0f}, 18.0f,
+        "KILLS", pb::TextAlign::Left);
+  h.kills = label(w, "Kills", root, {0.0f, 1.0f}, {0.0f, 1.0f}, {20.0f, -34.0f}, {200.0f, 44.0f}, 38.0f,
+                  "0", pb::TextAlign::Left);
+
+  image(w, "HealthBack", root, {0.0f, 0.0f}, {0.0f, 0.0f}, {20.0f, 20.0f}, {320.0f, 26.0f}, kBarBack);
+  h.health_bar = image(w, "Health", root, {0.0f, 0.0f}, {0.0f, 0.0f}, {20.0f, 20.0f}, {320.0f, 26.0f},
+                       pb::colours::green);
+  h.health_bar->fill_method = pb::FillMethod::Horizontal;
+  label(w, "HealthCaption", root, {0.0f, 0.0f}, {0.0f, 0.0f}, {20.0f, 50.0f}, {200.0f, 24.0f}, 18.0f,
+        "HEALTH", pb::TextAlign::Left);
+
+  h.bullets = label(w, "Bullets", root, {1.0f, 0.0f}, {1.0f, 0.0f}, {-20.0f, 16.0f}, {200.0f, 60.0f},
+                    52.0f, "60", pb::TextAlign::Right);
+  label(w, "BulletsCaption", root, {1.0f, 0.0f}, {1.0f, 0.0f}, {-20.0f, 76.0f}, {200.0f, 24.0f}, 18.0f,
+        "PAINTBALLS", pb::TextAlign::Right);
+
+  image(w, "ReloadBack", root, {0.5f, 0.0f}, {0.5f, 0.0f}, {0.0f, 110.0f}, {300.0f, 16.0f}, kBarBack);
+  h.reload_bar = image(w, "Reload", root, {0.5f, 0.0f}, {0.5f, 0.0f}, {0.0f, 110.0f}, {300.0f, 16.0f},
+                       pb::colours::red);
+  h.reload_bar->fill_method = pb::FillMethod::Horizontal;
+  h.reload_bar->set_fill_amount(0.0f);
+  h.reload_bar->enabled = false;
+  h.reload_caption = label(w, "ReloadCaption", root, {0.5f, 0.0f}, {0.5f, 0.0f}, {0.0f, 130.0f},
+                           {300.0f, 30.0f}, 24.0f, "RELOADING...");
+  h.reload_caption->enabled = false;
+
+  pb::Image* cursor = image(w, "AimCursor", root, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {28.0f, 28.0f},
+                            {1.0f, 1.0f, 1.0f, 0.9f});
+  cursor->shape = "crosshair";
+  h.aim_cursor = &cursor->object();
+
+  pb::Object* messages = pb::ui::make_widget(w, "Messages", root);
+  place(messages, {1.0f, 1.0f}, {1.0f, 1.0f}, {-20.0f, -90.0f}, {420.0f, 300.0f});
+  messages->add<pb::VerticalLayout>();
+  h.messages = &messages->transform();
+
+  pb::Image* pause = image(w, "PauseButton", root, {0.5f, 1.0f}, {0.5f, 1.0f}, {170.0f, -16.0f},
+                           {48.0f, 48.0f}, {1.0f, 1.0f, 1.0f, 0.85f});
+  pause->shape = "pause";
+  h.pause_button = pause->object().add<pb::Button>();
+
+  h.pause_menu = panel(w, "PauseMenu", root, "PAUSED");
+  pb::Transform* pbox = h.pause_menu->transform().find("Box");
+  h.resume = button(w, "Resume", pbox, {0.0f, 40.0f}, "RESUME");
+  h.pause_replay = button(w, "Replay", pbox, {0.0f, -30.0f}, "REPLAY");
+  h.pause_home = button(w, "Home", pbox, {0.0f, -100.0f}, "HOME");
+
+  h.end_menu = panel(w, "MatchEndedMenu", root, "MATCH OVER");
+  pb::Transform* ebox = h.end_menu->transform().find("Box");
+  label(w, "KillsCaption", ebox, {0.5f, 0.5f}, {1.0f, 0.5f}, {-10.0f, 90.0f}, {180.0f, 40.0f}, 28.0f,
+        "KILLS", pb::TextAlign::Right);
+  h.end_kills = label(w, "Kills", ebox, {0.5f, 0.5f}, {0.0f, 0.5f}, {10.0f, 90.0f}, {180.0f, 40.0f},
+                      34.0f, "0", pb::TextAlign::Left);
+  label(w, "CoinsCaption", ebox, {0.5f, 0.5f}, {1.0f, 0.5f}, {-10.0f, 40.0f}, {180.0f, 40.0f}, 28.0f,
+        "COINS", pb::TextAlign::Right);
+  h.end_coins = label(w, "Coins", ebox, {0.5f, 0.5f}, {0.0f, 0.5f}, {10.0f, 40.0f}, {180.0f, 40.0f},
+                      34.0f, "0", pb::TextAlign::Left);
+  h.end_coins->colour = {1.0f, 0.85f, 0.2f, 1.0f};
+  h.end_replay = button(w, "Replay", ebox, {0.0f, -40.0f}, "REPLAY");
+  h.end_home = button(w, "Home", ebox, {0.0f, -110.0f}, "HOME");
+  return h;
+}
+
+void ConnectMatchController(const Hud& h, GameHandler& g) {
+  g.Playerkills = h.kills;
+  g.AlivePlayertext = h.alive;
+  g.CountDown = h.last_seconds;
+  g.Showtimer = h.timer;
+  g.killsCount = h.end_kills;
+  g.CoinsCount = h.end_coins;
+  g.PauseMenu = h.pause_menu;
+  g.GameMatchEndedMenu = h.end_menu;
+  g.canvasPanel_transform = h.messages;
+  g.Texttemplate = &MessageLabel();
+  pb::Handle<GameHandler> handler(&g);
+  auto bind = [handler](pb::Button* b, void (GameHandler::*action)()) {
+    b->add_on_click([handler, action] {
+      if (GameHandler* live = handler.get()) (live->*action)();
+    });
+  };
+  bind(h.pause_button, &GameHandler::gamePause);
+  bind(h.resume, &GameHandler::gameResume);
+  bind(h.pause_replay, &GameHandler::gameReplay);
+  bind(h.pause_home, &GameHandler::gotoHome);
+  bind(h.end_replay, &GameHandler::gameReplay);
+  bind(h.end_home, &GameHandler::gotoHome);
+}
+
+}  // namespace scenes

@@ -1,0 +1,52 @@
+#pragma once
+// The match's interface: timer, countdowns, combatants in play, kills, health, ammunition and
+// reload bars, aim cursor, kill and join messages, the pause button, and the pause and end panels.
+#include "platform/core/Prefab.h"
+
+namespace pb {
+class Button;
+class Image;
+class Object;
+class Text;
+class Transform;
+class World;
+}  // namespace pb
+class GameHandler;
+
+namespace scenes {
+
+struct Hud {
+  pb::Object* canvas = nullptr;
+  pb::Text* timer = nullptr;            // "02:30"
+  pb::Text* last_seconds = nullptr;     // big "24" ... "0"
+  pb::Text* start_countdown = nullptr;  // "3", "2", "1", "GO!"
+  pb::Text* alive = nullptr;
+  pb::Text* kills = nullptr;
+  pb::Text* bullets = nullptr;
+  pb::Text* reload_caption = nullptr;
+  pb::Image* reload_bar = nullptr;
+  pb::Image* health_bar = nullptr;
+  pb::Object* aim_cursor = nullptr;
+  pb::Transform* messages = nullptr;  // kill and join messages stack here
+  pb::Button* pause_button = nullptr;
+
+  pb::Object* pause_menu = nullptr;
+  pb::Button* resume = nullptr;
+  pb::Button* pause_replay = nullptr;
+  pb::Button* pause_home = nullptr;
+
+  pb::Object* end_menu = nullptr;
+  pb::Text* end_kills = nullptr;
+  pb::Text* end_coins = nullptr;
+  pb::Button* end_replay = nullptr;
+  pb::Button* end_home = nullptr;
+};
+
+/// Builds the interface tree under a new canvas; the panels start hidden.
+Hud BuildHud(pb::World& world);
+/// Gives the match controller its labels and panels and binds the buttons to it.
+void ConnectMatchController(const Hud& hud, GameHandler& handler);
+/// The template of one kill or join message line.
+const pb::Prefab& MessageLabel();
+
+}  // namespace scenes

@@ -1,0 +1,100 @@
+#include "scenes/Player.h"
+
+#include <string>
+
+#include <glm/gtc/quaternion.hpp>
+
+#include "combat/GunScript.h"
+#include "combat/PlayerScript.h"
+#include "kit/SoundBank.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/core/World.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/FirstPersonController.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/render/Camera.h"
+#include "platform/render/MeshRenderer.h"
+#include "scenes/Hud.h"
+#include "scenes/Prefabs.h"
+
+namespace scenes {
+namespace {
+
+// The four guns of the weapon selection, each with its own feel.
+struct GunDesign {
+  const char* name;
+  int damage;
+  int fire_rate;
+  glm::vec3 size;
+  glm::vec4 colour;
+};
+constexpr GunDesign kGuns[] = {
+    {"Splatter", 10, 4, {0.10f, 0.12f, 0.50f}, {0.20f, 0.22f, 0.26f, 1.0f}},  // all-rounder
+    {"Hornet", 6, 8, {0.08f, 0.10f, 0.42f}, {0.95f, 0.78f, 0.10f, 1.0f}},     // sprays fast
+    {"Thumper", 25, 2, {0.16f, 0.16f, 0.56f}, {0.55f, 0.15f, 0.12f, 1.0f}},   // slow and heavy
+    {"Marksman", 15, 5, {0.08f, 0.10f, 0.70f}, {0.10f, 0.45f, 0.55f, 1.0f}},  // long and steady
+};
+
+constexpr float kAimConvergence = 12.0f;
+
+}  // namespace
+
+PlayerRig BuildPlayer(pb::World& w, const Hud& hud, glm::vec3 position) {
+  PlayerRig rig;
+  rig.root = w.create_object("player");
+  rig.root->set_tag("enemy");
+  rig.root->set_layer(kCombatantLayer);
+  rig.root->transform().set_position(position);
+  rig.root->add<pb::CapsuleCollider>(0.4f, 2.0f);
+  rig.root->add<pb::Rigidbody>(70.0f)->set_kinematic(true);
+
+  rig.controls = w.create_object("Controls", &rig.root->transform());
+  rig.camera = w.create_object("Camera", &rig.root->transform());
+  rig.camera->transform().set_local_position({0.0f, kEyeHeight - kBodyCentre, 0.0f});
+  rig.camera->add<pb::Camera>();
+  rig.view = w.create_object("GunView", &rig.camera->transform());
+
+  rig.gun = rig.root->add<GunScript>();
+  for (const GunDesign& g : kGuns) {
+    pb::Object* model = w.create_object(g.name, &rig.view->transform());
+    model->transform().set_local_position({0.22f, -0.2f, 0.35f});
+    model->add<pb::MeshRenderer>(pb::Primitive::Box, g.colour, g.size);
+    model->set_active(false);
+    pb::Object* muzzle = w.create_object("Muzzle", &model->transform());
+    muzzle->transform().set_local_position({0.0f, 0.0f, g.size.z * 0.5f + 0.15f});
+    // Aim the muzzle a little inward, so balls cross the middle of the view (the aim cursor)
+    // kAimConvergence units ahead.
+    const glm::vec3 muzzle_in_eye = glm::vec3(0.22f, -0.2f, 0.35f + g.size.z * 0.5f + 0.15f);
+    const glm::vec3 aim = glm::normalize(glm::vec3(0.0f, 0.0f, kAimConvergence) - muzzle_in_eye);
+    muzzle->transform().set_local_rotation(glm::quatLookAtLH(aim, glm::vec3(0.0f, 1.0f, 0.0f)));
+    rig.gun->guns.push_back({model, &muzzle->transform(), g.damage, g.fire_rate});
+  }
+  for (std::string_view c : kBallColours) rig.gun->BallColors.emplace_back(c);
+  rig.gun->bulletsText = hud.bullets;
+  rig.gun->ReloadingText = hud.reload_caption;
+  rig.gun->aimcursor = hud.aim_cursor;
+  rig.gun->Reloading = hud.reload_bar;
+  const kit::SoundBank& sounds = kit::SoundBank::Shared();
+  rig.gun->shootSound = rig.view->add<pb::AudioSource>();
+  rig.gun->shootSound->set_clip(sounds.PaintballShot);
+  rig.gun->shootSound->set_volume(0.6f);
+  pb::Object* dry = w.create_object("DryFire", &rig.view->transform());
+  rig.gun->dryFireSound = dry->add<pb::AudioSource>();
+  rig.gun->dryFireSound->set_clip(sounds.DryFire);
+
+  auto* moves = rig.controls->add<pb::FirstPersonController>();
+  moves->body = &rig.root->transform();
+  moves->eye = &rig.camera->transform();
+  moves->radius = 0.4f;
+  moves->half_height = kBodyCentre;
+
+  rig.health = rig.root->add<PlayerScript>();
+  rig.health->healthFiller = hud.health_bar;
+  rig.health->Player = rig.view;
+  rig.health->aimCursor = hud.aim_cursor;
+  rig.health->PlayerMovement = rig.controls;
+  rig.health->_cam = rig.camera;
+  return rig;
+}
+
+}  // namespace scenes

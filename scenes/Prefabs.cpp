@@ -1,0 +1,98 @@
+#include "scenes/Prefabs.h"
+
+#include <map>
+#include <string>
+
+#include <glm/gtc/quaternion.hpp>
+
+#include "combat/PBbehaviour.h"
+#include "combat/ragdollScript.h"
+#include "combat/splashScript.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/core/Object.h"
+#include "platform/render/MeshRenderer.h"
+
+namespace scenes {
+namespace {
+
+constexpr float kBallRadius = 0.1f;
+constexpr float kBallMass = 0.05f;
+constexpr float kSplashDiameter = 0.7f;
+// Templates wait far below the arena; clones are placed where they are wanted.
+constexpr glm::vec3 kParking{0.0f, -100.0f, 0.0f};
+
+}  // namespace
+
+glm::vec4 PaintColour(std::string_view colour) {
+  if (colour == "red") return {0.92f, 0.12f, 0.14f, 1.0f};
+  if (colour == "blue") return {0.16f, 0.38f, 0.96f, 1.0f};
+  if (colour == "green") return {0.22f, 0.86f, 0.28f, 1.0f};
+  if (colour == "orange") return {1.0f, 0.56f, 0.08f, 1.0f};
+  return {1.0f, 1.0f, 1.0f, 1.0f};
+}
+
+const pb::Prefab& PaintballPrefab(std::string_view colour) {
+  static std::map<std::string, pb::Prefab, std::less<>> prefabs;
+  auto it = prefabs.find(colour);
+  if (it != prefabs.end()) return it->second;
+  const std::string tag(colour);
+  pb::Prefab p{tag + "Paintball",
+               [tag](pb::Object& root) {
+                 auto* rb = root.add<pb::Rigidbody>(kBallMass);
+                 rb->set_continuous(true);
+                 rb->set_use_gravity(false);  // paint flies straight over the arena's ranges
+                 root.add<pb::SphereCollider>(kBallRadius);
+                 root.add<pb::MeshRenderer>(pb::Primitive::Sphere, PaintColour(tag),
+                                            glm::vec3(2.0f * kBallRadius));
+                 root.add<PBbehaviour>()->ptag = tag;
+               },
+               kParking, glm::quat(1, 0, 0, 0), "PB"};
+  return prefabs.emplace(tag, std::move(p)).first->second;
+}
+
+const pb::Prefab& SplashPrefab(std::string_view splash_tag) {
+  static std::map<std::string, pb::Prefab, std::less<>> prefabs;
+  auto it = prefabs.find(splash_tag);
+  if (it != prefabs.end()) return it->second;
+  const std::string tag(splash_tag);
+  const std::string colour = tag.substr(0, tag.size() - std::string_view("Splash").size());
+  pb::Prefab p{tag,
+               [colour](pb::Object& root) {
+                 root.add<splashScript>();
+                 auto* look = root.add<pb::MeshRenderer>(pb::Primitive::Disc, PaintColour(colour),
+                                                         glm::vec3(kSplashDiameter, 1.0f, kSplashDiameter));
+                 look->decal = true;
+                 look->cast_shadow = false;
+               },
+               kParking, glm::quat(1, 0, 0, 0), tag};
+  return prefabs.emplace(tag, std::move(p)).first->second;
+}
+
+const pb::Prefab& RagdollPrefab() {
+  // Leaning a little, so gravity topples it as soon as it is out.
+  static const pb::Prefab prefab{
+      "Ragdoll",
+      [](pb::Object& root) {
+        root.add<pb::Rigidbody>(60.0f);
+        root.add<pb::CapsuleCollider>(0.4f, 1.8f, glm::vec3(0.0f, 0.9f, 0.0f));
+        root.add<pb::MeshRenderer>(pb::Primitive::Capsule, glm::vec4(0.45f, 0.45f, 0.5f, 1.0f),
+                                   glm::vec3(0.8f, 1.8f, 0.8f), glm::vec3(0.0f, 0.9f, 0.0f));
+        root.add<ragdollScript>();
+      },
+      kParking, glm::angleAxis(glm::radians(12.0f), glm::vec3(1, 0, 0)), "raggdoll"};
+  return prefab;
+}
+
+std::vector<ObjectPooling::Pool> MatchPools() {
+  std::vector<ObjectPooling::Pool> pools;
+  for (std::string_view c : kBallColours) pools.push_back({std::string(c), &PaintballPrefab(c), 40});
+  for (std::string_view c : kBallColours) {
+    const std::string tag = std::string(c) + "Splash";
+    pools.push_back({tag, &SplashPrefab(tag), 30});
+  }
+  pools.push_back({"raggdoll", &RagdollPrefab(), 6});
+  return pools;
+}
+
+}  // namespace scenes

@@ -1,0 +1,129 @@
+// The player's health, death and respawn, with paintballs flying through the real physics world.
+#include <gtest/gtest.h>
+
+#include "TargetRangeFixture.h"
+#include "kit/Vesk_SoundController.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/ui/Widgets.h"
+
+namespace {
+
+class PlayerScriptTest : public test::TargetRangeFixture {
+ protected:
+  explicit PlayerScriptTest(GameModes mode = GameModes::FFA) : TargetRangeFixture(mode) {}
+  void hit_by(const char* shooter, int damage) {
+    fire_at_player(target(shooter), damage);
+    world.run_for(0.6);
+  }
+};
+
+class WarPlayerScriptTest : public PlayerScriptTest {
+ protected:
+  WarPlayerScriptTest() : PlayerScriptTest(GameModes::WAR) {}
+};
+
+TEST_F(PlayerScriptTest, OthersBallsHurtOwnBallsDoNot) {
+  hit_by("TargetLeft", 30);
+  EXPECT_FLOAT_EQ(health->Health, 70.0f);
+  EXPECT_NEAR(health->healthFiller->fill_amount(), 0.7f, 1e-5f);
+  EXPECT_EQ(health->Killer.get(), target("TargetLeft"));
+
+  fire_at_player(player, 30);
+  world.run_for(0.6);
+  EXPECT_FLOAT_EQ(health->Health, 70.0f);
+  EXPECT_EQ(health->Killer.get(), target("TargetLeft")) << "the player's own ball changes nothing";
+}
+
+TEST_F(PlayerScriptTest, HealthBarColours) {
+  struct Case {
+    float health;
+    pb::Colour colour;
+  };
+  for (const Case c : {Case{100.0f, pb::colours::green}, Case{80.0f, pb::colours::green},
+                       Case{79.9f, pb::colours::yellow}, Case{40.0f, pb::colours::yellow},
+                       Case{39.9f, pb::colours::red}}) {
+    health->Health = c.health;
+    world.frames(1);
+    EXPECT_EQ(health->healthFiller->colour, c.colour) << c.health;
+  }
+}
+
+TEST_F(PlayerScriptTest, FreeForAllDeathEndsTheMatchAsLostFourSecondsLater) {
+  handler->StartMatch = true;
+  world.frames(1);
+  health->TakeDamage(60.0f);
+  health->TakeDamage(60.0f);
+  health->TakeDamage(60.0f);
+  EXPECT_TRUE(health->Die);
+  world.frames(1);
+  EXPECT_FALSE(health->Player->active_self());
+  EXPECT_FALSE(health->PlayerMovement->active_self());
+  world.run_for(3.9);
+  EXPECT_FALSE(handler->Matchend);
+  world.run_for(0.2);
+  EXPECT_TRUE(handler->Matchend);
+  EXPECT_EQ(GameManager::Instance().CurrentGameState, GameManager::GameState::GameLose);
+  EXPECT_TRUE(health->Player->active_self()) << "the view comes back behind the end panel";
+  EXPECT_EQ(ads.count("ShowInterstitial"), 1);
+}
+
+TEST_F(PlayerScriptTest, TwoLethalHitsPlayTheLevelFailedSoundOnce) {
+  auto controller = Vesk_SoundController::Instance();
+  ASSERT_TRUE(controller);
+  pb::AudioSource* sfx = controller->sfxAudioSource.get();
+  health->TakeDamage(150.0f);
+  EXPECT_EQ(sfx->clip(), controller->LevelFailed);
+  EXPECT_TRUE(sfx->is_playing());
+  sfx->stop();
+  health->TakeDamage(150.0f);
+  EXPECT_FALSE(sfx->is_playing());
+}
+
+TEST_F(PlayerScriptTest, ExactlyZeroHealthIsDeath) {
+  health->TakeDamage(100.0f);
+  EXPECT_TRUE(health->Die);
+}
+
+TEST_F(WarPlayerScriptTest, WarDeathGivesExactlyOneRespawnFourSecondsLater) {
+  gun->bullets = 12;
+  hit_by("TargetRight", 100);
+  ASSERT_TRUE(health->Die);
+  EXPECT_FALSE(health->aimCursor->active_self());
+  EXPECT_EQ(gun->bullets, 60) << "the gun is refilled at death";
+  world.run_for(3.0);
+  EXPECT_TRUE(health->Die);
+  world.run_for(1.0);
+  EXPECT_FALSE(health->Die);
+  EXPECT_FLOAT_EQ(health->Health, 100.0f);
+  EXPECT_FLOAT_EQ(health->healthFiller->fill_amount(), 1.0f);
+  EXPECT_TRUE(health->Player->active_self());
+  EXPECT_TRUE(health->aimCursor->active_self());
+  const glm::vec3 at = player->transform().position();
+  bool on_a_spawn_point = false;
+  for (const auto& p : roster->spawnPoints)
+    on_a_spawn_point |= glm::distance(p->transform().position(), at) < 1e-4f;
+  EXPECT_TRUE(on_a_spawn_point);
+
+  world.run_for(10.0);
+  EXPECT_FLOAT_EQ(health->Health, 100.0f) << "one death, one respawn";
+  EXPECT_FALSE(handler->Matchend);
+}
+
+TEST_F(PlayerScriptTest, DeathTurnGrowsWithTheGameClock) {
+  // Each frame adds the game clock times `speed`: 0.1 a frame at 10 s, so the turn takes about
+  // ten frames and ends facing the killer.
+  world.run_for(10.0 - world.time().time());
+  health->stopCamMovement();  // as at a death: the eye is no longer steered by the controls
+  health->Killer = target("TargetLeft");
+  health->rotaionPlayerDeath();
+  world.frames(1);
+  EXPECT_NEAR(health->rotationTime, 0.1f, 0.005f);
+  EXPECT_TRUE(health->rotating);
+  world.frames(11);
+  EXPECT_FALSE(health->rotating);
+  const glm::vec3 to_killer = glm::normalize(target("TargetLeft")->transform().position() -
+                                             health->_cam->transform().position());
+  EXPECT_GT(glm::dot(health->_cam->transform().forward(), to_killer), 0.999f);
+}
+
+}  // namespace

@@ -1,0 +1,202 @@
+// Stepping, contact events and queries of the physics world.
+#include "platform/physics/PhysicsWorld.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <glm/geometric.hpp>
+
+#include "support/PhysicsScene.h"
+
+using test::ContactLog;
+
+namespace {
+
+class PhysicsWorldTest : public ::testing::Test, protected test::PhysicsScene {};
+
+TEST_F(PhysicsWorldTest, StepsOnScaledFixedTimeAndWritesPoseBack) {
+  pb::Object* ball = this->ball("ball", {0, 10, 0}, {0, 0, 0}, 0.1f, false, true);
+  world.time().set_time_scale(0.0f);
+  world.frames(30);
+  EXPECT_EQ(ball->transform().position(), glm::vec3(0, 10, 0)) << "time scale 0 stops physics";
+
+  world.time().set_time_scale(1.0f);
+  world.frames(60);
+  // Semi-implicit Euler over 60 steps of 1/60 s: 9.81 * (1 + 2 + ... + 60) / 3600.
+  EXPECT_NEAR(ball->transform().position().y, 10.0f - 9.81f * 1830.0f / 3600.0f, 1e-3f);
+  EXPECT_NEAR(ball->get<pb::Rigidbody>()->velocity().y, -9.81f, 1e-3f);
+}
+
+TEST_F(PhysicsWorldTest, KinematicBodyFollowsItsTransformAndPushesDynamicOnes) {
+  pb::Object* mover = box("mover", {0, 0.5f, 0}, {1, 1, 1});
+  mover->add<pb::Rigidbody>()->set_kinematic(true);  // added after the collider went live
+  pb::Object* crate = ball("crate", {1.2f, 0.5f, 0}, {0, 0, 0}, 0.5f);
+  for (int i = 1; i <= 30; ++i) {
+    mover->transform().set_position({0.02f * static_cast<float>(i), 0.5f, 0});
+    world.frames(1);
+  }
+  EXPECT_GT(crate->transform().position().x, 1.2f) << "the kinematic box pushed the crate";
+  pb::RaycastHit hit;
+  ASSERT_TRUE(physics.raycast({0.6f, 3, 0}, {0, -1, 0}, 5, hit));
+  EXPECT_EQ(&hit.collider->object(), mover) << "the kinematic box is where its transform is";
+}
+
+TEST_F(PhysicsWorldTest, ContactEnterIsToldOnceToBothSidesUntilThePairSeparates) {
+  pb::Object* floor = box("floor", {0, -0.5f, 0}, {20, 1, 20});
+  auto* floor_log = floor->add<ContactLog>();
+  pb::Object* crate = ball("crate", {0, 0.6f, 0}, {0, 0, 0}, 0.5f, false, true);
+  auto* crate_log = crate->add<ContactLog>();
+
+  world.run_for(2.0);  // lands, then rests touching for many steps
+  ASSERT_EQ(crate_log->contacts.size(), 1u);
+  ASSERT_EQ(floor_log->contacts.size(), 1u);
+  const pb::Contact& c = crate_log->contacts[0];
+  EXPECT_EQ(c.other, floor);
+  ASSERT_GT(c.point_count, 0);
+  EXPECT_NEAR(c.points[0].normal.y, 1.0f, 1e-3f) << "normal points from the floor to the crate";
+  EXPECT_LE(c.points[0].separation, 0.0f);
+  EXPECT_NEAR(c.points[0].point.y, 0.0f, 0.02f) << "point on the floor's surface";
+  EXPECT_EQ(floor_log->contacts[0].other, crate);
+  EXPECT_NEAR(floor_log->contacts[0].points[0].normal.y, -1.0f, 1e-3f);
+
+  crate->transform().set_position({0, 3, 0});  // game code lifts it clear; it falls again
+  world.run_for(2.0);
+  EXPECT_EQ(crate_log->contacts.size(), 2u);
+  EXPECT_EQ(floor_log->contacts.size(), 2u);
+
+  // Going inactive ends the touch: back in the same place at once, it is a new contact.
+  crate->set_active(false);
+  crate->set_active(true);
+  world.frames(1);
+  EXPECT_EQ(crate_log->contacts.size(), 3u);
+}
+
+TEST_F(PhysicsWorldTest, InactiveObjectsTouchNothingAndComeBackWithoutTheirOldMotion) {
+  pb::Object* wall = box("wall", {0, 0, 3}, {4, 4, 0.1f});
+  auto* wall_log = wall->add<ContactLog>();
+  pb::Object* ball = this->ball("ball", {0, 0, 0}, {0, 0, 20});
+  world.frames(5);
+  ball->set_active(false);
+  world.frames(30);
+  EXPECT_TRUE(wall_log->contacts.empty());
+  EXPECT_EQ(physics.live_body_count(), 1u);
+
+  // Back at a new place, still in front of the wall: it must not fly on with its old speed.
+  ball->transform().set_position({1, 0, 2});
+  ball->set_active(true);
+  world.frames(30);
+  EXPECT_EQ(ball->transform().position(), glm::vec3(1, 0, 2));
+  EXPECT_EQ(ball->get<pb::Rigidbody>()->velocity(), glm::vec3(0.0f));
+  EXPECT_TRUE(wall_log->contacts.empty());
+
+  pb::Object* floor = box("floor", {0, -0.5f, 0}, {4, 1, 4});
+  auto* floor_log = floor->add<ContactLog>();
+  floor->set_active(false);
+  pb::Object* dropped = this->ball("dropped", {0, 0.5f, 0}, {0, 0, 0}, 0.1f, false, true);
+  world.frames(30);
+  EXPECT_LT(dropped->transform().position().y, 0.0f) << "an inactive floor holds nothing up";
+
+  // Back where it was, the floor meets what arrived while it was away.
+  pb::Object* resting = this->ball("resting", {1, 0.05f, 1}, {0, 0, 0});
+  world.frames(2);
+  EXPECT_TRUE(floor_log->contacts.empty());
+  floor->set_active(true);
+  world.frames(1);
+  EXPECT_EQ(floor_log->count_with(resting), 1);
+}
+
+TEST_F(PhysicsWorldTest, APairIsToldOnlyWhileBothSidesAreStillAsTheyWereFound) {
+  // A ball reaches two boxes in the same step; its handler takes it out of play at the first.
+  pb::Object* left = box("left", {-0.15f, 0, 0.65f}, {0.2f, 1, 1});
+  pb::Object* right = box("right", {0.15f, 0, 0.65f}, {0.2f, 1, 1});
+  auto* left_log = left->add<ContactLog>();
+  auto* right_log = right->add<ContactLog>();
+  pb::Object* ball = this->ball("ball", {0, 0, 0}, {0, 0, 3}, 0.1f);
+  auto* ball_log = ball->add<ContactLog>();
+  ball_log->then = [&](const pb::Contact&) { ball->set_active(false); };
+
+  world.run_for(0.5);
+  ASSERT_EQ(ball_log->contacts.size(), 1u) << "the ball was out of play after its first contact";
+  const pb::Object* first = ball_log->contacts[0].other;
+  EXPECT_EQ(left_log->contacts.size() + right_log->contacts.size(), 1u);
+  EXPECT_EQ((first == left ? left_log : right_log)->contacts.size(), 1u)
+      << "the box it hit still hears of the contact the ball ended";
+}
+
+TEST_F(PhysicsWorldTest, SameInputsGiveTheSameMotion) {
+  auto run = [](std::array<glm::vec3, 20>& out) {
+    test::PhysicsScene s;
+    s.box("floor", {0, -0.5f, 0}, {20, 1, 20});
+    s.box("wall", {0, 1, 4}, {20, 4, 0.1f});
+    std::array<pb::Object*, 20> balls{};
+    for (int i = 0; i < 20; ++i) {
+      const float f = static_cast<float>(i);
+      balls[i] = s.ball("b", {0.3f * f - 3, 1 + 0.1f * f, 0}, {0.2f * f - 2, 2, 5 + f}, 0.1f,
+                        true, true);
+    }
+    s.world.run_for(3.0);
+    for (int i = 0; i < 20; ++i) out[i] = balls[i]->transform().position();
+  };
+  std::array<glm::vec3, 20> first{}, second{};
+  run(first);
+  run(second);
+  EXPECT_EQ(first, second);
+}
+
+TEST_F(PhysicsWorldTest, OverlapSphereFillsAtMostTheBufferWithLiveCollidersOfTheMask) {
+  for (int i = 0; i < 12; ++i)
+    capsule("bot" + std::to_string(i), {static_cast<float>(i % 4) * 2 - 3, 0, 2.0f * static_cast<float>(i / 4)});
+  box("crate", {0, 0, 1}, {1, 1, 1});                     // layer 0: not in the mask
+  capsule("far", {0, 0, 40});                             // outside the sphere
+  capsule("gone", {1, 0, 1})->set_active(false);          // inactive
+  physics.sync_transforms();
+
+  std::array<pb::Collider*, 10> ten{};
+  ASSERT_EQ(physics.overlap_sphere({0, 0, 2}, 8, ten, pb::layer_bit(9)), 10);
+  for (std::size_t i = 0; i < ten.size(); ++i) {
+    EXPECT_EQ(ten[i]->object().layer(), 9);
+    EXPECT_EQ(ten[i]->object().name().rfind("bot", 0), 0u);
+    for (std::size_t j = 0; j < i; ++j) EXPECT_NE(ten[i], ten[j]);
+  }
+  std::array<pb::Collider*, 20> twenty{};
+  EXPECT_EQ(physics.overlap_sphere({0, 0, 2}, 8, twenty, pb::layer_bit(9)), 12);
+  EXPECT_EQ(physics.overlap_sphere({0, 0, 2}, 8, twenty), 13) << "all layers: the crate too";
+  EXPECT_EQ(physics.overlap_sphere({0, 0, 2}, 8, std::span<pb::Collider*>{}), 0);
+}
+
+TEST_F(PhysicsWorldTest, RayDoesNotReportTheColliderItStartsInside) {
+  pb::Object* self = capsule("self", {0, 0, 0});
+  pb::Object* other = capsule("other", {0, 0, 5});
+  pb::Object* crate = box("crate", {0, 0, -5}, {1, 1, 1});
+  physics.sync_transforms();
+
+  pb::RaycastHit hit;
+  ASSERT_TRUE(physics.raycast({0, 0, 0}, {0, 0, 2}, 10, hit));
+  EXPECT_EQ(&hit.collider->object(), other);
+  EXPECT_NEAR(hit.distance, 4.6f, 0.01f);
+  EXPECT_NEAR(hit.normal.z, -1.0f, 1e-3f);
+  EXPECT_FALSE(physics.raycast({0, 0, 0}, {0, 0, 1}, 4.5f, hit)) << "beyond max_distance";
+  EXPECT_FALSE(physics.raycast({0, 0, 0}, {1, 0, 0}, 10, hit)) << "only itself that way";
+  EXPECT_FALSE(physics.raycast({0, 0, -5}, {0, 0, 1}, 4.0f, hit)) << "from inside the crate";
+  EXPECT_FALSE(physics.raycast({0, 0, 0}, {0, 0, 1}, 10, hit, pb::layer_bit(0)))
+      << "the mask leaves the capsule out";
+  ASSERT_TRUE(physics.raycast({0, 0, 0}, {0, 0, -1}, 10, hit, pb::layer_bit(0)));
+  EXPECT_EQ(&hit.collider->object(), crate);
+
+  // A closed triangle mesh (a cube) has no inside: a ray from within it sees past its faces.
+  const std::vector<glm::vec3> v{{-1, -1, -1}, {1, -1, -1}, {1, 1, -1}, {-1, 1, -1},
+                                 {-1, -1, 1},  {1, -1, 1},  {1, 1, 1},  {-1, 1, 1}};
+  const std::vector<std::uint32_t> tri{0, 2, 1, 0, 3, 2, 4, 5, 6, 4, 6, 7, 0, 1, 5, 0, 5, 4,
+                                       3, 6, 2, 3, 7, 6, 0, 4, 7, 0, 7, 3, 1, 2, 6, 1, 6, 5};
+  pb::Object* room = world.create_object("room");
+  room->transform().set_position({0, 0, 5});
+  room->add<pb::MeshCollider>(v, tri);
+  physics.sync_transforms();
+  ASSERT_TRUE(physics.raycast({0, 0, 8}, {0, 0, -1}, 10, hit));
+  EXPECT_EQ(&hit.collider->object(), room) << "the mesh's outside face";
+  EXPECT_NEAR(hit.distance, 2.0f, 1e-3f);
+  ASSERT_TRUE(physics.raycast({0, 0.8f, 5}, {0, 0, -1}, 10, hit));
+  EXPECT_EQ(&hit.collider->object(), self) << "from inside the mesh, through its back face";
+}
+
+}  // namespace
