@@ -1,0 +1,100 @@
+// Whole matches played by the simulator, the player driven by the autopilot.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include <nlohmann/json.hpp>
+
+#include "app/Simulation.h"
+#include "combat/enemy.h"
+#include "platform/nav/NavMeshAgent.h"
+#include "support/GameWorld.h"
+
+namespace {
+
+struct Played {
+  app::SimulationSummary summary;
+  int saved_coins = -1;
+  double longest_stuck_roam = 0.0;  // seconds a roaming bot went without moving a unit
+};
+
+class SimulationTest : public test::GameWorldFixture {
+ protected:
+  Played play(const char* mode, std::uint64_t seed) {
+    app::SimulateOptions options;
+    options.mode = mode;
+    GameManager::Instance().InitializeGame();
+    app::Simulation sim(world, input, options, seed);
+    std::string error;
+    EXPECT_TRUE(sim.start(error)) << error;
+
+    // Per bot: where it was when it last moved a unit while roaming, and since when.
+    struct Watch {
+      glm::vec3 anchor{0.0f};
+      double since = -1.0;
+    };
+    std::vector<Watch> watch;
+    Played p;
+    while (sim.step()) {
+      const double now = world.time().time();
+      watch.resize(sim.bots().size());
+      for (std::size_t i = 0; i < sim.bots().size(); ++i) {
+        pb::Object* bot = sim.bots()[i].get();
+        const enemy* brain = bot ? bot->get<enemy>() : nullptr;
+        const bool roaming = brain && bot->active_in_hierarchy() && brain->Health > 0.0f &&
+                             brain->CurrentTarget && brain->CurrentTarget->compare_tag("dummyenemy") &&
+                             !brain->inVision;
+        Watch& w = watch[i];
+        const glm::vec3 here = bot ? bot->transform().position() : glm::vec3(0.0f);
+        if (!roaming || w.since < 0.0 || glm::distance(here, w.anchor) >= 1.0f) {
+          w.anchor = here;
+          w.since = roaming ? now : -1.0;
+        } else {
+          p.longest_stuck_roam = std::max(p.longest_stuck_roam, now - w.since);
+        }
+      }
+    }
+    p.summary = sim.summary();
+    p.saved_coins = SaveData::Instance->UserCoins;
+    return p;
+  }
+};
+
+TEST_F(SimulationTest, FreeForAllMatchesEndInTimeAndPayForKills) {
+  int bot_kills = 0;
+  for (std::uint64_t seed : {1u, 2u, 3u}) {
+    SCOPED_TRACE(seed);
+    std::filesystem::remove(save_path());  // each match starts from no coins
+    GameManager::ResetInstance();
+    const Played p = play("ffa", seed);
+    EXPECT_NE(p.summary.result, "unfinished");
+    EXPECT_LE(p.summary.elapsed_seconds, 160.0);
+    EXPECT_EQ(p.summary.coins, 15 * p.summary.kills);
+    EXPECT_EQ(p.saved_coins, p.summary.coins) << "the save file holds the match's coins";
+    EXPECT_LT(p.longest_stuck_roam, 10.0);
+    bot_kills += p.summary.bot_kills;
+  }
+  EXPECT_GT(bot_kills, 0) << "bots fight each other too";
+}
+
+TEST_F(SimulationTest, WarIsWonWhenTheTimeRunsOut) {
+  const Played p = play("war", 11);
+  EXPECT_EQ(p.summary.result, "win");
+  EXPECT_NEAR(p.summary.elapsed_seconds, 245.0, 1.0);
+  EXPECT_EQ(p.summary.coins, 15 * p.summary.kills);
+  EXPECT_EQ(p.summary.combatants_in_play, 7);
+  EXPECT_LT(p.longest_stuck_roam, 10.0);
+  EXPECT_GT(p.summary.bot_kills, 0);
+}
+
+TEST_F(SimulationTest, TheSameSeedPlaysTheSameMatch) {
+  const std::string first = app::Simulation::to_json(play("ffa", 5).summary);
+  world.load_scene_now("SplashScreen");
+  GameManager::ResetInstance();
+  SaveData::Instance = std::make_shared<SaveData>();
+  const std::string second = app::Simulation::to_json(play("ffa", 5).summary);
+  EXPECT_EQ(first, second);
+  EXPECT_TRUE(nlohmann::json::accept(first));
+}
+
+}  // namespace

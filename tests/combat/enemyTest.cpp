@@ -1,0 +1,187 @@
+// The bot's rules, with bots built from the game's own template in a small walled yard.
+#include <gtest/gtest.h>
+
+#include "combat/ObjectPooling.h"
+#include "combat/PBbehaviour.h"
+#include "combat/enemy.h"
+#include "match/AIManager.h"
+#include "match/GameHandler.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/ui/Widgets.h"
+#include "scenes/Bot.h"
+#include "scenes/MatchScene.h"
+#include "scenes/Prefabs.h"
+#include "support/GameWorld.h"
+
+namespace {
+
+class EnemyTest : public test::GameWorldFixture {
+ protected:
+  explicit EnemyTest(GameModes mode = GameModes::FFA) {
+    GameManager::Instance().currentmode = mode;
+    world.register_scene("yard", [](pb::World& w) {
+      scenes::MatchCore m = scenes::BuildMatchCore(w, {0.0f, 1.0f, -20.0f});
+      m.roster->RunStartSequence = false;
+      // The player and a far bystander are in play, so a bot or two are never "the last left".
+      m.roster->EnemiesList.push_back(m.player.root);
+      m.roster->EnemiesList.push_back(w.create_object("Bystander"));
+      scenes::BuildBlock(w, "Floor", {0, -0.5f, 0}, {60, 1, 60}, 0, "walls", glm::vec4(1));
+    });
+    world.load_scene_now("yard");
+    roster = AIManager::Instance();
+    handler = GameHandler::Instance();
+    world.frames(1);
+  }
+
+  enemy* bot_at(glm::vec3 p, float yaw = 0.0f, const char* name = "Bot") {
+    pb::Object* o = world.instantiate(*scenes::BotTemplates()[0], p,
+                                      glm::angleAxis(glm::radians(yaw), glm::vec3(0, 1, 0)));
+    auto* e = o->get<enemy>();
+    e->EnemyName = name;
+    e->maxradius = 10;
+    e->maxangle = 90;
+    roster->EnemiesList.push_back(o);
+    return e;
+  }
+  void wall_at(glm::vec3 p) { scenes::BuildBlock(world, "Wall", p, {4, 3, 0.5f}, 0, "walls", glm::vec4(1)); }
+  bool sees(enemy* e) {
+    physics.sync_transforms();
+    return e->checkEnemyRadius();
+  }
+  // A ball from `shooter` hitting `target` now.
+  void hit(enemy* target, pb::Object* shooter, int damage) {
+    pb::Object* muzzle = world.create_object("muzzle");
+    const glm::vec3 to = target->transform().position();
+    muzzle->transform().set_position(to + glm::vec3(0, 0, -2));
+    muzzle->transform().look_at(to);
+    pb::Object* ball = ObjectPooling::instance->spawnObject("red", muzzle->transform(), shooter);
+    ball->get<PBbehaviour>()->Shoot(muzzle->transform(), 1000.0f, damage);
+    world.destroy(muzzle);
+    world.run_for(0.3);
+  }
+
+  AIManager* roster = nullptr;
+  GameHandler* handler = nullptr;
+};
+
+class WarEnemyTest : public EnemyTest {
+ protected:
+  WarEnemyTest() : EnemyTest(GameModes::WAR) {}
+};
+
+TEST_F(EnemyTest, SightNeedsRangeAStrictAngleAndAClearLine) {
+  struct Case {
+    const char* what;
+    glm::vec3 other;
+    bool wall_between;
+    bool seen;
+  };
+  const Case cases[] = {
+      {"ahead, in range", {0, 1, 8}, false, true},
+      {"ahead, beyond the radius", {0, 1, 10.6f}, false, false},
+      {"exactly at the half-angle", {6, 1, 0}, false, false},
+      {"just inside the half-angle", {6, 1, 0.2f}, false, true},
+      {"behind a wall", {0, 1, 8}, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    world.load_scene_now("yard");
+    roster = AIManager::Instance();
+    enemy* looker = bot_at({0, 1, 0});
+    enemy* other = bot_at(c.other);
+    if (c.wall_between) wall_at({0, 1.5f, 4});
+    EXPECT_EQ(sees(looker), c.seen);
+    EXPECT_EQ(looker->CurrentTarget.get() == &other->object(), c.seen);
+  }
+}
+
+TEST_F(EnemyTest, HealsOnlyAtNinetyOrBelow) {
+  enemy* e = bot_at({0, 1, 0});
+  for (const auto& [before, after] : {std::pair{90.0f, 100.0f}, {91.0f, 91.0f}, {40.0f, 50.0f}}) {
+    e->Health = before;
+    e->TakeHealth();
+    EXPECT_FLOAT_EQ(e->Health, after) << before;
+  }
+}
+
+TEST_F(EnemyTest, KillCreditAndMessages) {
+  enemy* victim = bot_at({0, 1, 0}, 0, "Rex");
+  enemy* other = bot_at({20, 1, 20}, 0, "Nova");
+  victim->Health = 5;
+  hit(victim, roster->heroplayer.get(), 10);
+  EXPECT_EQ(victim->killedBy, "YOU");
+  EXPECT_EQ(handler->pkills, 1);
+  EXPECT_NE(world.find("Message(Clone)"), nullptr);
+  EXPECT_EQ(world.find("Message(Clone)")->get<pb::Text>()->text, "YOU Killed Rex");
+  EXPECT_FALSE(victim->object().active_self()) << "free-for-all: out for good";
+  EXPECT_EQ(std::count(roster->EnemiesList.begin(), roster->EnemiesList.end(),
+                       pb::Handle<pb::Object>(&victim->object())), 0);
+  EXPECT_NE(world.find("Ragdoll(Clone)"), nullptr);
+
+  enemy* second = bot_at({-10, 1, 0}, 0, "Juno");
+  second->Health = 5;
+  hit(second, &other->object(), 10);
+  EXPECT_EQ(second->killedBy, "Nova");
+  EXPECT_EQ(handler->pkills, 1) << "a bot's kill is not the player's";
+}
+
+TEST_F(EnemyTest, OwnBallShowsTheBarButDoesNoHarm) {
+  enemy* e = bot_at({0, 1, 0}, 0, "Ziggy");
+  hit(e, &e->object(), 30);
+  EXPECT_FLOAT_EQ(e->Health, 100.0f);
+  EXPECT_TRUE(e->Healthbar->active_self());
+  EXPECT_EQ(e->killedBy, "Ziggy");
+}
+
+TEST_F(EnemyTest, CloseAttackerBecomesTheTarget) {
+  // Squared distances are compared with maxradius (10) itself: 3.25 is close, 16 is not.
+  enemy* e = bot_at({0, 1, 0});
+  enemy* near = bot_at({1, 1, -1.5f}, 0, "Near");
+  enemy* far = bot_at({0, 1, -4}, 0, "Far");
+  auto touch = [&](enemy* shooter) {
+    pb::Object* ball = ObjectPooling::instance->spawnObject("red", shooter->transform(), &shooter->object());
+    ball->get<PBbehaviour>()->Shoot(shooter->transform(), 1000.0f, 1);
+    pb::Contact contact;
+    contact.other = ball;
+    e->on_contact(contact);
+  };
+  e->CurrentTarget = roster->heroplayer;  // 20 units away
+  touch(far);
+  EXPECT_EQ(e->CurrentTarget.get(), roster->heroplayer.get());
+  EXPECT_EQ(e->killedBy, "Far");
+  touch(near);
+  EXPECT_EQ(e->CurrentTarget.get(), &near->object());
+}
+
+TEST_F(WarEnemyTest, ComesBackAtTheFarthestSpawnPointLaterOnATie) {
+  enemy* e = bot_at({0, 1, 0});
+  roster->spawnPoints.clear();
+  for (glm::vec3 p : {glm::vec3(5, 1, 0), glm::vec3(0, 1, 12), glm::vec3(-12, 1, 0), glm::vec3(0, 1, 3)}) {
+    pb::Object* point = world.create_object("SpawnPoint");
+    point->transform().set_position(p);
+    roster->spawnPoints.push_back(point);
+  }
+  e->Health = 5;
+  hit(e, roster->heroplayer.get(), 10);
+  EXPECT_FALSE(e->object().active_self());
+  EXPECT_EQ(e->farest.get(), roster->spawnPoints[2].get()) << "(-12,0) ties (0,12) and comes later";
+  world.run_for(1.5);
+  EXPECT_FALSE(e->object().active_self());
+  world.run_for(0.4);
+  EXPECT_TRUE(e->object().active_self());
+  EXPECT_FLOAT_EQ(e->Health, 100.0f);
+  EXPECT_FLOAT_EQ(e->healthFiller->fill_amount(), 1.0f);
+  EXPECT_NEAR(glm::distance(e->transform().position(), glm::vec3(-12, 1, 0)), 0.0f, 0.3f);
+  world.frames(1);
+  EXPECT_EQ(e->healthFiller->colour, pb::colours::green);
+}
+
+TEST_F(EnemyTest, WithTwoLeftEveryResetHuntsThePlayer) {
+  enemy* e = bot_at({0, 1, 0});
+  roster->EnemiesList = {pb::Handle<pb::Object>(&e->object()), roster->heroplayer};
+  e->ResetTarget();
+  EXPECT_EQ(e->CurrentTarget.get(), roster->heroplayer.get());
+}
+
+}  // namespace

@@ -1,0 +1,116 @@
+// The arena file: the one the game ships is playable, and broken files are refused clearly.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include <glm/geometric.hpp>
+#include <glm/trigonometric.hpp>
+
+#include "scenes/Arena.h"
+#include "support/TempDir.h"
+
+namespace {
+
+// Whether the segment from a to b, at eye height, passes through the box (seen from above).
+bool blocks(const scenes::ArenaBox& box, glm::vec3 a, glm::vec3 b, float eye = 1.5f) {
+  if (box.center.y + box.size.y * 0.5f < eye) return false;
+  const float yaw = glm::radians(box.yaw);
+  const float c = std::cos(yaw);
+  const float s = std::sin(yaw);
+  auto local = [&](glm::vec3 p) {
+    const float x = p.x - box.center.x;
+    const float z = p.z - box.center.z;
+    return glm::vec2(c * x - s * z, s * x + c * z);
+  };
+  const glm::vec2 p = local(a);
+  const glm::vec2 d = local(b) - p;
+  float t0 = 0.0f;
+  float t1 = 1.0f;
+  const glm::vec2 half{box.size.x * 0.5f, box.size.z * 0.5f};
+  for (int axis = 0; axis < 2; ++axis) {
+    if (std::abs(d[axis]) < 1e-9f) {
+      if (std::abs(p[axis]) > half[axis]) return false;
+      continue;
+    }
+    float ta = (-half[axis] - p[axis]) / d[axis];
+    float tb = (half[axis] - p[axis]) / d[axis];
+    if (ta > tb) std::swap(ta, tb);
+    t0 = std::max(t0, ta);
+    t1 = std::min(t1, tb);
+    if (t0 > t1) return false;
+  }
+  return true;
+}
+
+TEST(ArenaTest, TheShippedArenaIsPlayable) {
+  std::string error;
+  const auto arena = scenes::LoadArena(scenes::MatchArenaPath(), error);
+  ASSERT_TRUE(arena) << error;
+  EXPECT_GE(arena->spawn_points.size(), 10u);
+  EXPECT_GE(arena->roaming_points.size(), 10u);
+  EXPECT_NEAR(arena->floor_size.x, 60.0f, 5.0f);
+  bool clean_surfaces = false;
+  for (const auto& b : arena->boxes) clean_surfaces |= b.tag == "NonSplashywalls";
+  EXPECT_TRUE(clean_surfaces);
+
+  // Nobody spawns in sight of three others (a clear line within a bot's sight range).
+  for (std::size_t i = 0; i < arena->spawn_points.size(); ++i) {
+    int in_sight = 0;
+    for (std::size_t j = 0; j < arena->spawn_points.size(); ++j) {
+      if (i == j) continue;
+      const glm::vec3 a = arena->spawn_points[i].position;
+      const glm::vec3 b = arena->spawn_points[j].position;
+      if (glm::distance(a, b) > 30.0f) continue;
+      bool clear = true;
+      for (const auto& box : arena->boxes) clear &= !blocks(box, a, b);
+      in_sight += clear;
+    }
+    EXPECT_LT(in_sight, 3) << "spawn point " << i;
+  }
+}
+
+TEST(ArenaTest, BrokenFilesNameTheFileAndTheField) {
+  const std::string good = R"({"name": "A", "floor": {"size": [10, 10], "tag": "walls"},
+    "boxes": [{"name": "B", "tag": "walls", "center": [0, 1, 0], "size": [1, 2, 1]}],
+    "spawn_points": [)" + [] {
+    std::string s;
+    for (int i = 0; i < 10; ++i) s += std::string(i ? "," : "") + R"({"position": [1, 0, 1]})";
+    return s;
+  }() + R"(], "roaming_points": [)" + [] {
+    std::string s;
+    for (int i = 0; i < 10; ++i) s += std::string(i ? "," : "") + "[2, 0, 2]";
+    return s;
+  }() + "]}";
+  std::string error;
+  ASSERT_TRUE(scenes::ParseArena(good, error)) << error;
+
+  struct Case {
+    std::string from;
+    std::string to;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"\"size\": [1, 2, 1]", "\"size\": [1, 2]", "boxes[0].size: expected 3 numbers"},
+      {"\"size\": [1, 2, 1]", "\"size\": [1, -2, 1]", "boxes[0].size: every side must be above 0"},
+      {"\"tag\": \"walls\", \"center\"", "\"center\"", "boxes[0].tag: expected a text"},
+      {"\"size\": [10, 10]", "\"size\": \"big\"", "floor.size: expected 2 numbers"},
+      {"[2, 0, 2]", "[2, 0, 99]", "roaming_points[0]: outside the floor"},
+      {"{\"position\": [1, 0, 1]},", "", "spawn_points: expected a list of at least 10"},
+      {"\"name\": \"A\",", "", "arena.name: expected a text"},
+      {"{\"name\"", "[{\"name\"", "not valid JSON"},
+  };
+  for (const Case& c : cases) {
+    std::string text = good;
+    text.replace(text.find(c.from), c.from.size(), c.to);
+    error.clear();
+    EXPECT_FALSE(scenes::ParseArena(text, error)) << c.expected;
+    EXPECT_NE(error.find(c.expected), std::string::npos) << error;
+  }
+
+  test::TempDir dir;
+  test::write_file(dir.file("arena.json"), "{");
+  EXPECT_FALSE(scenes::LoadArena(dir.file("arena.json"), error));
+  EXPECT_EQ(error.rfind(dir.file("arena.json"), 0), 0u) << "the message starts with the file: " << error;
+}
+
+}  // namespace
