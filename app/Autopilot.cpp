@@ -128,10 +128,10 @@ void Autopilot::late_update() {
   glm::vec3 goal = destination_->transform().position();
   pb::NavigationSystem* nav = world().system<pb::NavigationSystem>();
   if (nav && nav->nav_mesh() && time().time() >= next_path_time_) {
-    corners_ = nav->nav_mesh()->find_path(here, goal).corners;
+    nav->nav_mesh()->find_path(here, goal, path_);
     next_path_time_ = time().time() + kRepathSeconds;
   }
-  for (const glm::vec3& corner : corners_)
+  for (const glm::vec3& corner : path_.corners)
     if (glm::distance(glm::vec2(corner.x, corner.z), glm::vec2(here.x, here.z)) > 0.6f) {
       goal = corner;
       break;

@@ -9,6 +9,7 @@
 
 #include "platform/core/Behaviour.h"
 #include "platform/core/Handle.h"
+#include "platform/nav/NavMesh.h"
 
 namespace pb {
 class FirstPersonController;
@@ -39,7 +40,7 @@ class Autopilot : public pb::Behaviour {
   void pick_destination();
 
   pb::Handle<pb::Object> destination_;
-  std::vector<glm::vec3> corners_;  // the way to the destination, refreshed now and then
+  pb::NavPath path_;  // the way to the destination, refreshed now and then
   double next_path_time_ = 0.0;
   glm::vec3 last_position_{0.0f};
   double last_progress_time_ = 0.0;

@@ -37,7 +37,8 @@ const pb::Prefab& PaintballPrefab(std::string_view colour) {
   auto it = prefabs.find(colour);
   if (it != prefabs.end()) return it->second;
   const std::string tag(colour);
-  pb::Prefab p{tag + "Paintball",
+  // Short prefab names keep "<name>(Clone)" inside the string's own storage: no allocation.
+  pb::Prefab p{"Ball",
                [tag](pb::Object& root) {
                  auto* rb = root.add<pb::Rigidbody>(kBallMass);
                  rb->set_continuous(true);
@@ -57,7 +58,7 @@ const pb::Prefab& SplashPrefab(std::string_view splash_tag) {
   if (it != prefabs.end()) return it->second;
   const std::string tag(splash_tag);
   const std::string colour = tag.substr(0, tag.size() - std::string_view("Splash").size());
-  pb::Prefab p{tag,
+  pb::Prefab p{"Splash",
                [colour](pb::Object& root) {
                  root.add<splashScript>();
                  auto* look = root.add<pb::MeshRenderer>(pb::Primitive::Disc, PaintColour(colour),

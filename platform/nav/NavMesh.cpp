@@ -336,17 +336,24 @@ bool NavMesh::is_on_mesh(glm::vec3 position, float max_height_offset) const {
 
 NavPath NavMesh::find_path(glm::vec3 from, glm::vec3 to, glm::vec3 half_extents) const {
   NavPath path;
-  if (!impl_) return path;
+  find_path(from, to, path, half_extents);
+  return path;
+}
+
+void NavMesh::find_path(glm::vec3 from, glm::vec3 to, NavPath& path, glm::vec3 half_extents) const {
+  path.status = PathStatus::None;
+  path.corners.clear();
+  if (!impl_) return;
   glm::vec3 start, end;
   const dtPolyRef start_ref = impl_->nearest(from, half_extents, start);
   const dtPolyRef end_ref = impl_->nearest(to, half_extents, end);
-  if (!start_ref || !end_ref) return path;
+  if (!start_ref || !end_ref) return;
 
   int poly_count = 0;
   const dtStatus found =
       impl_->query->findPath(start_ref, end_ref, &start.x, &end.x, &impl_->filter,
                              impl_->path_polys.data(), &poly_count, kMaxPathPolys);
-  if (dtStatusFailed(found) || poly_count == 0) return path;
+  if (dtStatusFailed(found) || poly_count == 0) return;
   // A partial search ends on the polygon closest to the goal; aim for its nearest point.
   const bool partial = impl_->path_polys[static_cast<std::size_t>(poly_count - 1)] != end_ref;
   if (partial) {
@@ -359,14 +366,13 @@ NavPath NavMesh::find_path(glm::vec3 from, glm::vec3 to, glm::vec3 half_extents)
   if (dtStatusFailed(impl_->query->findStraightPath(
           &start.x, &end.x, impl_->path_polys.data(), poly_count, impl_->straight_path.data(),
           nullptr, nullptr, &corner_count, kMaxPathPolys)))
-    return path;
+    return;
   path.corners.reserve(static_cast<std::size_t>(corner_count));
   for (int i = 0; i < corner_count; ++i) {
     const float* c = &impl_->straight_path[static_cast<std::size_t>(i) * 3];
     path.corners.emplace_back(c[0], c[1], c[2]);
   }
   path.status = partial ? PathStatus::Partial : PathStatus::Complete;
-  return path;
 }
 
 std::optional<glm::vec3> NavMesh::random_point(const std::function<float()>& random01) const {

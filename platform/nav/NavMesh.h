@@ -115,6 +115,9 @@ class NavMesh {
   /// The shortest walk from the nearest mesh point of `from` to that of `to`.
   NavPath find_path(glm::vec3 from, glm::vec3 to,
                     glm::vec3 half_extents = kDefaultSearchExtents) const;
+  /// As above, into `path`, reusing its storage: no allocation once it has grown.
+  void find_path(glm::vec3 from, glm::vec3 to, NavPath& path,
+                 glm::vec3 half_extents = kDefaultSearchExtents) const;
   /// A point on the mesh, polygons weighted by area. `random01` gives numbers in [0, 1) (values
   /// outside are clamped); pass the game's generator for repeatable picks. Nothing on an empty
   /// mesh.
