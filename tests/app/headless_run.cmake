@@ -46,4 +46,34 @@ execute_process(COMMAND "${PAINTBALL}" --no-such-option RESULT_VARIABLE rc ERROR
 if(NOT rc EQUAL 2 OR NOT err MATCHES "no-such-option")
   message(FATAL_ERROR "an unknown option gave exit ${rc}:\n${err}")
 endif()
-message(STATUS "save file created, digest confirmed by sha256sum, edited file reset")
+# A broken arena file stops the game with status 2 and a message naming the file.
+file(MAKE_DIRECTORY "${WORK}/assets/arenas")
+file(WRITE "${WORK}/assets/arenas/paint_yard.json" "{\"name\": \"x\"}")
+execute_process(COMMAND ${CMAKE_COMMAND} -E env PAINTBALL_ASSETS=${WORK}/assets
+                "${PAINTBALL}" simulate --mode ffa --data-dir "${WORK}" RESULT_VARIABLE rc ERROR_VARIABLE err)
+if(NOT rc EQUAL 2 OR NOT err MATCHES "paint_yard.json: floor: missing")
+  message(FATAL_ERROR "a broken arena gave exit ${rc}:\n${err}")
+endif()
+
+# Two simulations with the same seed print the same bytes.
+foreach(run 1 2)
+  file(REMOVE_RECURSE "${WORK}/sim${run}")
+  execute_process(COMMAND "${PAINTBALL}" simulate --mode ffa --seed 7 --json --data-dir "${WORK}/sim${run}"
+                  RESULT_VARIABLE rc OUTPUT_VARIABLE out${run})
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "simulate exited with ${rc}")
+  endif()
+endforeach()
+if(NOT out1 STREQUAL out2)
+  message(FATAL_ERROR "same seed, different matches:\n${out1}${out2}")
+endif()
+string(JSON kills GET "${out1}" kills)
+string(JSON coins GET "${out1}" coins)
+file(READ "${WORK}/sim1/SaveFile.json" saved)
+string(JSON saved_coins GET "${saved}" UserCoins)
+math(EXPR expected "${kills} * 15")
+if(NOT coins EQUAL expected OR NOT saved_coins EQUAL expected)
+  message(FATAL_ERROR "coins ${coins} and saved ${saved_coins} for ${kills} kills")
+endif()
+
+message(STATUS "save file created, digest confirmed by sha256sum, edited file reset, bad arena refused, simulation repeatable")
