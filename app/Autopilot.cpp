@@ -25,6 +25,7 @@ constexpr double kStuckSeconds = 3.0;
 constexpr float kStuckDistance = 1.0f;
 constexpr float kArrived = 1.5f;
 constexpr double kRepathSeconds = 0.5;
+constexpr std::uint64_t kLookEveryFrames = 4;
 
 float wrap_degrees(float a) {
   while (a > 180.0f) a -= 360.0f;
@@ -99,7 +100,11 @@ void Autopilot::late_update() {
   AIManager* roster = AIManager::Instance();
   if (!roster || !roster->ListCreatedBool || (health && health->Health <= 0.0f)) return;
 
-  if (pb::Object* target = visible_target()) {
+  if (time().frame_count() >= next_look_frame_ || (target_ && !target_->active_in_hierarchy())) {
+    target_ = visible_target();
+    next_look_frame_ = time().frame_count() + kLookEveryFrames;
+  }
+  if (pb::Object* target = target_.get()) {
     const glm::vec3 from = eye->transform().position();
     const glm::vec3 to = target->transform().position() - from;
     const float flat = std::sqrt(to.x * to.x + to.z * to.z);
