@@ -117,7 +117,6 @@ Hud BuildHud(pb::World& w) {
   label(w, "BulletsCaption", root, {1.0f, 0.0f}, {1.0f, 0.0f}, {-20.0f, 76.0f}, {200.0f, 24.0f}, 18.0f,
         "PAINTBALLS", pb::TextAlign::Right);
 
-  image(w, "ReloadBack", root, {0.5f, 0.0f}, {0.5f, 0.0f}, {0.0f, 110.0f}, {300.0f, 16.0f}, kBarBack);
   h.reload_bar = image(w, "Reload", root, {0.5f, 0.0f}, {0.5f, 0.0f}, {0.0f, 110.0f}, {300.0f, 16.0f},
                        pb::colours::red);
   h.reload_bar->fill_method = pb::FillMethod::Horizontal;
