@@ -29,6 +29,33 @@ ParseResult parse_command_line(int argc, const char* const* argv,
   std::uint64_t frames = 0;
   auto* frames_opt =
       cli.add_option("--frames", frames, "Stop after this many frames")->check(CLI::PositiveNumber);
+  cli.add_option("--width", o.width, "Window width (default 1280)")->check(CLI::Range(320, 16384));
+  cli.add_option("--height", o.height, "Window height (default 720)")->check(CLI::Range(200, 16384));
+  auto* screenshot_opt =
+      cli.add_option("--screenshot", o.screenshot,
+                     "Write frame N (--frames N) to this PNG file and exit; frames then step by a "
+                     "fixed 1/60 s, so the same seed gives the same picture");
+  std::uint64_t bench = 0;
+  auto* bench_opt = cli.add_option("--bench-frames", bench,
+                                   "Draw this many frames of play as fast as possible, then print "
+                                   "frame-time percentiles and CPU time per frame")
+                        ->check(CLI::PositiveNumber);
+  cli.add_flag("--autopilot", o.autopilot,
+               "With a window: the player is driven by the autopilot instead of the devices");
+  std::vector<std::string> presses;
+  cli.add_option("--press", presses,
+                 "Click the button on the object NAME at frame N, as NAME@N (repeatable; for "
+                 "screenshots of the panels)")
+      ->check([](const std::string& v) {
+        const auto at = v.rfind('@');
+        if (at == std::string::npos || at == 0 || at + 1 == v.size() ||
+            v.size() - at - 1 > 18 || v.find_first_not_of("0123456789", at + 1) != std::string::npos)
+          return std::string("expected NAME@FRAME, e.g. PauseButton@600");
+        return std::string();
+      });
+  screenshot_opt->needs(frames_opt);
+  screenshot_opt->excludes("--headless");
+  bench_opt->excludes("--headless");
 
   SimulateOptions sim;
   CLI::App* simulate = cli.add_subcommand(
@@ -58,6 +85,12 @@ ParseResult parse_command_line(int argc, const char* const* argv,
   }
   if (*seed_opt || (simulate->parsed() && simulate->count("--seed"))) o.seed = seed;
   if (*frames_opt) o.frames = frames;
+  if (*bench_opt) o.bench_frames = bench;
+  for (const std::string& p : presses) {
+    const auto at = p.rfind('@');
+    o.presses.emplace_back(p.substr(0, at), std::stoull(p.substr(at + 1)));
+  }
+  o.scene_given = cli.count("--scene") > 0;
   if (simulate->parsed()) {
     o.headless = true;
     result.simulate = sim;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace app {
@@ -12,7 +13,15 @@ struct Options {
   std::optional<std::uint64_t> seed; // none: seeded from the clock
   bool headless = false;
   std::string scene = "SplashScreen";
+  bool scene_given = false;          // --scene was on the command line
   std::optional<std::uint64_t> frames;  // none: run until the game quits
+  int width = 1280;                  // window size in points
+  int height = 720;
+  std::string screenshot;            // PNG of the last frame (--frames N), then exit
+  std::optional<std::uint64_t> bench_frames;  // measure this many frames of play, then exit
+  bool autopilot = false;            // the player plays itself (screenshots, benchmarks)
+  /// Buttons to click by object name at a frame (1-based): "PauseButton@600".
+  std::vector<std::pair<std::string, std::uint64_t>> presses;
 };
 
 /// `paintball simulate`: one whole match with no window, the player driven by an autopilot.

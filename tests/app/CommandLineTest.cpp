@@ -26,6 +26,15 @@ TEST(CommandLineTest, ExitStatusOfEachKindOfCommandLine) {
       {{"--scene", "Nowhere"}, 2},
       {{"--data-dir"}, 2},
       {{"stray"}, 2},
+      {{"--frames", "400", "--screenshot", "out.png", "--width", "1600", "--height", "900"}, std::nullopt},
+      {{"--screenshot", "out.png"}, 2},  // which frame?
+      {{"--headless", "--frames", "5", "--screenshot", "out.png"}, 2},
+      {{"--headless", "--bench-frames", "100"}, 2},
+      {{"--width", "100"}, 2},
+      {{"--press", "PauseButton@600", "--press", "Resume@900", "--autopilot"}, std::nullopt},
+      {{"--press", "PauseButton"}, 2},
+      {{"--press", "@600"}, 2},
+      {{"--press", "PauseButton@soon"}, 2},
   };
   for (const Case& c : cases) {
     std::string line;
@@ -46,8 +55,19 @@ TEST(CommandLineTest, ValuesReachTheOptions) {
   EXPECT_EQ(r.options.seed, 42u);
   EXPECT_EQ(r.options.data_dir, "/tmp/x");
   EXPECT_EQ(r.options.scene, "gameScene");
+  EXPECT_TRUE(r.options.scene_given);
   EXPECT_EQ(parse({}).options.scene, "SplashScreen");
+  EXPECT_FALSE(parse({}).options.scene_given);
   EXPECT_FALSE(parse({}).options.seed);
+
+  const app::Options w = parse({"--width", "800", "--height", "600", "--bench-frames", "50", "--press",
+                                "Resume@12", "--press", "Home@90"})
+                             .options;
+  EXPECT_EQ(w.width, 800);
+  EXPECT_EQ(w.height, 600);
+  EXPECT_EQ(w.bench_frames, 50u);
+  const std::vector<std::pair<std::string, std::uint64_t>> presses{{"Resume", 12}, {"Home", 90}};
+  EXPECT_EQ(w.presses, presses);
 }
 
 }  // namespace

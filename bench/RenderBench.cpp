@@ -1,0 +1,87 @@
+// The renderer's CPU side on a running match: building the draw lists and the interface's
+// triangles for one 1280 x 720 frame, and whether that touches the heap once warm. No GL.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "AllocationCounter.h"
+#include "app/Simulation.h"
+#include "match/GameManager.h"
+#include "platform/input/Input.h"
+#include "platform/nav/NavigationSystem.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/render/DrawList.h"
+#include "platform/render/Font.h"
+#include "platform/render/UiBatch.h"
+#include "platform/services/Files.h"
+#include "progress/SaveData.h"
+#include "scenes/SceneList.h"
+
+namespace {
+
+// A war match 10 s after the start: bots fighting, paint flying, splashes on the walls.
+struct RunningMatch {
+  RunningMatch() {
+    dir = (std::filesystem::temp_directory_path() / "pb-bench-render-XXXXXX").string();
+    if (!::mkdtemp(dir.data())) std::abort();
+    pb::set_persistent_data_path(dir);
+    GameManager::ResetInstance();
+    SaveData::Instance = std::make_shared<SaveData>();
+    scenes::register_all(world);
+    GameManager::Instance().InitializeGame();
+    options.mode = "war";
+    sim = std::make_unique<app::Simulation>(world, input, options, 3);
+    std::string error;
+    if (!sim->start(error)) std::abort();
+    for (int i = 0; i < 900; ++i) sim->step();
+  }
+  ~RunningMatch() {
+    sim.reset();
+    std::filesystem::remove_all(dir);
+  }
+  std::string dir;
+  pb::World world;
+  pb::PhysicsWorld physics{world};
+  pb::Input input{world};
+  pb::NavigationSystem navigation{world, nullptr};
+  app::SimulateOptions options;
+  std::unique_ptr<app::Simulation> sim;
+};
+
+void BM_BuildFrameLists(benchmark::State& state) {
+  RunningMatch m;
+  pb::render::FontAtlas font;
+  std::string error;
+  font.load(pb::render::FontAtlas::system_font_path(pb::render::FontFace::Regular),
+            pb::render::FontAtlas::system_font_path(pb::render::FontFace::Bold), error);
+  pb::render::DrawLists lists;
+  pb::render::UiBatch ui;
+  auto build = [&] {
+    pb::render::build_draw_lists(m.world, 1280.0f / 720.0f, lists);
+    ui.clear();
+    pb::render::build_ui(lists.canvases, {1280.0f, 720.0f}, font, ui);
+  };
+  for (int i = 0; i < 30; ++i) {  // buffers grow to their working size
+    m.sim->step();
+    build();
+  }
+  std::uint64_t frames = 0;
+  std::uint64_t allocations = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    m.sim->step();  // the match's own frame is measured elsewhere
+    state.ResumeTiming();
+    const std::uint64_t start = bench::heap_allocations();
+    build();
+    allocations += bench::heap_allocations() - start;
+    benchmark::DoNotOptimize(lists.instances.data());
+    ++frames;
+  }
+  state.counters["allocs_per_frame"] = static_cast<double>(allocations) / static_cast<double>(frames ? frames : 1);
+  state.counters["instances"] = static_cast<double>(lists.instances.size());
+  state.counters["ui_vertices"] = static_cast<double>(ui.vertices.size());
+}
+BENCHMARK(BM_BuildFrameLists)->Unit(benchmark::kMicrosecond)->Iterations(1000);
+
+}  // namespace

@@ -1,0 +1,251 @@
+#include "platform/input/DesktopInput.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <SDL.h>
+#include <glm/geometric.hpp>
+
+#include "platform/core/Log.h"
+#include "platform/core/World.h"
+#include "platform/input/Input.h"
+#include "platform/render/UiLayout.h"
+#include "platform/render/Window.h"
+#include "platform/ui/Widgets.h"
+
+namespace pb {
+namespace {
+
+constexpr float kStickDeadZone = 0.2f;
+constexpr float kTriggerDown = 0.5f;
+constexpr const char* kPauseButton = "PauseButton";
+constexpr const char* kResumeButton = "Resume";
+
+float axis_value(Sint16 v) { return std::clamp(static_cast<float>(v) / 32767.0f, -1.0f, 1.0f); }
+
+Button* clickable(World& world, const char* name) {
+  Object* o = world.find(name);
+  Button* b = o ? o->get<Button>() : nullptr;
+  return b && b->can_click() ? b : nullptr;
+}
+
+}  // namespace
+
+glm::vec2 apply_dead_zone(glm::vec2 stick, float dead) {
+  const float length = glm::length(stick);
+  if (length <= dead) return glm::vec2(0.0f);
+  const float scaled = std::min((length - dead) / (1.0f - dead), 1.0f);
+  return stick / length * scaled;
+}
+
+DesktopInput::DesktopInput(World& world, Input& input, const InputSettings& settings, render::Window* window)
+    : world_(world), input_(input), settings_(settings), window_(window) {
+  if (window_ && SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+    log::warning(std::string("Gamepads are not available: ") + SDL_GetError());
+}
+
+DesktopInput::~DesktopInput() {
+  for (void* pad : pads_) SDL_GameControllerClose(static_cast<SDL_GameController*>(pad));
+  if (window_) {
+    SDL_SetRelativeMouseMode(SDL_FALSE);
+    SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+  }
+}
+
+glm::vec2 DesktopInput::to_pixels(int x, int y) const {
+  glm::vec2 scale{1.0f};
+  if (window_) {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_->sdl(), &w, &h);
+    if (w > 0 && h > 0) scale = screen_ / glm::vec2(static_cast<float>(w), static_cast<float>(h));
+  }
+  return {static_cast<float>(x) * scale.x, screen_.y - static_cast<float>(y) * scale.y};
+}
+
+Button* DesktopInput::button_under_pointer() {
+  render::find_canvases(world_, canvases_);
+  return render::button_at(canvases_, screen_, pointer_);
+}
+
+bool DesktopInput::menu_open() {
+  render::find_canvases(world_, canvases_);
+  bool open = false;
+  render::walk_ui(canvases_, screen_, [&](const render::WidgetVisit& w) {
+    const Button* b = w.object->get<Button>();
+    if (b && b->can_click() && w.object->name() != kPauseButton) open = true;
+  });
+  return open;
+}
+
+void DesktopInput::press_pause() {
+  if (Button* resume = clickable(world_, kResumeButton)) {
+    resume->click();
+    return;
+  }
+  if (menu_open()) return;  // the end panel: Esc has nothing to undo
+  if (Button* pause = clickable(world_, kPauseButton)) pause->click();
+}
+
+void DesktopInput::set_capture(bool captured) {
+  if (captured == captured_) return;
+  captured_ = captured;
+  fire_mouse_ = false;  // a press that began on a menu does not fire, nor one held into it
+  mouse_delta_ = glm::vec2(0.0f);
+  if (!window_) return;
+  SDL_SetRelativeMouseMode(captured ? SDL_TRUE : SDL_FALSE);
+  if (!captured) {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_->sdl(), &w, &h);
+    SDL_WarpMouseInWindow(window_->sdl(), w / 2, h / 2);
+    pointer_ = to_pixels(w / 2, h / 2);
+  }
+}
+
+void DesktopInput::handle(const SDL_Event& e) {
+  switch (e.type) {
+    case SDL_QUIT: quit_ = true; break;
+    case SDL_WINDOWEVENT:
+      if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+        focused_ = false;
+        keys_.fill(false);
+        fire_mouse_ = false;
+      } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+        focused_ = true;
+      }
+      break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+      const bool down = e.type == SDL_KEYDOWN;
+      switch (e.key.keysym.scancode) {
+        case SDL_SCANCODE_W:
+        case SDL_SCANCODE_UP: keys_[Forward] = down; break;
+        case SDL_SCANCODE_S:
+        case SDL_SCANCODE_DOWN: keys_[Back] = down; break;
+        case SDL_SCANCODE_A:
+        case SDL_SCANCODE_LEFT: keys_[Left] = down; break;
+        case SDL_SCANCODE_D:
+        case SDL_SCANCODE_RIGHT: keys_[Right] = down; break;
+        case SDL_SCANCODE_LSHIFT:
+        case SDL_SCANCODE_RSHIFT: keys_[Run] = down; break;
+        case SDL_SCANCODE_ESCAPE:
+          pause_key_ = down;
+          if (down && !e.key.repeat) press_pause();
+          break;
+        case SDL_SCANCODE_F11:
+          if (down && !e.key.repeat && window_) window_->toggle_fullscreen();
+          break;
+        default: break;
+      }
+      break;
+    }
+    case SDL_MOUSEMOTION:
+      pointer_ = to_pixels(e.motion.x, e.motion.y);
+      if (captured_) mouse_delta_ += glm::vec2(static_cast<float>(e.motion.xrel), static_cast<float>(e.motion.yrel));
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+      if (e.button.button != SDL_BUTTON_LEFT) break;
+      pointer_ = to_pixels(e.button.x, e.button.y);
+      if (captured_) {
+        fire_mouse_ = true;
+      } else if (Button* b = button_under_pointer(); b && b->can_click()) {
+        pressed_ = b;
+        b->pressed = true;
+      }
+      break;
+    case SDL_MOUSEBUTTONUP:
+      if (e.button.button != SDL_BUTTON_LEFT) break;
+      pointer_ = to_pixels(e.button.x, e.button.y);
+      fire_mouse_ = false;
+      if (Button* b = pressed_.get()) {
+        b->pressed = false;
+        // A click lands where it began; sliding off the button before letting go cancels it.
+        if (!captured_ && button_under_pointer() == b) b->click();
+      }
+      pressed_.reset();
+      break;
+    case SDL_CONTROLLERDEVICEADDED:
+      if (window_) {
+        if (SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which)) pads_.push_back(pad);
+      }
+      break;
+    case SDL_CONTROLLERDEVICEREMOVED:
+      for (auto it = pads_.begin(); it != pads_.end(); ++it) {
+        auto* pad = static_cast<SDL_GameController*>(*it);
+        if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad)) == e.cdevice.which) {
+          SDL_GameControllerClose(pad);
+          pads_.erase(it);
+          break;
+        }
+      }
+      left_stick_ = right_stick_ = glm::vec2(0.0f);
+      left_trigger_ = right_trigger_ = 0.0f;
+      stick_run_ = false;
+      break;
+    case SDL_CONTROLLERAXISMOTION: {
+      const float v = axis_value(e.caxis.value);
+      switch (e.caxis.axis) {
+        case SDL_CONTROLLER_AXIS_LEFTX: left_stick_.x = v; break;
+        case SDL_CONTROLLER_AXIS_LEFTY: left_stick_.y = -v; break;  // the pad's y grows downward
+        case SDL_CONTROLLER_AXIS_RIGHTX: right_stick_.x = v; break;
+        case SDL_CONTROLLER_AXIS_RIGHTY: right_stick_.y = -v; break;
+        case SDL_CONTROLLER_AXIS_TRIGGERLEFT: left_trigger_ = std::max(v, 0.0f); break;
+        case SDL_CONTROLLER_AXIS_TRIGGERRIGHT: right_trigger_ = std::max(v, 0.0f); break;
+        default: break;
+      }
+      break;
+    }
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP: {
+      const bool down = e.type == SDL_CONTROLLERBUTTONDOWN;
+      if (e.cbutton.button == SDL_CONTROLLER_BUTTON_START && down) press_pause();
+      if (e.cbutton.button == SDL_CONTROLLER_BUTTON_LEFTSTICK) stick_run_ = down;
+      break;
+    }
+    default: break;
+  }
+}
+
+void DesktopInput::begin_frame(float real_dt) {
+  if (window_) {
+    screen_ = glm::vec2(window_->drawable_size());
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) handle(e);
+  }
+  const bool menu = menu_open();
+  set_capture(focused_ && !menu);
+
+  Button* under = captured_ ? nullptr : button_under_pointer();
+  if (Button* was = hovered_.get(); was && was != under) was->hovered = false;
+  hovered_ = under;
+  if (under) under->hovered = under->can_click();
+  if (!drives_actions_) {
+    mouse_delta_ = glm::vec2(0.0f);
+    return;
+  }
+
+  glm::vec2 move{static_cast<float>(keys_[Right]) - static_cast<float>(keys_[Left]),
+                 static_cast<float>(keys_[Forward]) - static_cast<float>(keys_[Back])};
+  move += apply_dead_zone(left_stick_, kStickDeadZone);
+  if (glm::dot(move, move) > 1.0f) move = glm::normalize(move);
+  input_.set_axis(Axis::Move, move);
+  input_.set_held(Action::Run, keys_[Run] || stick_run_ || left_trigger_ > kTriggerDown);
+  input_.set_held(Action::Fire, (captured_ && fire_mouse_) || (!menu && right_trigger_ > kTriggerDown));
+  input_.set_held(Action::Pause, pause_key_);
+
+  glm::vec2 look{0.0f};
+  if (captured_) {
+    look = mouse_delta_ * settings_.mouse_sensitivity;
+    look.y = settings_.invert_y ? look.y : -look.y;  // the mouse's y grows toward the player
+  }
+  if (!menu) {
+    // Squared response: small deflections aim finely, full ones turn fast.
+    const glm::vec2 stick = apply_dead_zone(right_stick_, kStickDeadZone);
+    const glm::vec2 curved = stick * glm::length(stick);
+    look += curved * settings_.gamepad_look_speed * std::clamp(real_dt, 0.0f, 0.1f) *
+            glm::vec2(1.0f, settings_.invert_y ? -1.0f : 1.0f);
+  }
+  input_.set_axis(Axis::Look, look);
+  mouse_delta_ = glm::vec2(0.0f);
+}
+
+}  // namespace pb

@@ -1,0 +1,103 @@
+#pragma once
+// Keyboard, mouse and gamepad on the desktop, turned into the world's input actions and into
+// pointer presses on the interface. Checklist of what it does:
+//   [x] W A S D (or the arrow keys) move, Shift runs, the left mouse button fires (keys by
+//       position, so other keyboard layouts keep the same hand placement)
+//   [x] mouse look with the cursor captured during play, at the settings' sensitivity and
+//       invert-Y; the cursor is released while a menu is up (any clickable button other than the
+//       in-play "PauseButton" is shown) or the window is not focused
+//   [x] with the cursor free: hover and press looks on buttons, a click where the press began
+//   [x] Esc presses "Resume" when it is shown, else the "PauseButton"; the Pause action is held
+//       while Esc is down
+//   [x] F11 toggles full screen; closing the window asks to quit
+//   [x] gamepad: left stick moves, right stick looks, right trigger fires, left trigger or left
+//       stick click runs, Start works as Esc
+//   [ ] gamepad pointer for menus: a gamepad alone can resume, not pick "Replay" or "Home"
+//
+// Frame order: begin_frame() reads every pending event and writes the actions, then the world
+// steps (the Input system clears one-frame edges and the look amount at the end of it).
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include <glm/vec2.hpp>
+
+#include "platform/core/Handle.h"
+#include "platform/input/InputSettings.h"
+
+union SDL_Event;
+
+namespace pb {
+
+class Button;
+class Input;
+class Object;
+class World;
+
+namespace render {
+class Window;
+}
+
+class DesktopInput {
+ public:
+  /// `window` may be null (tests): then nothing is polled or captured, and the screen size comes
+  /// from set_screen_size().
+  DesktopInput(World& world, Input& input, const InputSettings& settings, render::Window* window);
+  ~DesktopInput();
+  DesktopInput(const DesktopInput&) = delete;
+  DesktopInput& operator=(const DesktopInput&) = delete;
+
+  /// Reads the pending events (with a window), settles cursor capture and hover, and writes this
+  /// frame's actions. `real_dt` (seconds) scales gamepad look.
+  void begin_frame(float real_dt);
+  /// Takes one event; begin_frame() passes every event it polls through here.
+  void handle(const SDL_Event& event);
+
+  bool quit_requested() const { return quit_; }
+  /// Whether mouse motion turns the view (the cursor is hidden and held).
+  bool pointer_captured() const { return captured_; }
+  /// Drawable size in pixels, for tests without a window.
+  void set_screen_size(glm::vec2 pixels) { screen_ = pixels; }
+  void set_settings(const InputSettings& s) { settings_ = s; }
+  /// With false, events are still read (quit, Esc, F11, clicks) but the play actions are left to
+  /// someone else (the autopilot).
+  void set_drives_actions(bool drives) { drives_actions_ = drives; }
+
+ private:
+  enum Key : std::uint8_t { Forward, Back, Left, Right, Run, KeyCount };
+  void press_pause();
+  void set_capture(bool captured);
+  bool menu_open();
+  glm::vec2 to_pixels(int x, int y) const;
+  Button* button_under_pointer();
+
+  World& world_;
+  Input& input_;
+  InputSettings settings_;
+  render::Window* window_;
+  std::vector<const Object*> canvases_;
+  std::array<bool, KeyCount> keys_{};
+  bool fire_mouse_ = false;
+  bool pause_key_ = false;
+  bool focused_ = true;
+  bool captured_ = false;
+  bool quit_ = false;
+  bool drives_actions_ = true;
+  glm::vec2 mouse_delta_{0.0f};
+  glm::vec2 pointer_{-1.0f};  // pixels, origin bottom left
+  glm::vec2 screen_{1280.0f, 720.0f};
+  Handle<Button> hovered_;
+  Handle<Button> pressed_;
+  // Gamepad state, from its events (-1..1; triggers 0..1).
+  glm::vec2 left_stick_{0.0f};
+  glm::vec2 right_stick_{0.0f};
+  float left_trigger_ = 0.0f;
+  float right_trigger_ = 0.0f;
+  bool stick_run_ = false;
+  std::vector<void*> pads_;
+};
+
+/// Radial dead zone: lengths under `dead` read 0, the rest rescales to 0..1.
+glm::vec2 apply_dead_zone(glm::vec2 stick, float dead);
+
+}  // namespace pb

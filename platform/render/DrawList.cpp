@@ -1,0 +1,302 @@
+#include "platform/render/DrawList.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include <glm/geometric.hpp>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include "platform/core/Object.h"
+#include "platform/core/World.h"
+#include "platform/render/Animator.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Mesh.h"
+#include "platform/ui/Widgets.h"
+
+namespace pb::render {
+namespace {
+
+enum Pass : std::uint8_t { kOpaque, kSplash, kDecal, kTransparent, kBar, kOverlay, kPassCount };
+
+constexpr float kPi = 3.14159265358979f;
+constexpr float kDecalLift = 0.012f;        // units along the surface normal
+constexpr float kShadowReach = 1.5f;        // casters within this many shadow radii of the focus
+constexpr float kStrideHz = 1.6f;           // strides a second at "running" = 1
+constexpr float kStrideBob = 0.07f;         // units of bounce per step
+constexpr float kStrideRollDegrees = 3.5f;  // side to side
+constexpr float kRunLeanDegrees = 6.0f;     // forward lean while running
+constexpr glm::vec2 kDefaultBarSize{1.0f, 0.12f};
+constexpr float kBarBorder = 0.025f;        // units of dark frame around a world bar
+constexpr glm::vec4 kBarBack{0.04f, 0.04f, 0.05f, 0.65f};
+
+// A number in 0..1 that stays with an object for its life and differs between neighbours.
+float object_number(const Object& o) {
+  const float x = static_cast<float>(o.id().slot) * 0.6180339887f;
+  return x - std::floor(x);
+}
+
+glm::vec3 half_extent(const MeshKey& key) {
+  switch (key.primitive) {
+    case Primitive::Capsule: return {0.5f, 0.5f * capsule_height_of(key.variant), 0.5f};
+    case Primitive::Plane:
+    case Primitive::Disc: return {0.5f, 0.0f, 0.5f};
+    default: return glm::vec3(0.5f);
+  }
+}
+
+// Bounding sphere radius of a unit mesh under `m`.
+float bounding_radius(const glm::mat4& m, const MeshKey& key) {
+  const glm::vec3 e = half_extent(key);
+  const glm::vec3 a = glm::vec3(m[0]) * e.x;
+  const glm::vec3 b = glm::vec3(m[1]) * e.y;
+  const glm::vec3 c = glm::vec3(m[2]) * e.z;
+  return std::sqrt(glm::dot(a, a) + glm::dot(b, b) + glm::dot(c, c));
+}
+
+struct Frustum {
+  std::array<glm::vec4, 6> planes;
+  explicit Frustum(const glm::mat4& vp) {
+    const glm::vec4 row0{vp[0][0], vp[1][0], vp[2][0], vp[3][0]};
+    const glm::vec4 row1{vp[0][1], vp[1][1], vp[2][1], vp[3][1]};
+    const glm::vec4 row2{vp[0][2], vp[1][2], vp[2][2], vp[3][2]};
+    const glm::vec4 row3{vp[0][3], vp[1][3], vp[2][3], vp[3][3]};
+    planes = {row3 + row0, row3 - row0, row3 + row1, row3 - row1, row3 + row2, row3 - row2};
+    for (glm::vec4& p : planes) p /= glm::length(glm::vec3(p));
+  }
+  bool outside(glm::vec3 centre, float radius) const {
+    for (const glm::vec4& p : planes)
+      if (glm::dot(glm::vec3(p), centre) + p.w < -radius) return true;
+    return false;
+  }
+};
+
+// The stride of a running object, in its own frame: a bounce, a sway and a forward lean.
+glm::mat4 stride_pose(float running, double clock, float number) {
+  const float phase = static_cast<float>(std::fmod(clock * kStrideHz, 1.0)) * 2.0f * kPi + number * 2.0f * kPi;
+  const float bob = std::abs(std::sin(phase)) * kStrideBob * running;
+  const float roll = std::sin(phase) * kStrideRollDegrees * running;
+  glm::mat4 m = glm::translate(glm::mat4(1.0f), {0.0f, bob, 0.0f});
+  m = glm::rotate(m, glm::radians(kRunLeanDegrees * running), {1.0f, 0.0f, 0.0f});
+  return glm::rotate(m, glm::radians(roll), {0.0f, 0.0f, 1.0f});
+}
+
+void emit_batches(std::vector<detail::PendingItem>& items, std::vector<Instance>& instances,
+                  std::vector<Batch>* const (&by_pass)[kPassCount]) {
+  for (const detail::PendingItem& item : items) {
+    std::vector<Batch>& batches = *by_pass[item.pass];
+    const auto index = static_cast<std::uint32_t>(instances.size());
+    instances.push_back(item.instance);
+    if (!batches.empty() && batches.back().mesh == item.mesh &&
+        batches.back().first + batches.back().count == index)
+      ++batches.back().count;
+    else
+      batches.push_back({item.mesh, index, 1});
+  }
+}
+
+}  // namespace
+
+void DrawLists::clear() {
+  view = View{};
+  instances.clear();
+  opaque.clear();
+  splashes.clear();
+  decals.clear();
+  transparent.clear();
+  bars.clear();
+  overlay.clear();
+  shadow_instances.clear();
+  shadow.clear();
+  canvases.clear();
+  culled = 0;
+  pending_.clear();
+  pending_shadow_.clear();
+  scratch_meshes_.clear();
+  scratch_bars_.clear();
+  scratch_animators_.clear();
+}
+
+MeshKey mesh_key(Primitive primitive, glm::vec3 size) {
+  if (primitive == Primitive::Capsule) return {primitive, capsule_variant(size.x, size.y)};
+  return {primitive, 0};
+}
+
+glm::vec3 mesh_scale(Primitive primitive, glm::vec3 size, std::uint16_t variant) {
+  switch (primitive) {
+    case Primitive::Box: return size;
+    case Primitive::Sphere: return glm::vec3(size.x);
+    // Never shorter than wide: a squat capsule is a ball.
+    case Primitive::Capsule: return glm::vec3(std::max(size.y, size.x) / capsule_height_of(variant));
+    case Primitive::Plane:
+    case Primitive::Disc: return {size.x, 1.0f, size.z};
+  }
+  return size;
+}
+
+void build_draw_lists(const World& world, float aspect, DrawLists& out) {
+  out.clear();
+
+  // One walk over the scene sorts out what each live object contributes.
+  const Camera* camera = nullptr;
+  for (const Object* o : world.objects()) {
+    if (!o || o->is_pending_destroy() || !o->active_in_hierarchy()) continue;
+    for (const Component* c : o->components()) {
+      if (const auto* mesh = dynamic_cast<const MeshRenderer*>(c)) {
+        out.scratch_meshes_.push_back(mesh);
+      } else if (const auto* image = dynamic_cast<const Image*>(c)) {
+        if (image->enabled && !ui::canvas_of(*o)) out.scratch_bars_.push_back(image);
+      } else if (dynamic_cast<const Canvas*>(c)) {
+        const Object* above = o->parent();
+        if (!above || !ui::canvas_of(*above)) out.canvases.push_back(o);
+      } else if (const auto* cam = dynamic_cast<const Camera*>(c)) {
+        if (!camera) camera = cam;
+      } else if (const auto* anim = dynamic_cast<const Animator*>(c)) {
+        if (anim->get_float("running") > 0.0f) out.scratch_animators_.push_back(anim);
+      }
+    }
+  }
+
+  // Without an eye there is no world to draw; the interface still is.
+  if (!camera) return;
+  View& v = out.view;
+  const Transform* eye_transform = &camera->transform();
+  const glm::mat4 eye_pose = glm::translate(glm::mat4(1.0f), eye_transform->position()) *
+                             glm::mat4_cast(eye_transform->rotation());
+  v.has_camera = true;
+  // The engine looks along +Z; GL's eye frame looks along -Z.
+  v.view = glm::scale(glm::mat4(1.0f), {1.0f, 1.0f, -1.0f}) * glm::inverse(eye_pose);
+  v.near_plane = std::max(camera->near_plane, 0.001f);
+  v.far_plane = std::max(camera->far_plane, v.near_plane * 2.0f);
+  v.projection = glm::perspective(glm::radians(std::clamp(camera->fov_degrees, 1.0f, 170.0f)),
+                                  std::max(aspect, 0.01f), v.near_plane, v.far_plane);
+  v.eye = eye_transform->position();
+  v.forward = eye_transform->forward();
+  const Frustum frustum(v.projection * v.view);
+  glm::vec3 flat_forward{v.forward.x, 0.0f, v.forward.z};
+  flat_forward = glm::dot(flat_forward, flat_forward) > 1e-6f ? glm::normalize(flat_forward) : glm::vec3(0, 0, 1);
+  out.shadow_focus = glm::vec3(v.eye.x, 0.0f, v.eye.z) + flat_forward * (kShadowRadius * 0.5f);
+
+  // Poses of the running objects this frame.
+  struct Stride {
+    const Object* object;
+    glm::mat4 delta;  // world-space change applied to everything under it
+  };
+  std::array<Stride, 64> strides{};
+  std::size_t stride_count = 0;
+  for (const Animator* a : out.scratch_animators_) {
+    if (stride_count == strides.size()) break;
+    const Object& o = a->object();
+    const glm::mat4 pose = o.transform().world_matrix();
+    const float running = std::min(a->get_float("running"), 1.0f);
+    strides[stride_count++] = {&o, pose * stride_pose(running, world.time().time(), object_number(o)) *
+                                       glm::inverse(pose)};
+  }
+
+  for (const MeshRenderer* mesh : out.scratch_meshes_) {
+    const Object& o = mesh->object();
+    const MeshKey key = mesh_key(mesh->primitive, mesh->size);
+    glm::mat4 m = o.transform().world_matrix();
+    if (stride_count) {
+      for (const Object* p = &o; p; p = p->parent()) {
+        const auto* s = std::find_if(strides.begin(), strides.begin() + static_cast<std::ptrdiff_t>(stride_count),
+                                     [p](const Stride& st) { return st.object == p; });
+        if (s != strides.begin() + static_cast<std::ptrdiff_t>(stride_count)) {
+          m = s->delta * m;
+          break;
+        }
+      }
+    }
+    m = glm::translate(m, mesh->offset);
+    m = glm::scale(m, mesh_scale(mesh->primitive, mesh->size, key.variant));
+
+    Instance inst;
+    inst.colour = mesh->colour;
+    inst.params = {0.0f, object_number(o), 0.0f, 0.0f};
+    std::uint8_t pass = kOpaque;
+    if (&o.transform() == eye_transform || o.transform().is_child_of(*eye_transform)) {
+      pass = kOverlay;
+    } else if (mesh->decal) {
+      pass = mesh->primitive == Primitive::Disc ? kSplash : kDecal;
+      const glm::vec3 up{m[1]};
+      if (glm::dot(up, up) > 1e-12f) m = glm::translate(glm::mat4(1.0f), glm::normalize(up) * kDecalLift) * m;
+    } else if (mesh->colour.a < 0.999f) {
+      pass = kTransparent;
+    }
+    inst.model = m;
+
+    const glm::vec3 centre{m[3]};
+    const float radius = bounding_radius(m, key);
+    const glm::vec2 from_focus{centre.x - out.shadow_focus.x, centre.z - out.shadow_focus.z};
+    if (pass == kOpaque && mesh->cast_shadow &&
+        glm::length(from_focus) < kShadowRadius * kShadowReach + radius)
+      out.pending_shadow_.push_back({kOpaque, key, 0.0f, static_cast<std::uint32_t>(out.pending_shadow_.size()), inst});
+    if (pass != kOverlay && frustum.outside(centre, radius)) {
+      ++out.culled;
+      continue;
+    }
+    // Opaque meshes sort by their nearest point; the others by their centre.
+    const float along = glm::dot(centre - v.eye, v.forward);
+    out.pending_.push_back(
+        {pass, key, pass == kOpaque ? along - radius : along, static_cast<std::uint32_t>(out.pending_.size()), inst});
+  }
+
+  // World bars: a dark frame, then the fill from the left, facing the eye.
+  {
+    const glm::vec3 right = eye_transform->right();
+    const glm::vec3 up = eye_transform->up();
+    const glm::vec3 toward_eye = -v.forward;
+    for (const Image* image : out.scratch_bars_) {
+      const Object& o = image->object();
+      const UiRect* r = o.get<UiRect>();
+      const glm::vec2 size = r ? r->size_delta : kDefaultBarSize;
+      const glm::vec3 centre = o.transform().position();
+      const float depth = glm::dot(centre - v.eye, v.forward);
+      if (frustum.outside(centre, 0.5f * glm::length(size) + kBarBorder)) {
+        ++out.culled;
+        continue;
+      }
+      const float alpha = ui::group_alpha(o);
+      auto quad = [&](glm::vec3 at, glm::vec2 extent, glm::vec4 colour, float d) {
+        Instance inst;
+        inst.model = glm::mat4(glm::vec4(right * extent.x, 0.0f), glm::vec4(toward_eye, 0.0f),
+                               glm::vec4(up * extent.y, 0.0f), glm::vec4(at, 1.0f));
+        inst.colour = {colour.r, colour.g, colour.b, colour.a * alpha};
+        out.pending_.push_back({kBar, {Primitive::Plane, 0}, d, static_cast<std::uint32_t>(out.pending_.size()), inst});
+      };
+      quad(centre, size + glm::vec2(2.0f * kBarBorder), kBarBack, depth);
+      const bool filled = image->fill_method == FillMethod::Horizontal;
+      const float fill = filled ? image->fill_amount() : 1.0f;
+      if (fill > 0.0f)
+        quad(centre + toward_eye * 0.004f + right * (0.5f * size.x * (fill - 1.0f)), {size.x * fill, size.y},
+             image->colour, depth - 0.004f);
+    }
+  }
+
+  // Opaque and overlay by mesh; decals keep scene order (newer over older); transparent and bars
+  // far to near.
+  std::sort(out.pending_.begin(), out.pending_.end(), [](const detail::PendingItem& a, const detail::PendingItem& b) {
+    if (a.pass != b.pass) return a.pass < b.pass;
+    if ((a.pass == kTransparent || a.pass == kBar) && a.depth != b.depth) return a.depth > b.depth;
+    if (a.pass != kDecal && a.pass != kSplash) {
+      // Within a mesh, nearest first, so hidden surfaces fail the depth test before any shading.
+      if (a.mesh != b.mesh) return a.mesh < b.mesh;
+      if (a.depth != b.depth) return a.depth < b.depth;
+    }
+    return a.order < b.order;
+  });
+  std::vector<Batch>* const by_pass[kPassCount] = {&out.opaque,      &out.splashes, &out.decals,
+                                                   &out.transparent, &out.bars,     &out.overlay};
+  emit_batches(out.pending_, out.instances, by_pass);
+
+  std::sort(out.pending_shadow_.begin(), out.pending_shadow_.end(),
+            [](const detail::PendingItem& a, const detail::PendingItem& b) {
+              return a.mesh != b.mesh ? a.mesh < b.mesh : a.order < b.order;
+            });
+  std::vector<Batch>* const shadow_pass[kPassCount] = {&out.shadow, &out.shadow, &out.shadow,
+                                                       &out.shadow, &out.shadow, &out.shadow};
+  emit_batches(out.pending_shadow_, out.shadow_instances, shadow_pass);
+}
+
+}  // namespace pb::render

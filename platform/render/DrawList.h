@@ -1,0 +1,123 @@
+#pragma once
+// What one frame draws, worked out on the CPU from the scene before any GL call, so its cost can
+// be measured apart from the driver and tested without a GL context. The renderer reads the
+// scene and writes nothing back.
+//
+// Passes, in drawing order:
+//   shadow       opaque meshes with cast_shadow near the eye, seen from the sun
+//   opaque       every other solid mesh (alpha 1), culled to the view
+//   splashes     discs with `decal` (paint splashes): lifted along their normal, cut to a splat
+//   decals       other meshes with `decal`, lifted the same way
+//   transparent  meshes with alpha < 1, far to near
+//   bars         world-space bars, unlit, far to near
+//   overlay      meshes under the camera's object (the gun in view), drawn over the world so
+//                they never poke through a wall the player stands against
+//
+// Conventions read from the scene:
+//   - The eye is the first live Camera, in creation order.
+//   - An object with an Animator (or under one) whose "running" parameter is above 0 bobs and
+//     sways with a stride, scaled by the parameter.
+//   - An Image outside any Canvas is a bar in the world: centred on its object, facing the eye,
+//     its UiRect's size_delta in units (1 x 0.12 without one), filled from the left by its fill
+//     amount (a bot's health bar).
+#include <compare>
+#include <cstdint>
+#include <vector>
+
+#include <glm/mat4x4.hpp>
+#include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
+
+#include "platform/render/MeshRenderer.h"
+
+namespace pb {
+class Animator;
+class Image;
+class Object;
+class World;
+}  // namespace pb
+
+namespace pb::render {
+
+struct MeshKey {
+  Primitive primitive = Primitive::Box;
+  std::uint16_t variant = 0;  // capsule height step (see capsule_variant); 0 otherwise
+  friend auto operator<=>(const MeshKey&, const MeshKey&) = default;
+};
+
+/// One drawn copy of a unit mesh; the GPU reads it per instance.
+struct Instance {
+  glm::mat4 model{1.0f};  // unit mesh to world
+  glm::vec4 colour{1.0f};
+  glm::vec4 params{0.0f};  // y: a number in 0..1 that stays with the object (varies splat shapes)
+};
+
+/// A run of instances of one mesh.
+struct Batch {
+  MeshKey mesh;
+  std::uint32_t first = 0;
+  std::uint32_t count = 0;
+};
+
+struct View {
+  bool has_camera = false;
+  glm::mat4 view{1.0f};        // world to the GL eye frame (looking down -Z)
+  glm::mat4 projection{1.0f};
+  glm::vec3 eye{0.0f};
+  glm::vec3 forward{0.0f, 0.0f, 1.0f};
+  float near_plane = 0.05f;
+  float far_plane = 250.0f;
+};
+
+namespace detail {
+struct PendingItem {
+  std::uint8_t pass;
+  MeshKey mesh;
+  float depth;         // along the view direction; sorts the transparent pass
+  std::uint32_t order; // scene order, the last tie-break (sorting then needs no scratch memory)
+  Instance instance;
+};
+}  // namespace detail
+
+struct DrawLists {
+  View view;
+  std::vector<Instance> instances;  // every main-pass instance, batch after batch
+  std::vector<Batch> opaque;
+  std::vector<Batch> splashes;
+  std::vector<Batch> decals;
+  std::vector<Batch> transparent;
+  std::vector<Batch> bars;
+  std::vector<Batch> overlay;
+  std::vector<Instance> shadow_instances;
+  std::vector<Batch> shadow;
+  /// Centre of the region the shadow map covers (on the ground in front of the eye).
+  glm::vec3 shadow_focus{0.0f};
+  /// Root canvases (a Canvas with none above it), in creation order.
+  std::vector<const Object*> canvases;
+  std::uint32_t culled = 0;  // meshes outside the view this frame
+
+  void clear();
+
+  // Scratch kept between frames so building allocates nothing once warm.
+  std::vector<detail::PendingItem> pending_;
+  std::vector<detail::PendingItem> pending_shadow_;
+  std::vector<const MeshRenderer*> scratch_meshes_;
+  std::vector<const Image*> scratch_bars_;
+  std::vector<const Animator*> scratch_animators_;
+};
+
+/// Half the edge (units) of the square of the sun's view, centred on shadow_focus, that the shadow
+/// map covers. Casters are taken within 1.5 times this of the focus, which holds the square's
+/// corners and its stretch along the ground for any sun higher than 40 degrees.
+inline constexpr float kShadowRadius = 28.0f;
+
+/// Fills `out` (its buffers are reused from frame to frame) from the live objects of `world`,
+/// for a view of width / height = `aspect`.
+void build_draw_lists(const World& world, float aspect, DrawLists& out);
+
+/// The scale that turns a primitive's unit mesh into a MeshRenderer of `size`.
+glm::vec3 mesh_scale(Primitive primitive, glm::vec3 size, std::uint16_t variant);
+/// The mesh a MeshRenderer of `primitive` and `size` draws with.
+MeshKey mesh_key(Primitive primitive, glm::vec3 size);
+
+}  // namespace pb::render

@@ -1,0 +1,53 @@
+#pragma once
+// The primitive meshes, generated on the CPU. Each is unit-sized and centred on its origin so a
+// MeshRenderer's size and offset become one scale and one translation:
+//   box     edges of 1
+//   sphere  diameter 1
+//   capsule diameter 1, total height `capsule_height` (>= 1): a cylinder capped by half spheres
+//   plane   1 x 1 in x and z, facing +Y
+//   disc    diameter 1 in x and z, facing +Y
+// Triangles wind counter-clockwise seen from outside in plain (x, y, z) arithmetic:
+// cross(b - a, c - a) points along the outward normal.
+#include <cstdint>
+#include <vector>
+
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+
+#include "platform/render/MeshRenderer.h"
+
+namespace pb::render {
+
+struct Vertex {
+  glm::vec3 position;
+  glm::vec3 normal;
+  glm::vec2 uv;  // 0..1 across each face (disc and plane: x, z mapped to u, v)
+};
+
+struct MeshData {
+  std::vector<Vertex> vertices;
+  std::vector<std::uint16_t> indices;  // triangles
+};
+
+/// Capsule heights are kept in steps of this much (of the diameter), so a handful of capsule
+/// meshes serve every shape in a scene.
+inline constexpr float kCapsuleHeightStep = 0.05f;
+/// The capsule height step index for a capsule of `diameter` and total `height`: 20 is a height
+/// of one diameter (a sphere), never less.
+std::uint16_t capsule_variant(float diameter, float height);
+/// The height, in diameters, a variant stands for.
+float capsule_height_of(std::uint16_t variant);
+
+/// A primitive's unit mesh. `variant` only matters for capsules (see capsule_variant).
+MeshData make_mesh(Primitive primitive, std::uint16_t variant = 0);
+
+MeshData make_box();
+/// [Limit: segments >= 3, rings >= 2]
+MeshData make_sphere(int segments = 24, int rings = 16);
+/// [Limit: height >= 1 diameter, segments >= 3, cap_rings >= 1]
+MeshData make_capsule(float height, int segments = 24, int cap_rings = 8);
+MeshData make_plane();
+/// [Limit: segments >= 3]
+MeshData make_disc(int segments = 32);
+
+}  // namespace pb::render

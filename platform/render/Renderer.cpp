@@ -1,0 +1,491 @@
+#include "platform/render/Renderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <vector>
+
+#include <epoxy/gl.h>
+#include <glm/geometric.hpp>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+#include <stb_image_write.h>
+
+#include "platform/core/Log.h"
+#include "platform/core/World.h"
+#include "platform/render/Mesh.h"
+#include "platform/render/UiLayout.h"
+
+namespace pb::render {
+namespace {
+
+constexpr int kShadowMapSize = 1024;
+constexpr float kShadowDepth = 160.0f;  // units the sun's view spans in depth
+
+// The shaders light in linear values and show their square roots (a gamma of 2).
+glm::vec3 to_linear(glm::vec3 c) { return c * c; }
+
+GLuint compile(GLenum stage, const std::string& source, std::string& error) {
+  const GLuint s = glCreateShader(stage);
+  const char* text = source.c_str();
+  glShaderSource(s, 1, &text, nullptr);
+  glCompileShader(s);
+  GLint ok = 0;
+  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+  if (!ok) {
+    char log[2048] = {};
+    glGetShaderInfoLog(s, sizeof log, nullptr, log);
+    error = std::string(stage == GL_VERTEX_SHADER ? "vertex" : "fragment") + " shader: " + log;
+    glDeleteShader(s);
+    return 0;
+  }
+  return s;
+}
+
+GLuint link(std::string_view vertex, std::string_view fragment, GlslDialect dialect, std::string& error,
+            std::string_view defines = {}) {
+  const GLuint vs = compile(GL_VERTEX_SHADER, for_dialect(vertex, dialect, defines), error);
+  if (!vs) return 0;
+  const GLuint fs = compile(GL_FRAGMENT_SHADER, for_dialect(fragment, dialect, defines), error);
+  if (!fs) {
+    glDeleteShader(vs);
+    return 0;
+  }
+  const GLuint p = glCreateProgram();
+  glAttachShader(p, vs);
+  glAttachShader(p, fs);
+  glLinkProgram(p);
+  glDeleteShader(vs);
+  glDeleteShader(fs);
+  GLint ok = 0;
+  glGetProgramiv(p, GL_LINK_STATUS, &ok);
+  if (!ok) {
+    char log[2048] = {};
+    glGetProgramInfoLog(p, sizeof log, nullptr, log);
+    error = std::string("shader program: ") + log;
+    glDeleteProgram(p);
+    return 0;
+  }
+  return p;
+}
+
+struct GpuMesh {
+  GLuint vao = 0, vertices = 0, indices = 0;
+  GLsizei index_count = 0;
+};
+
+const void* byte_offset(std::size_t bytes) { return reinterpret_cast<const void*>(bytes); }
+
+}  // namespace
+
+struct Renderer::Gpu {
+  GLuint surface = 0, splash = 0, unlit = 0, shadow = 0, sky = 0, ui = 0;
+  GLuint instance_buffer = 0;
+  std::size_t instance_capacity = 0;  // instances
+  GLuint shadow_fbo = 0, shadow_map = 0;
+  GLuint sky_vao = 0;
+  GLuint ui_vao = 0, ui_buffer = 0;
+  std::size_t ui_capacity = 0;  // vertices
+  GLuint atlas = 0;
+  std::map<MeshKey, GpuMesh> meshes;
+  glm::mat4 light_view_projection{1.0f};
+
+  ~Gpu() {
+    for (auto& [key, m] : meshes) {
+      glDeleteVertexArrays(1, &m.vao);
+      glDeleteBuffers(1, &m.vertices);
+      glDeleteBuffers(1, &m.indices);
+    }
+    const GLuint buffers[] = {instance_buffer, ui_buffer};
+    glDeleteBuffers(2, buffers);
+    const GLuint arrays[] = {sky_vao, ui_vao};
+    glDeleteVertexArrays(2, arrays);
+    const GLuint textures[] = {shadow_map, atlas};
+    glDeleteTextures(2, textures);
+    glDeleteFramebuffers(1, &shadow_fbo);
+    for (GLuint p : {surface, splash, unlit, shadow, sky, ui}) glDeleteProgram(p);
+  }
+
+  // Uniform locations by program and name; names are string literals, so their addresses do.
+  GLint at(GLuint program, const char* name) {
+    const auto key = std::make_pair(program, name);
+    auto it = uniforms.find(key);
+    if (it == uniforms.end()) it = uniforms.emplace(key, glGetUniformLocation(program, name)).first;
+    return it->second;
+  }
+  std::map<std::pair<GLuint, const char*>, GLint> uniforms;
+
+  // Made on first use; capsules come in a few heights.
+  const GpuMesh& mesh(const MeshKey& key) {
+    auto it = meshes.find(key);
+    if (it != meshes.end()) return it->second;
+    const MeshData data = make_mesh(key.primitive, key.variant);
+    GpuMesh m;
+    m.index_count = static_cast<GLsizei>(data.indices.size());
+    glGenVertexArrays(1, &m.vao);
+    glBindVertexArray(m.vao);
+    glGenBuffers(1, &m.vertices);
+    glBindBuffer(GL_ARRAY_BUFFER, m.vertices);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(Vertex)),
+                 data.vertices.data(), GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), byte_offset(offsetof(Vertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), byte_offset(offsetof(Vertex, normal)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), byte_offset(offsetof(Vertex, uv)));
+    glGenBuffers(1, &m.indices);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.indices);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * sizeof(std::uint16_t)),
+                 data.indices.data(), GL_STATIC_DRAW);
+    for (GLuint a = 3; a <= 8; ++a) {
+      glEnableVertexAttribArray(a);
+      glVertexAttribDivisor(a, 1);
+    }
+    glBindVertexArray(0);
+    return meshes.emplace(key, m).first->second;
+  }
+
+  // Draws each batch; instances are read from the instance buffer starting at `base`.
+  void draw_batches(const std::vector<Batch>& batches, std::size_t base) {
+    for (const Batch& b : batches) {
+      const GpuMesh& m = mesh(b.mesh);  // may make it, which binds its own buffers
+      glBindVertexArray(m.vao);
+      glBindBuffer(GL_ARRAY_BUFFER, instance_buffer);
+      const std::size_t first = (base + b.first) * sizeof(Instance);
+      for (GLuint k = 0; k < 4; ++k)
+        glVertexAttribPointer(3 + k, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                              byte_offset(first + offsetof(Instance, model) + k * sizeof(glm::vec4)));
+      glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), byte_offset(first + offsetof(Instance, colour)));
+      glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), byte_offset(first + offsetof(Instance, params)));
+      glDrawElementsInstanced(GL_TRIANGLES, m.index_count, GL_UNSIGNED_SHORT, nullptr,
+                              static_cast<GLsizei>(b.count));
+    }
+    glBindVertexArray(0);
+  }
+};
+
+Renderer::Renderer() = default;
+Renderer::~Renderer() = default;
+
+std::unique_ptr<Renderer> Renderer::create(GlslDialect dialect, std::string& error) {
+  std::unique_ptr<Renderer> r(new Renderer());
+  if (!r->init(dialect, error)) return nullptr;
+  return r;
+}
+
+bool Renderer::init(GlslDialect dialect, std::string& error) {
+  gpu_ = std::make_unique<Gpu>();
+  Gpu& g = *gpu_;
+  const auto* renderer_name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+  driver_ = std::string(renderer_name ? renderer_name : "?") + ", " + (version ? version : "?");
+
+  g.surface = link(shaders::kSurfaceVertex, shaders::kSurfaceFragment, dialect, error);
+  if (g.surface) g.splash = link(shaders::kSurfaceVertex, shaders::kSurfaceFragment, dialect, error, "#define PB_SPLASH\n");
+  if (g.splash) g.unlit = link(shaders::kSurfaceVertex, shaders::kSurfaceFragment, dialect, error, "#define PB_UNLIT\n");
+  if (g.unlit) g.shadow = link(shaders::kShadowVertex, shaders::kShadowFragment, dialect, error);
+  if (g.shadow) g.sky = link(shaders::kSkyVertex, shaders::kSkyFragment, dialect, error);
+  if (g.sky) g.ui = link(shaders::kUiVertex, shaders::kUiFragment, dialect, error);
+  if (!g.ui) return false;
+
+  glGenBuffers(1, &g.instance_buffer);
+  glGenVertexArrays(1, &g.sky_vao);
+
+  // Shadow map: a depth texture compared in the sampler, filtered for soft edges.
+  glGenTextures(1, &g.shadow_map);
+  glBindTexture(GL_TEXTURE_2D, g.shadow_map);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowMapSize, kShadowMapSize, 0, GL_DEPTH_COMPONENT,
+               GL_UNSIGNED_INT, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+  glGenFramebuffers(1, &g.shadow_fbo);
+  glBindFramebuffer(GL_FRAMEBUFFER, g.shadow_fbo);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, g.shadow_map, 0);
+  const GLenum none = GL_NONE;
+  glDrawBuffers(1, &none);
+  glReadBuffer(GL_NONE);
+  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+    error = "the shadow map framebuffer is incomplete";
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    return false;
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+
+  // Interface vertices.
+  glGenVertexArrays(1, &g.ui_vao);
+  glBindVertexArray(g.ui_vao);
+  glGenBuffers(1, &g.ui_buffer);
+  glBindBuffer(GL_ARRAY_BUFFER, g.ui_buffer);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), byte_offset(offsetof(UiVertex, position)));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), byte_offset(offsetof(UiVertex, uv)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(UiVertex), byte_offset(offsetof(UiVertex, colour)));
+  glEnableVertexAttribArray(3);
+  glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, sizeof(UiVertex), byte_offset(offsetof(UiVertex, shape)));
+  glEnableVertexAttribArray(4);
+  glVertexAttribPointer(4, 1, GL_FLOAT, GL_FALSE, sizeof(UiVertex), byte_offset(offsetof(UiVertex, mode)));
+  glBindVertexArray(0);
+
+  std::string font_error;
+  if (!font_.load(FontAtlas::system_font_path(FontFace::Regular), FontAtlas::system_font_path(FontFace::Bold),
+                  font_error))
+    log::error("Interface text is not drawn: " + font_error + " (install fonts-dejavu-core)");
+  glGenTextures(1, &g.atlas);
+  glBindTexture(GL_TEXTURE_2D, g.atlas);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  const std::uint8_t blank = 0;
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, font_.loaded() ? font_.width() : 1, font_.loaded() ? font_.height() : 1, 0,
+               GL_RED, GL_UNSIGNED_BYTE, font_.loaded() ? font_.pixels().data() : &blank);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glBindTexture(GL_TEXTURE_2D, 0);
+
+  // The unit meshes every scene uses, made now so the first frames do not stall on them.
+  for (Primitive p : {Primitive::Box, Primitive::Sphere, Primitive::Plane, Primitive::Disc}) g.mesh({p, 0});
+  warm_up();
+  if (glGetError() != GL_NO_ERROR) log::warning("The renderer met a GL error while starting");
+  return true;
+}
+
+void Renderer::warm_up() {
+  // One throwaway frame with something in every pass. Drivers that build their pipelines on
+  // first use (software ones take a tenth of a second each) do it now rather than at the first
+  // splash of a match. The next frame clears it all.
+  DrawLists& d = lists_;
+  d.clear();
+  d.view.has_camera = true;
+  d.view.projection = glm::perspective(1.2f, 1.0f, 0.1f, 100.0f);
+  Instance i;
+  i.model = glm::translate(glm::mat4(1.0f), {0.0f, 0.0f, -5.0f});
+  for (std::vector<Batch>* pass : {&d.opaque, &d.splashes, &d.decals, &d.transparent, &d.bars, &d.overlay}) {
+    pass->push_back({{Primitive::Box, 0}, static_cast<std::uint32_t>(d.instances.size()), 1});
+    d.instances.push_back(i);
+  }
+  d.shadow.push_back({{Primitive::Box, 0}, 0, 1});
+  d.shadow_instances.push_back(i);
+  ui_.clear();
+  ui_.vertices.resize(12, UiVertex{{0.0f, 0.0f}, {0.0f, 0.0f}, glm::vec4(1.0f), glm::vec4(1.0f), 0.0f});
+  for (std::size_t k = 6; k < 12; ++k) ui_.vertices[k].mode = static_cast<float>(UiMode::Text);
+  size_ = {16, 16};
+  submit();
+  glFinish();
+  d.clear();
+  ui_.clear();
+}
+
+void Renderer::prepare(const World& world, glm::ivec2 size) {
+  size_ = glm::max(size, glm::ivec2(1));
+  build_draw_lists(world, static_cast<float>(size_.x) / static_cast<float>(size_.y), lists_);
+  ui_.clear();
+  build_ui(lists_.canvases, glm::vec2(size_), font_, ui_);
+}
+
+void Renderer::submit() {
+  Gpu& g = *gpu_;
+  const DrawLists& d = lists_;
+  const Lighting& l = lighting;
+  const glm::vec3 sun = glm::normalize(l.sun_direction);
+
+  // Every instance of the frame in one upload: main passes, then the shadow casters.
+  const std::size_t total = d.instances.size() + d.shadow_instances.size();
+  glBindBuffer(GL_ARRAY_BUFFER, g.instance_buffer);
+  if (total > g.instance_capacity) g.instance_capacity = std::max<std::size_t>(total * 2, 1024);
+  // A fresh store each frame, so the driver never waits for last frame's draws to finish.
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(g.instance_capacity * sizeof(Instance)), nullptr,
+               GL_STREAM_DRAW);
+  if (!d.instances.empty())
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(d.instances.size() * sizeof(Instance)),
+                    d.instances.data());
+  if (!d.shadow_instances.empty())
+    glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(d.instances.size() * sizeof(Instance)),
+                    static_cast<GLsizeiptr>(d.shadow_instances.size() * sizeof(Instance)), d.shadow_instances.data());
+
+  // 1. Shadow map, from the sun, over a square of the sun's view round the focus (on the ground
+  //    it stretches away from the sun); snapped to whole texels so shadow edges hold still while
+  //    the eye moves.
+  const bool shadows = !d.shadow.empty();
+  if (shadows) {
+    const glm::vec3 up = std::abs(sun.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
+    const glm::mat4 light_view = glm::lookAt(d.shadow_focus + sun * (kShadowDepth * 0.5f), d.shadow_focus, up);
+    const float r = kShadowRadius;
+    glm::mat4 light = glm::ortho(-r, r, -r, r, 0.0f, kShadowDepth) * light_view;
+    glm::vec4 origin = light * glm::vec4(0, 0, 0, 1) * (kShadowMapSize * 0.5f);
+    const glm::vec2 snap = (glm::round(glm::vec2(origin)) - glm::vec2(origin)) * (2.0f / kShadowMapSize);
+    g.light_view_projection = glm::translate(glm::mat4(1.0f), {snap.x, snap.y, 0.0f}) * light;
+
+    glBindFramebuffer(GL_FRAMEBUFFER, g.shadow_fbo);
+    glViewport(0, 0, kShadowMapSize, kShadowMapSize);
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.5f, 3.0f);
+    glUseProgram(g.shadow);
+    glUniformMatrix4fv(g.at(g.shadow, "u_light_view_projection"), 1, GL_FALSE, glm::value_ptr(g.light_view_projection));
+    g.draw_batches(d.shadow, d.instances.size());
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  }
+
+  glViewport(0, 0, size_.x, size_.y);
+  glDepthMask(GL_TRUE);
+  glClearColor(0.08f, 0.09f, 0.11f, 1.0f);  // seen only where no camera draws the world
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+  const glm::mat4 view_projection = d.view.projection * d.view.view;
+  const glm::vec3 zenith = to_linear(l.sky_zenith), horizon = to_linear(l.sky_horizon),
+                  ground = to_linear(l.sky_ground);
+  const glm::vec3 glow = to_linear(l.sun_colour) * 0.8f;
+  auto set_sky = [&](GLuint p) {
+    glUniform3fv(g.at(p, "u_sky_zenith"), 1, glm::value_ptr(zenith));
+    glUniform3fv(g.at(p, "u_sky_horizon"), 1, glm::value_ptr(horizon));
+    glUniform3fv(g.at(p, "u_sky_ground"), 1, glm::value_ptr(ground));
+    glUniform3fv(g.at(p, "u_sun_direction"), 1, glm::value_ptr(sun));
+    glUniform3fv(g.at(p, "u_sun_glow"), 1, glm::value_ptr(glow));
+  };
+
+  if (d.view.has_camera) {
+    const glm::mat4 bias = glm::translate(glm::mat4(1.0f), glm::vec3(0.5f)) * glm::scale(glm::mat4(1.0f), glm::vec3(0.5f));
+    const glm::mat4 light_matrix = bias * g.light_view_projection;
+    const glm::vec3 sun_colour = to_linear(l.sun_colour) * l.sun_intensity;
+    const glm::vec3 sky_ambient = to_linear(l.sky_ambient) * l.ambient_intensity;
+    const glm::vec3 ground_ambient = to_linear(l.ground_ambient) * l.ambient_intensity;
+    const glm::vec3 fill = glm::normalize(glm::vec3(-sun.x, 0.3f, -sun.z));
+    auto use_surface = [&](GLuint p) {
+      glUseProgram(p);
+      glUniformMatrix4fv(g.at(p, "u_view_projection"), 1, GL_FALSE, glm::value_ptr(view_projection));
+      glUniformMatrix4fv(g.at(p, "u_light_matrix"), 1, GL_FALSE, glm::value_ptr(light_matrix));
+      glUniform1f(g.at(p, "u_normal_bias"), 2.0f * kShadowRadius / kShadowMapSize * 1.5f);
+      glUniform3fv(g.at(p, "u_eye"), 1, glm::value_ptr(d.view.eye));
+      glUniform3fv(g.at(p, "u_sun_direction"), 1, glm::value_ptr(sun));
+      glUniform3fv(g.at(p, "u_fill_direction"), 1, glm::value_ptr(fill));
+      glUniform3fv(g.at(p, "u_sun_colour"), 1, glm::value_ptr(sun_colour));
+      glUniform3fv(g.at(p, "u_sky_ambient"), 1, glm::value_ptr(sky_ambient));
+      glUniform3fv(g.at(p, "u_ground_ambient"), 1, glm::value_ptr(ground_ambient));
+      glUniform3fv(g.at(p, "u_sky_horizon"), 1, glm::value_ptr(horizon));
+      glUniform1f(g.at(p, "u_fog_density"), l.fog_density);
+      glUniform1f(g.at(p, "u_shadows"), shadows ? 1.0f : 0.0f);
+      glUniform1i(g.at(p, "u_shadow_map"), 0);
+    };
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, g.shadow_map);
+
+    // 2. Solid surfaces.
+    use_surface(g.surface);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CW);  // the eye frame mirrors Z, which turns outward faces clockwise
+    glDisable(GL_BLEND);
+    g.draw_batches(d.opaque, 0);
+
+    // 3. Sky where nothing was drawn.
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glUseProgram(g.sky);
+    set_sky(g.sky);
+    const glm::mat4 inverse = glm::inverse(view_projection);
+    glUniformMatrix4fv(g.at(g.sky, "u_inverse_view_projection"), 1, GL_FALSE, glm::value_ptr(inverse));
+    glBindVertexArray(g.sky_vao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindVertexArray(0);
+
+    // 4. Splashes and other decals, pulled toward the eye in depth so they never fight the
+    //    surface under them.
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(-1.0f, -4.0f);
+    if (!d.splashes.empty()) {
+      use_surface(g.splash);
+      g.draw_batches(d.splashes, 0);
+    }
+    use_surface(g.surface);
+    g.draw_batches(d.decals, 0);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+
+    // 5. See-through meshes, then the bars over bots' heads, far to near.
+    g.draw_batches(d.transparent, 0);
+    if (!d.bars.empty()) {
+      use_surface(g.unlit);
+      g.draw_batches(d.bars, 0);
+    }
+
+    // 6. The gun in view, over everything in the world.
+    if (!d.overlay.empty()) {
+      use_surface(g.surface);
+      glDepthMask(GL_TRUE);
+      glClear(GL_DEPTH_BUFFER_BIT);
+      glDepthFunc(GL_LESS);
+      glDisable(GL_BLEND);
+      glEnable(GL_CULL_FACE);
+      g.draw_batches(d.overlay, 0);
+    }
+  }
+
+  // 7. The interface.
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glDepthMask(GL_TRUE);
+  if (!ui_.vertices.empty()) {
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);  // the shader writes premultiplied colour
+    glUseProgram(g.ui);
+    glUniform2f(g.at(g.ui, "u_screen"), static_cast<float>(size_.x), static_cast<float>(size_.y));
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, g.atlas);
+    glUniform1i(g.at(g.ui, "u_atlas"), 0);
+    glBindVertexArray(g.ui_vao);
+    glBindBuffer(GL_ARRAY_BUFFER, g.ui_buffer);
+    const std::size_t n = ui_.vertices.size();
+    if (n > g.ui_capacity) g.ui_capacity = std::max<std::size_t>(n * 2, 4096);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(g.ui_capacity * sizeof(UiVertex)), nullptr, GL_STREAM_DRAW);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(n * sizeof(UiVertex)), ui_.vertices.data());
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(n));
+    glBindVertexArray(0);
+  }
+  glDisable(GL_BLEND);
+  glUseProgram(0);
+}
+
+void Renderer::finish() const { glFinish(); }
+
+bool Renderer::write_png(const std::string& path, std::string& error) const {
+  const int w = size_.x, h = size_.y;
+  std::vector<std::uint8_t> rgba(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+  if (glGetError() != GL_NO_ERROR) {
+    error = "reading the frame back failed";
+    return false;
+  }
+  // GL's rows run bottom up; a PNG's top down. The alpha channel is dropped.
+  std::vector<std::uint8_t> rgb(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 3);
+  for (int y = 0; y < h; ++y) {
+    const std::uint8_t* src = &rgba[static_cast<std::size_t>(h - 1 - y) * static_cast<std::size_t>(w) * 4];
+    std::uint8_t* dst = &rgb[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) * 3];
+    for (int x = 0; x < w; ++x) std::memcpy(dst + x * 3, src + x * 4, 3);
+  }
+  if (!stbi_write_png(path.c_str(), w, h, 3, rgb.data(), w * 3)) {
+    error = "cannot write '" + path + "'";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace pb::render

@@ -1,0 +1,84 @@
+#pragma once
+// Draws a world: shadow map, lit surfaces, sky, splashes, see-through things, the gun in view, then
+// the interface on top (see DrawList.h and UiBatch.h for what each pass holds). Needs a current
+// OpenGL 3.3 core context (or OpenGL ES 3.0 with GlslDialect::Es300); it reads the scene and
+// never writes game state.
+//
+// A frame is two calls: prepare() builds the draw lists on the CPU (timed on its own, so its cost
+// shows apart from the driver's), submit() hands them to GL.
+#include <memory>
+#include <string>
+
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+
+#include "platform/render/DrawList.h"
+#include "platform/render/Font.h"
+#include "platform/render/Shaders.h"
+#include "platform/render/UiBatch.h"
+
+namespace pb {
+class World;
+}
+
+namespace pb::render {
+
+/// The light and air of the scene: one sun, a sky, ambient light from above and below, fog.
+/// Colours are display values (sRGB).
+struct Lighting {
+  glm::vec3 sun_direction{0.55f, 0.62f, -0.56f};  // toward the sun; normalised on use
+  glm::vec3 sun_colour{1.0f, 0.95f, 0.86f};
+  float sun_intensity = 1.9f;
+  glm::vec3 sky_zenith{0.23f, 0.47f, 0.83f};
+  glm::vec3 sky_horizon{0.74f, 0.85f, 0.95f};
+  glm::vec3 sky_ground{0.56f, 0.6f, 0.6f};
+  glm::vec3 sky_ambient{0.58f, 0.68f, 0.82f};
+  glm::vec3 ground_ambient{0.42f, 0.38f, 0.32f};
+  float ambient_intensity = 1.0f;
+  float fog_density = 0.0085f;  // per unit; fog = 1 - exp(-(d * density)^2)
+};
+
+class Renderer {
+ public:
+  /// Compiles the shaders and bakes the font. nullptr with `error` set when GL refuses; a missing
+  /// font is only logged (the interface then draws without text).
+  static std::unique_ptr<Renderer> create(GlslDialect dialect, std::string& error);
+  ~Renderer();
+  Renderer(const Renderer&) = delete;
+  Renderer& operator=(const Renderer&) = delete;
+
+  /// Builds this frame's draw lists for a drawable of `size` pixels. CPU only.
+  void prepare(const World& world, glm::ivec2 size);
+  /// Draws what prepare() built into the default framebuffer.
+  void submit();
+  void draw(const World& world, glm::ivec2 size) {
+    prepare(world, size);
+    submit();
+  }
+
+  /// Waits until GL has finished every command given (benchmarks time whole frames with it).
+  void finish() const;
+  /// Writes the frame just drawn (before the buffers are swapped) as a PNG.
+  bool write_png(const std::string& path, std::string& error) const;
+
+  Lighting lighting;
+  const DrawLists& draw_lists() const { return lists_; }
+  const UiBatch& ui_batch() const { return ui_; }
+  /// "renderer, GL version" as the driver names them.
+  const std::string& driver() const { return driver_; }
+
+ private:
+  struct Gpu;
+  Renderer();
+  bool init(GlslDialect dialect, std::string& error);
+  void warm_up();
+
+  std::unique_ptr<Gpu> gpu_;
+  FontAtlas font_;
+  DrawLists lists_;
+  UiBatch ui_;
+  glm::ivec2 size_{0};
+  std::string driver_;
+};
+
+}  // namespace pb::render

@@ -1,0 +1,304 @@
+#include "platform/render/Shaders.h"
+
+namespace pb::render {
+
+namespace shaders {
+
+// The sky's colour in a direction, in linear light; the surfaces fade into it with distance so
+// far walls melt into the horizon behind them. Sources take it in where they say @SKY_COLOUR@.
+constexpr std::string_view kSkyColour = R"(
+uniform vec3 u_sky_zenith;
+uniform vec3 u_sky_horizon;
+uniform vec3 u_sky_ground;
+uniform vec3 u_sun_direction;
+uniform vec3 u_sun_glow;
+
+vec3 sky_colour(vec3 dir) {
+  float y = dir.y;
+  vec3 c = y >= 0.0 ? mix(u_sky_horizon, u_sky_zenith, sqrt(clamp(y, 0.0, 1.0)))
+                    : mix(u_sky_horizon, u_sky_ground, sqrt(sqrt(clamp(-y, 0.0, 1.0))));
+  float s1 = max(dot(dir, u_sun_direction), 0.0);
+  float s2 = s1 * s1;
+  float s6 = s2 * s2 * s2;
+  float s48 = s6 * s6;
+  s48 *= s48;
+  s48 *= s48;
+  return c + u_sun_glow * (0.22 * s6 + 0.35 * s48);
+}
+)";
+
+const std::string_view kSurfaceVertex = R"(#version 330 core
+layout(location = 0) in vec3 a_position;
+layout(location = 1) in vec3 a_normal;
+layout(location = 2) in vec2 a_uv;
+layout(location = 3) in vec4 i_model0;
+layout(location = 4) in vec4 i_model1;
+layout(location = 5) in vec4 i_model2;
+layout(location = 6) in vec4 i_model3;
+layout(location = 7) in vec4 i_colour;
+layout(location = 8) in vec4 i_params;
+
+uniform mat4 u_view_projection;
+uniform mat4 u_light_matrix;
+uniform float u_normal_bias;
+
+out vec3 v_world;
+out vec3 v_normal;
+out vec2 v_uv;
+out vec4 v_colour;
+out vec4 v_shadow;
+flat out vec4 v_params;
+
+void main() {
+  mat4 model = mat4(i_model0, i_model1, i_model2, i_model3);
+  vec4 world = model * vec4(a_position, 1.0);
+  // Normals follow rotation and the inverse of the scale (no shear in the scene's matrices).
+  vec3 scale2 = vec3(dot(model[0].xyz, model[0].xyz), dot(model[1].xyz, model[1].xyz),
+                     dot(model[2].xyz, model[2].xyz));
+  vec3 n = normalize(mat3(model) * (a_normal / max(scale2, vec3(1e-10))));
+  v_world = world.xyz;
+  v_normal = n;
+  v_uv = a_uv;
+  // Colours arrive as display values; lighting works on their linear (squared) values.
+  v_colour = vec4(i_colour.rgb * i_colour.rgb, i_colour.a);
+  v_params = i_params;
+  v_shadow = u_light_matrix * vec4(world.xyz + n * u_normal_bias, 1.0);
+  gl_Position = u_view_projection * world;
+}
+)";
+
+const std::string_view kSurfaceFragment = R"(#version 330 core
+in vec3 v_world;
+in vec3 v_normal;
+in vec2 v_uv;
+in vec4 v_colour;
+in vec4 v_shadow;
+flat in vec4 v_params;
+
+uniform vec3 u_eye;
+uniform vec3 u_sun_direction;
+uniform vec3 u_fill_direction;
+uniform vec3 u_sun_colour;
+uniform vec3 u_sky_ambient;
+uniform vec3 u_ground_ambient;
+uniform vec3 u_sky_horizon;
+uniform float u_fog_density;
+uniform sampler2DShadow u_shadow_map;
+uniform float u_shadows;
+
+out vec4 o_colour;
+
+// Share of sunlight reaching the point. One tap of the filtered depth compare blends the four
+// nearest texels: soft edges at a quarter of the cost of four taps. Toward the rim of the map
+// shadows fade out, so nothing pops as the covered square follows the eye.
+float sunlight(vec4 s) {
+  if (u_shadows < 0.5) return 1.0;
+  vec3 p = s.xyz / s.w;
+  float lit = texture(u_shadow_map, p);
+  vec2 rim = min(p.xy, 1.0 - p.xy);
+  float strength = smoothstep(0.0, 0.12, min(rim.x, rim.y)) * step(p.z, 1.0);
+  return mix(1.0, lit, strength);
+}
+
+#ifdef PB_SPLASH
+// A paint splat on a disc: a ragged round blot with a few drops thrown past its rim.
+float splat(vec2 uv, float seed) {
+  vec2 c = uv * 2.0 - 1.0;
+  float r = length(c);
+  float a = atan(c.y, c.x);
+  float s = seed * 6.2831853;
+  float rim = 0.62 + 0.09 * sin(a * 5.0 + s) + 0.06 * sin(a * 9.0 + s * 3.7) + 0.04 * sin(a * 17.0 + s * 1.9);
+  float blot = 1.0 - smoothstep(rim - 0.03, rim + 0.03, r);
+  float drops = 0.0;
+  for (int i = 0; i < 5; ++i) {
+    float fi = float(i);
+    float da = s + fi * 1.37 + sin(s * 2.0 + fi) * 0.6;
+    float dr = 0.78 + 0.14 * sin(s * 3.0 + fi * 2.1);
+    vec2 at = vec2(cos(da), sin(da)) * dr;
+    float size = 0.05 + 0.04 * fract(sin(s + fi * 12.9898) * 43758.5453);
+    drops = max(drops, 1.0 - smoothstep(size - 0.02, size + 0.02, length(c - at)));
+  }
+  return max(blot, drops);
+}
+#endif
+
+void main() {
+  vec3 albedo = v_colour.rgb;
+  float alpha = v_colour.a;
+#ifdef PB_UNLIT
+  o_colour = vec4(sqrt(albedo), alpha);
+#else
+#ifdef PB_SPLASH
+  alpha *= splat(v_uv, v_params.y);
+  if (alpha < 0.02) discard;
+  float gloss = 0.6;
+#else
+  float gloss = 0.05;
+#endif
+  vec3 n = normalize(v_normal);
+  n = gl_FrontFacing ? n : -n;
+#ifndef PB_SPLASH
+  // Large tiles on the ground give the eye a sense of distance and speed; they fade out where
+  // they would shimmer.
+  vec2 cell = v_world.xz * 0.25;
+  float tile = mod(floor(cell.x) + floor(cell.y), 2.0);
+  float blur = clamp(1.0 - 2.0 * max(fwidth(cell.x), fwidth(cell.y)), 0.0, 1.0);
+  albedo *= 1.0 + (tile - 0.5) * 0.08 * blur * step(0.9, n.y);
+#endif
+  vec3 to_eye = u_eye - v_world;
+  float dist = length(to_eye);
+  vec3 view_dir = to_eye / max(dist, 1e-4);
+
+  float ndl = dot(n, u_sun_direction);
+  float shade = sunlight(v_shadow) * step(0.0, ndl);
+  vec3 ambient = mix(u_ground_ambient, u_sky_ambient, n.y * 0.5 + 0.5);
+  // Walls darken a little toward their foot, grounding them on the floor.
+  ambient *= 1.0 - 0.3 * (1.0 - smoothstep(0.0, 1.5, v_world.y)) * step(n.y, 0.7);
+  // A soft light from the side away from the sun keeps shaded faces from going flat.
+  ambient += u_sky_ambient * 0.35 * max(dot(n, u_fill_direction), 0.0);
+  vec3 h = normalize(view_dir + u_sun_direction);
+  float spec = max(dot(n, h), 0.0);
+  spec *= spec;
+  spec *= spec;
+  spec *= spec;
+  spec *= spec;
+  spec *= spec;  // ^32
+  vec3 lit = albedo * (ambient + u_sun_colour * (max(ndl, 0.0) * shade)) + u_sun_colour * (spec * gloss * shade);
+
+  // Fog toward the horizon's colour, which is where far surfaces meet the sky.
+  float fd = dist * u_fog_density;
+  lit = mix(lit, u_sky_horizon, 1.0 - exp(-fd * fd));
+  o_colour = vec4(sqrt(max(lit, vec3(0.0))), alpha);
+#endif
+}
+)";
+
+const std::string_view kShadowVertex = R"(#version 330 core
+layout(location = 0) in vec3 a_position;
+layout(location = 3) in vec4 i_model0;
+layout(location = 4) in vec4 i_model1;
+layout(location = 5) in vec4 i_model2;
+layout(location = 6) in vec4 i_model3;
+uniform mat4 u_light_view_projection;
+void main() {
+  mat4 model = mat4(i_model0, i_model1, i_model2, i_model3);
+  gl_Position = u_light_view_projection * (model * vec4(a_position, 1.0));
+}
+)";
+
+const std::string_view kShadowFragment = R"(#version 330 core
+void main() {}
+)";
+
+const std::string_view kSkyVertex = R"(#version 330 core
+uniform mat4 u_inverse_view_projection;
+out vec4 v_far;
+out vec4 v_near;
+void main() {
+  // One triangle over the whole screen, on the far plane.
+  vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
+  v_far = u_inverse_view_projection * vec4(p, 1.0, 1.0);
+  v_near = u_inverse_view_projection * vec4(p, -1.0, 1.0);
+  gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+
+const std::string_view kSkyFragment = R"(#version 330 core
+in vec4 v_far;
+in vec4 v_near;
+out vec4 o_colour;
+@SKY_COLOUR@
+void main() {
+  vec3 dir = normalize(v_far.xyz / v_far.w - v_near.xyz / v_near.w);
+  vec3 c = sky_colour(dir);
+  float sun = max(dot(dir, u_sun_direction), 0.0);
+  c += vec3(1.0, 0.95, 0.85) * 4.0 * smoothstep(0.99955, 0.9998, sun);
+  o_colour = vec4(sqrt(min(c, vec3(1.0))), 1.0);
+}
+)";
+
+const std::string_view kUiVertex = R"(#version 330 core
+layout(location = 0) in vec2 a_position;
+layout(location = 1) in vec2 a_uv;
+layout(location = 2) in vec4 a_colour;
+layout(location = 3) in vec4 a_shape;
+layout(location = 4) in float a_mode;
+uniform vec2 u_screen;
+out vec2 v_uv;
+out vec4 v_colour;
+flat out vec4 v_shape;
+flat out float v_mode;
+void main() {
+  v_uv = a_uv;
+  v_colour = a_colour;
+  v_shape = a_shape;
+  v_mode = a_mode;
+  gl_Position = vec4(a_position / u_screen * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const std::string_view kUiFragment = R"(#version 330 core
+in vec2 v_uv;
+in vec4 v_colour;
+flat in vec4 v_shape;
+flat in float v_mode;
+uniform sampler2D u_atlas;
+out vec4 o_colour;
+
+// Signed distance (pixels) from a rounded box of half size `half_size` and corner radius `r`.
+float box(vec2 p, vec2 half_size, float r) {
+  vec2 q = abs(p) - half_size + r;
+  return length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
+}
+
+void main() {
+  float a;
+  vec3 rgb = v_colour.rgb;
+  if (v_mode < 0.5) {
+    a = clamp(0.5 - box(v_uv, v_shape.xy, v_shape.z), 0.0, 1.0);
+  } else if (v_mode < 1.5) {
+    float d = texture(u_atlas, v_uv).r;
+    float fill = smoothstep(0.5 - v_shape.x, 0.5 + v_shape.x, d);
+    float edge = smoothstep(0.5 - v_shape.y - v_shape.x, 0.5 - v_shape.y + v_shape.x, d);
+    a = max(fill, edge * 0.6);
+    rgb *= fill / max(a, 1e-3);
+  } else if (v_mode < 2.5) {
+    float d = box(v_uv, v_shape.xy, v_shape.z);
+    a = clamp(0.5 - d, 0.0, 1.0) * clamp(0.5 + d + v_shape.w, 0.0, 1.0);
+  } else {
+    float inside = clamp(0.5 - box(v_uv, v_shape.xy, 0.0), 0.0, 1.0);
+    float turn = atan(v_uv.x, v_uv.y) / 6.2831853;
+    turn = turn < 0.0 ? turn + 1.0 : turn;
+    a = inside * step(turn, v_shape.z);
+  }
+  a *= v_colour.a;
+  o_colour = vec4(rgb * a, a);
+}
+)";
+
+}  // namespace shaders
+namespace {
+std::string expand_snippets(std::string_view source) {
+  constexpr std::string_view kMarker = "@SKY_COLOUR@";
+  std::string out(source);
+  for (auto at = out.find(kMarker); at != std::string::npos; at = out.find(kMarker, at))
+    out.replace(at, kMarker.size(), shaders::kSkyColour);
+  return out;
+}
+}  // namespace
+
+std::string for_dialect(std::string_view source, GlslDialect dialect, std::string_view defines) {
+  constexpr std::string_view kDesktopHeader = "#version 330 core\n";
+  std::string out(dialect == GlslDialect::Desktop330 ? kDesktopHeader
+                                                      : "#version 300 es\n"
+                                                        "precision highp float;\n"
+                                                        "precision highp int;\n"
+                                                        "precision highp sampler2DShadow;\n"
+                                                        "precision mediump sampler2D;\n");
+  out += defines;
+  if (source.starts_with(kDesktopHeader)) source.remove_prefix(kDesktopHeader.size());
+  out += expand_snippets(source);
+  return out;
+}
+
+}  // namespace pb::render

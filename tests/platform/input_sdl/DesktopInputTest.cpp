@@ -1,0 +1,215 @@
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include "platform/input/DesktopInput.h"
+#include "platform/input/Input.h"
+#include "platform/ui/Widgets.h"
+#include "support/TestWorld.h"
+
+namespace {
+
+using pb::Action;
+using pb::Axis;
+
+SDL_Event key(SDL_Scancode code, bool down) {
+  SDL_Event e{};
+  e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+  e.key.keysym.scancode = code;
+  return e;
+}
+
+// SDL's window coordinates: origin top left.
+SDL_Event mouse_button(int x, int y, bool down) {
+  SDL_Event e{};
+  e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+  e.button.button = SDL_BUTTON_LEFT;
+  e.button.x = x;
+  e.button.y = y;
+  return e;
+}
+
+SDL_Event mouse_motion(int x, int y, int dx, int dy) {
+  SDL_Event e{};
+  e.type = SDL_MOUSEMOTION;
+  e.motion.x = x;
+  e.motion.y = y;
+  e.motion.xrel = dx;
+  e.motion.yrel = dy;
+  return e;
+}
+
+SDL_Event pad_axis(SDL_GameControllerAxis axis, float value) {
+  SDL_Event e{};
+  e.type = SDL_CONTROLLERAXISMOTION;
+  e.caxis.axis = static_cast<Uint8>(axis);
+  e.caxis.value = static_cast<Sint16>(value * 32767.0f);
+  return e;
+}
+
+// A match interface in miniature: the in-play pause button (top centre) and a pause panel with a
+// "Resume" button in the middle of the screen; the panel's dim cover fills the screen.
+class DesktopInputTest : public ::testing::Test {
+ protected:
+  DesktopInputTest() : input(world), devices(world, input, settings(), nullptr) {
+    pb::Object* canvas = world.create_object("Canvas");
+    canvas->add<pb::Canvas>();
+    pause = button("PauseButton", &canvas->transform(), {0.5f, 1.0f}, {0, -40});
+    panel = pb::ui::make_widget(world, "PauseMenu", &canvas->transform());
+    panel->get<pb::UiRect>()->stretch_to_parent();
+    panel->add<pb::Image>();
+    resume = button("Resume", &panel->transform(), {0.5f, 0.5f}, {0, 0});
+    panel->set_active(false);
+    pause->add_on_click([this] {
+      ++pauses;
+      panel->set_active(true);
+    });
+    resume->add_on_click([this] {
+      ++resumes;
+      panel->set_active(false);
+    });
+  }
+
+  static pb::InputSettings settings() {
+    pb::InputSettings s;
+    s.mouse_sensitivity = 0.1f;
+    return s;
+  }
+
+  pb::Button* button(const char* name, pb::Transform* parent, glm::vec2 anchor, glm::vec2 at) {
+    pb::Object* o = pb::ui::make_widget(world, name, parent);
+    auto* r = o->get<pb::UiRect>();
+    r->anchor_min = r->anchor_max = anchor;
+    r->anchored_position = at;
+    r->size_delta = {200, 60};
+    o->add<pb::Image>();
+    return o->add<pb::Button>();
+  }
+
+  // One frame as the game runs it: devices, then the world (which ends the frame's edges).
+  void frame() {
+    devices.begin_frame(1.0f / 60.0f);
+    held_fire = input.held(Action::Fire);
+    look = input.axis(Axis::Look);
+    move = input.axis(Axis::Move);
+    world.step(1.0 / 60.0);
+  }
+
+  test::TestWorld world;
+  pb::Input input;
+  pb::DesktopInput devices;
+  pb::Button* pause = nullptr;
+  pb::Button* resume = nullptr;
+  pb::Object* panel = nullptr;
+  int pauses = 0, resumes = 0;
+  bool held_fire = false;
+  glm::vec2 look{0.0f}, move{0.0f};
+};
+
+TEST_F(DesktopInputTest, KeysMoveAndRunByPosition) {
+  frame();
+  devices.handle(key(SDL_SCANCODE_W, true));
+  devices.handle(key(SDL_SCANCODE_D, true));
+  devices.handle(key(SDL_SCANCODE_LSHIFT, true));
+  frame();
+  EXPECT_NEAR(move.x, 0.7071f, 1e-3f) << "diagonals are no faster";
+  EXPECT_NEAR(move.y, 0.7071f, 1e-3f);
+  EXPECT_TRUE(input.held(Action::Run));
+  devices.handle(key(SDL_SCANCODE_W, false));
+  devices.handle(key(SDL_SCANCODE_D, false));
+  devices.handle(key(SDL_SCANCODE_S, true));
+  frame();
+  EXPECT_EQ(move, glm::vec2(0.0f, -1.0f));
+}
+
+TEST_F(DesktopInputTest, MouseLooksAndFiresOnlyWhileCaptured) {
+  frame();
+  ASSERT_TRUE(devices.pointer_captured()) << "in play, with no menu up";
+  devices.handle(mouse_motion(640, 360, 30, -20));
+  devices.handle(mouse_button(640, 360, true));
+  frame();
+  EXPECT_NEAR(look.x, 3.0f, 1e-5f);
+  EXPECT_NEAR(look.y, 2.0f, 1e-5f) << "mouse forward looks up";
+  EXPECT_TRUE(held_fire);
+  frame();
+  EXPECT_EQ(look, glm::vec2(0.0f)) << "look is a per-frame amount";
+  EXPECT_TRUE(held_fire) << "held until released";
+
+  pb::InputSettings inverted = settings();
+  inverted.invert_y = true;
+  devices.set_settings(inverted);
+  devices.handle(mouse_motion(640, 360, 0, -20));
+  devices.handle(mouse_button(640, 360, false));
+  frame();
+  EXPECT_NEAR(look.y, -2.0f, 1e-5f);
+  EXPECT_FALSE(held_fire);
+}
+
+TEST_F(DesktopInputTest, EscapePausesThenResumesAndTheCursorIsFreeBetween) {
+  frame();
+  devices.handle(key(SDL_SCANCODE_ESCAPE, true));
+  EXPECT_EQ(pauses, 1);
+  frame();
+  EXPECT_FALSE(devices.pointer_captured()) << "a menu is up";
+  devices.handle(mouse_motion(640, 360, 50, 50));
+  devices.handle(mouse_button(640, 360, true));
+  frame();
+  EXPECT_EQ(look, glm::vec2(0.0f));
+  EXPECT_FALSE(held_fire) << "a click on a menu never fires";
+  devices.handle(mouse_button(640, 360, false));
+  devices.handle(key(SDL_SCANCODE_ESCAPE, false));
+  EXPECT_EQ(resumes, 1) << "the click resumed";
+
+  frame();
+  EXPECT_TRUE(devices.pointer_captured());
+  devices.handle(key(SDL_SCANCODE_ESCAPE, true));
+  devices.handle(key(SDL_SCANCODE_ESCAPE, false));
+  frame();
+  devices.handle(key(SDL_SCANCODE_ESCAPE, true));
+  EXPECT_EQ(pauses, 2);
+  EXPECT_EQ(resumes, 2) << "Esc on the pause menu resumes";
+}
+
+TEST_F(DesktopInputTest, AClickLandsWhereItBeganAndHoverFollowsThePointer) {
+  pause->click();
+  frame();
+  // The Resume button spans 540..740 across and 330..390 down.
+  devices.handle(mouse_motion(600, 350, 0, 0));
+  frame();
+  EXPECT_TRUE(resume->hovered);
+  devices.handle(mouse_button(600, 350, true));
+  EXPECT_TRUE(resume->pressed);
+  devices.handle(mouse_motion(100, 100, 0, 0));
+  devices.handle(mouse_button(100, 100, false));
+  frame();
+  EXPECT_EQ(resumes, 0) << "slid off before letting go";
+  EXPECT_FALSE(resume->pressed);
+  EXPECT_FALSE(resume->hovered);
+
+  // The pause button lies under the panel's dim cover: a click there reaches nothing.
+  devices.handle(mouse_button(640, 40, true));
+  devices.handle(mouse_button(640, 40, false));
+  EXPECT_EQ(pauses, 1);
+  devices.handle(mouse_button(700, 380, true));
+  devices.handle(mouse_button(700, 380, false));
+  EXPECT_EQ(resumes, 1);
+}
+
+TEST_F(DesktopInputTest, GamepadSticksMoveAndLookTriggerFires) {
+  frame();
+  devices.handle(pad_axis(SDL_CONTROLLER_AXIS_LEFTY, -1.0f));
+  devices.handle(pad_axis(SDL_CONTROLLER_AXIS_RIGHTX, 1.0f));
+  devices.handle(pad_axis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 0.9f));
+  frame();
+  EXPECT_NEAR(move.y, 1.0f, 1e-3f) << "stick up walks forward";
+  EXPECT_NEAR(look.x, settings().gamepad_look_speed / 60.0f, 1e-2f);
+  EXPECT_TRUE(held_fire);
+  devices.handle(pad_axis(SDL_CONTROLLER_AXIS_LEFTY, -0.15f));  // inside the dead zone
+  devices.handle(pad_axis(SDL_CONTROLLER_AXIS_RIGHTX, 0.0f));
+  devices.handle(pad_axis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 0.0f));
+  frame();
+  EXPECT_EQ(move, glm::vec2(0.0f));
+  EXPECT_FALSE(held_fire);
+}
+
+}  // namespace

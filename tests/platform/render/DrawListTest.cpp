@@ -1,0 +1,173 @@
+#include <gtest/gtest.h>
+
+#include <glm/geometric.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include "platform/render/Animator.h"
+#include "platform/render/Camera.h"
+#include "platform/render/DrawList.h"
+#include "platform/ui/Widgets.h"
+#include "support/TestWorld.h"
+
+namespace {
+
+using pb::MeshRenderer;
+using pb::Primitive;
+using pb::render::Batch;
+using pb::render::DrawLists;
+using pb::render::Instance;
+
+// An eye at the origin looking along +Z, and helpers to put meshes in front of it.
+class DrawListTest : public ::testing::Test {
+ protected:
+  DrawListTest() {
+    eye = world.create_object("Eye");
+    eye->add<pb::Camera>();
+  }
+
+  MeshRenderer* mesh(const char* name, glm::vec3 at, Primitive p = Primitive::Box,
+                     glm::vec4 colour = glm::vec4(1.0f), pb::Transform* parent = nullptr) {
+    pb::Object* o = world.create_object(name, parent);
+    o->transform().set_position(at);
+    return o->add<MeshRenderer>(p, colour);
+  }
+
+  DrawLists build() {
+    DrawLists lists;
+    pb::render::build_draw_lists(world, 16.0f / 9.0f, lists);
+    return lists;
+  }
+
+  static std::vector<glm::vec3> positions(const DrawLists& d, const std::vector<Batch>& batches) {
+    std::vector<glm::vec3> out;
+    for (const Batch& b : batches)
+      for (std::uint32_t i = 0; i < b.count; ++i) out.emplace_back(d.instances[b.first + i].model[3]);
+    return out;
+  }
+
+  test::TestWorld world;
+  pb::Object* eye = nullptr;
+};
+
+TEST_F(DrawListTest, EachMeshLandsInItsPassAndWhatTheEyeCannotSeeIsLeftOut) {
+  mesh("Wall", {0, 0, 10});
+  mesh("Behind", {0, 0, -10});
+  mesh("FarLeft", {-30, 0, 10});
+  mesh("Glass", {0, 0, 5}, Primitive::Box, {1, 1, 1, 0.5f});
+  mesh("Splash", {1, 0, 9}, Primitive::Disc)->decal = true;
+  mesh("Sticker", {-1, 0, 9}, Primitive::Plane)->decal = true;
+  mesh("Gun", {0.2f, -0.2f, 0.4f}, Primitive::Box, glm::vec4(1.0f), &eye->transform());
+  pb::Object* hidden = world.create_object("Hidden");
+  hidden->transform().set_position({0, 0, 12});
+  hidden->add<MeshRenderer>(Primitive::Sphere, glm::vec4(1.0f));
+  hidden->set_active(false);
+  world.destroy(&mesh("Doomed", {0, 1, 10})->object());  // still in the scene until the frame ends
+
+  const DrawLists d = build();
+  ASSERT_TRUE(d.view.has_camera);
+  EXPECT_EQ(positions(d, d.opaque), std::vector<glm::vec3>{glm::vec3(0, 0, 10)});
+  EXPECT_EQ(positions(d, d.transparent), std::vector<glm::vec3>{glm::vec3(0, 0, 5)});
+  EXPECT_EQ(positions(d, d.splashes).size(), 1u);
+  EXPECT_EQ(positions(d, d.decals).size(), 1u);
+  EXPECT_EQ(positions(d, d.overlay).size(), 1u);
+  EXPECT_EQ(d.culled, 2u);
+  // Shadows fall from meshes out of view too, but never from see-through ones or decals.
+  EXPECT_EQ(d.shadow_instances.size(), 3u);
+}
+
+TEST_F(DrawListTest, DecalsLiftAlongTheirOwnNormal) {
+  // One splash on the floor, one on a wall facing the eye (its up axis turned to -Z).
+  mesh("FloorSplash", {0, 0, 8}, Primitive::Disc)->decal = true;
+  MeshRenderer* wall = mesh("WallSplash", {2, 1, 8}, Primitive::Disc);
+  wall->decal = true;
+  wall->object().transform().set_rotation(glm::angleAxis(glm::radians(-90.0f), glm::vec3(1, 0, 0)));
+
+  const DrawLists d = build();
+  const auto at = positions(d, d.splashes);
+  ASSERT_EQ(at.size(), 2u);
+  const float lift = glm::length(at[0] - glm::vec3(0, 0, 8));
+  EXPECT_GT(lift, 0.001f);
+  EXPECT_LT(lift, 0.05f);
+  EXPECT_NEAR(at[0].y - 0.0f, lift, 1e-6f);                     // straight up off the floor
+  EXPECT_NEAR(at[1].z - 8.0f, -lift, 1e-6f);                    // out of the wall, toward the eye
+  EXPECT_NEAR(glm::length(at[1] - glm::vec3(2, 1, 8)), lift, 1e-6f);
+}
+
+TEST_F(DrawListTest, TransparentMeshesComeFarToNearAndOpaqueOnesNearFirst) {
+  for (float z : {6.0f, 14.0f, 10.0f}) mesh("Glass", {0, 0, z}, Primitive::Sphere, {1, 1, 1, 0.4f});
+  for (float z : {6.0f, 14.0f, 10.0f}) mesh("Crate", {1, 0, z}, Primitive::Sphere);
+  const DrawLists d = build();
+  const auto glass = positions(d, d.transparent);
+  const auto crates = positions(d, d.opaque);
+  ASSERT_EQ(glass.size(), 3u);
+  ASSERT_EQ(crates.size(), 3u);
+  EXPECT_FLOAT_EQ(glass[0].z, 14.0f);
+  EXPECT_FLOAT_EQ(glass[2].z, 6.0f);
+  EXPECT_FLOAT_EQ(crates[0].z, 6.0f);
+  EXPECT_FLOAT_EQ(crates[2].z, 14.0f);
+  EXPECT_EQ(d.opaque.size(), 1u) << "one mesh, one batch";
+}
+
+// A bot's health bar is an Image outside any canvas: a dark frame and a fill from the left.
+TEST_F(DrawListTest, WorldBarIsFramedAndFilledFromTheLeft) {
+  pb::Object* bar = world.create_object("Healthbar");
+  bar->transform().set_position({0, 2, 10});
+  bar->add<pb::UiRect>()->size_delta = {1.0f, 0.1f};
+  auto* fill = bar->add<pb::Image>();
+  fill->fill_method = pb::FillMethod::Horizontal;
+  fill->set_fill_amount(0.25f);
+  pb::Object* hud = world.create_object("Canvas");
+  hud->add<pb::Canvas>();
+  pb::ui::make_widget(world, "HudImage", &hud->transform())->add<pb::Image>();
+
+  const DrawLists d = build();
+  ASSERT_EQ(d.bars.size(), 1u);
+  ASSERT_EQ(d.bars[0].count, 2u) << "frame and fill; the canvas image is not in the world";
+  const Instance& frame = d.instances[d.bars[0].first];
+  const Instance& filled = d.instances[d.bars[0].first + 1];
+  EXPECT_NEAR(glm::length(glm::vec3(filled.model[0])), 0.25f, 1e-5f);
+  EXPECT_GT(glm::length(glm::vec3(frame.model[0])), 1.0f);
+  // The fill's centre sits left of the bar's (the eye's right is +X here).
+  EXPECT_NEAR(filled.model[3].x, -0.375f, 1e-3f);
+  EXPECT_EQ(d.canvases, std::vector<const pb::Object*>{hud});
+
+  fill->set_fill_amount(0.0f);
+  EXPECT_EQ(build().bars[0].count, 1u) << "an empty bar keeps only its frame";
+}
+
+TEST_F(DrawListTest, RunningMovesTheWholeBodyAndStandingLeavesItStill) {
+  pb::Object* bot = world.create_object("Bot");
+  bot->transform().set_position({0, 1, 10});
+  auto* anim = bot->add<pb::Animator>();
+  bot->add<MeshRenderer>(Primitive::Capsule, glm::vec4(1.0f), glm::vec3(1, 2, 1));
+  mesh("Head", {0, 0.8f, 0}, Primitive::Sphere, glm::vec4(1.0f), &bot->transform())
+      ->object()
+      .transform()
+      .set_local_position({0, 0.8f, 0});
+  world.frames(7);  // somewhere into a stride
+
+  const DrawLists standing = build();
+  anim->set_float("running", 1.0f);
+  const DrawLists running = build();
+  ASSERT_EQ(standing.instances.size(), 2u);
+  ASSERT_EQ(running.instances.size(), 2u);
+  // Spheres batch before capsules: the head, then the body.
+  EXPECT_EQ(standing.instances[0].model[3], glm::vec4(0, 1.8f, 10, 1)) << "standing draws the pose as it is";
+  EXPECT_EQ(standing.instances[1].model[3], glm::vec4(0, 1, 10, 1));
+  for (std::size_t i = 0; i < 2; ++i)
+    EXPECT_NE(running.instances[i].model, standing.instances[i].model) << "running moves every part";
+}
+
+TEST(DrawListWithoutCamera, DrawsNoWorldButStillFindsTheInterface) {
+  test::TestWorld world;
+  world.create_object("Box")->add<MeshRenderer>(Primitive::Box, glm::vec4(1.0f));
+  world.create_object("Canvas")->add<pb::Canvas>();
+  DrawLists d;
+  pb::render::build_draw_lists(world, 1.5f, d);
+  EXPECT_FALSE(d.view.has_camera);
+  EXPECT_TRUE(d.instances.empty());
+  EXPECT_TRUE(d.shadow_instances.empty());
+  EXPECT_EQ(d.canvases.size(), 1u);
+}
+
+}  // namespace
