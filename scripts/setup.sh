@@ -10,7 +10,7 @@ packages=(
   nlohmann-json3-dev libssl-dev libglm-dev libcli11-dev
   libstb-dev fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth
+  xvfb xauth libgl1-mesa-dri libglx-mesa0
 )
 
 if [ "$(id -u)" -eq 0 ]; then
