@@ -129,6 +129,7 @@ int run_windowed(pb::World& world, pb::Input& input, const app::Options& opt) {
                                   : opt.frames.value_or(std::numeric_limits<std::uint64_t>::max());
   std::vector<double> frame_ms, update_ms, lists_ms;
   int status = 0;
+  bool shot_written = false;
   auto last = clock::now();
   for (std::uint64_t frame = 0; frame < end; ++frame) {
     if (g_interrupted || world.quit_requested() || devices.quit_requested()) break;
@@ -149,6 +150,7 @@ int run_windowed(pb::World& world, pb::Input& input, const app::Options& opt) {
     renderer->submit();
     if (screenshot && last_frame) {
       if (renderer->write_png(opt.screenshot, error)) {
+        shot_written = true;
         pb::log::info("Wrote frame " + std::to_string(frame + 1) + " to " + opt.screenshot);
       } else {
         std::fprintf(stderr, "paintball: %s\n", error.c_str());
@@ -171,6 +173,11 @@ int run_windowed(pb::World& world, pb::Input& input, const app::Options& opt) {
     }
   }
 
+  if (screenshot && !shot_written && status == 0) {
+    std::fprintf(stderr, "paintball: the game stopped before frame %llu; no screenshot written\n",
+                 static_cast<unsigned long long>(end));
+    status = 1;
+  }
   if (bench) {
     const glm::ivec2 size = window->drawable_size();
     const auto& lists = renderer->draw_lists();

@@ -46,8 +46,9 @@ pb::Image* image(pb::World& w, const char* name, pb::Transform* parent, glm::vec
 pb::Button* button(pb::World& w, const char* name, pb::Transform* parent, glm::vec2 offset,
                    const char* caption) {
   pb::Image* back = image(w, name, parent, {0.5f, 0.5f}, {0.5f, 0.5f}, offset, {260.0f, 56.0f}, kButton);
+  // Button tints multiply the image's own colour: white leaves it as it is.
   auto* b = back->object().add<pb::Button>();
-  b->normal_colour = kButton;
+  b->normal_colour = pb::colours::white;
   label(w, "Caption", &back->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {260.0f, 56.0f},
         28.0f, caption)
       ->colour = pb::colours::white;

@@ -37,7 +37,7 @@ constexpr GunDesign kGuns[] = {
 
 constexpr float kAimConvergence = 12.0f;
 // Where the gun sits in front of the eye: low and to the right.
-constexpr glm::vec3 kGunInEye{0.2f, -0.18f, 0.45f};
+constexpr glm::vec3 kGunInEye{0.22f, -0.22f, 0.62f};
 
 }  // namespace
 

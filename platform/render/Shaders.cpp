@@ -157,13 +157,13 @@ void main() {
   // A soft light from the side away from the sun keeps shaded faces from going flat.
   ambient += u_sky_ambient * 0.35 * max(dot(n, u_fill_direction), 0.0);
   vec3 h = normalize(view_dir + u_sun_direction);
-  float spec = max(dot(n, h), 0.0);
-  spec *= spec;
-  spec *= spec;
-  spec *= spec;
-  spec *= spec;
-  spec *= spec;  // ^32
-  vec3 lit = albedo * (ambient + u_sun_colour * (max(ndl, 0.0) * shade)) + u_sun_colour * (spec * gloss * shade);
+  float specular = max(dot(n, h), 0.0);
+  specular *= specular;
+  specular *= specular;
+  specular *= specular;
+  specular *= specular;
+  specular *= specular;  // ^32
+  vec3 lit = albedo * (ambient + u_sun_colour * (max(ndl, 0.0) * shade)) + u_sun_colour * (specular * gloss * shade);
 
   // Fog toward the horizon's colour, which is where far surfaces meet the sky.
   float fd = dist * u_fog_density;
