@@ -447,7 +447,7 @@ RoutineId World::start_routine(Behaviour& owner, Routine routine) {
   if (!h) return 0;
   // Live, or about to be: a behaviour may start routines from its own awake.
   const Object& o = owner.object();
-  if (!o.active_in_hierarchy_ || o.pending_destroy_ || !owner.enabled_) {
+  if (!o.active_in_hierarchy_ || !owner.enabled_) {
     log::warning("Routine not started: '" + o.name() + "' is inactive");
     h.destroy();
     return 0;
