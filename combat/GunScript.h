@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "combat/CombatantKit.h"
 #include "platform/core/Behaviour.h"
 #include "platform/core/Handle.h"
 
@@ -24,12 +25,7 @@ class GunScript : public pb::Behaviour {
   static constexpr float kReloadFillPerStep = 0.033f;
 
   /// One gun the player can own, in the order of the weapon selection screen.
-  struct GunsDataClass {
-    pb::Object* Guns = nullptr;          // the model, inactive until chosen
-    pb::Transform* SpawnPoint = nullptr; // the muzzle
-    int Damage = 10;
-    int fireRate = 4;  // shots per second
-  };
+  using GunsDataClass = GunRecord;
 
   std::vector<GunsDataClass> guns;
   int CurrentPlayerGun = 0;

@@ -49,11 +49,7 @@ void PlayerScript::update() {
     if (rotationTime > 1.0f) rotating = false;
   }
   checkHealth();
-  if (healthFiller) {
-    if (Health >= 80.0f && Health <= 100.0f) healthFiller->colour = pb::colours::green;
-    else if (Health >= 40.0f && Health < 80.0f) healthFiller->colour = pb::colours::yellow;
-    else if (Health < 40.0f) healthFiller->colour = pb::colours::red;
-  }
+  ColourHealthBar(healthFiller, Health);
 }
 
 void PlayerScript::checkHealth() {

@@ -217,11 +217,7 @@ void enemy::TakeHealth() {
 }
 
 void enemy::checkHealth() {
-  if (healthFiller) {
-    if (Health >= 80.0f && Health <= 100.0f) healthFiller->colour = pb::colours::green;
-    else if (Health >= 40.0f && Health < 80.0f) healthFiller->colour = pb::colours::yellow;
-    else if (Health < 40.0f) healthFiller->colour = pb::colours::red;
-  }
+  ColourHealthBar(healthFiller, Health);
   if (Health > 0.0f) return;
 
   const GameModes mode = GameManager::Instance().currentmode;

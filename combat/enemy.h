@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "combat/CombatantKit.h"
 #include "platform/core/Behaviour.h"
 #include "platform/core/Handle.h"
 
@@ -32,12 +33,7 @@ class enemy : public pb::Behaviour {
   static constexpr float kRoamReachedSquared = 3.0f;
   static constexpr float kRespawnDelay = 2.0f;
 
-  struct GunsDataClass {
-    pb::Object* Guns = nullptr;           // the model, inactive until chosen
-    pb::Transform* SpawnPoint = nullptr;  // the muzzle
-    int Damage = 10;
-    int fireRate = 4;  // shots per second
-  };
+  using GunsDataClass = GunRecord;
 
   std::vector<GunsDataClass> guns;
   std::vector<std::string> BallColors;
