@@ -2,6 +2,7 @@
 
 #include <glm/gtc/quaternion.hpp>
 
+#include "combat/CombatantKit.h"
 #include "combat/GunScript.h"
 #include "combat/PBbehaviour.h"
 #include "match/AIManager.h"
