@@ -2,20 +2,10 @@
 // match still touches the heap.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
-#include <cstdlib>
 #include <ctime>
-#include <filesystem>
 
 #include "AllocationCounter.h"
-#include "app/Simulation.h"
-#include "match/GameManager.h"
-#include "platform/input/Input.h"
-#include "platform/nav/NavigationSystem.h"
-#include "platform/physics/PhysicsWorld.h"
-#include "platform/services/Files.h"
-#include "progress/SaveData.h"
-#include "scenes/SceneList.h"
+#include "MatchWorld.h"
 
 namespace {
 
@@ -25,32 +15,7 @@ double cpu_seconds() {
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-struct MatchWorld {
-  explicit MatchWorld(const char* mode, std::uint64_t seed) {
-    dir = (std::filesystem::temp_directory_path() / "pb-bench-match-XXXXXX").string();
-    if (!::mkdtemp(dir.data())) std::abort();
-    pb::set_persistent_data_path(dir);
-    GameManager::ResetInstance();
-    SaveData::Instance = std::make_shared<SaveData>();
-    scenes::register_all(world);
-    GameManager::Instance().InitializeGame();
-    options.mode = mode;
-    sim = std::make_unique<app::Simulation>(world, input, options, seed);
-    std::string error;
-    if (!sim->start(error)) std::abort();
-  }
-  ~MatchWorld() {
-    sim.reset();
-    std::filesystem::remove_all(dir);
-  }
-  std::string dir;
-  pb::World world;
-  pb::PhysicsWorld physics{world};
-  pb::Input input{world};
-  pb::NavigationSystem navigation{world, nullptr};
-  app::SimulateOptions options;
-  std::unique_ptr<app::Simulation> sim;
-};
+using bench::MatchWorld;
 
 void simulate(benchmark::State& state, const char* mode) {
   double simulated = 0.0;

@@ -2,51 +2,19 @@
 // triangles for one 1280 x 720 frame, and whether that touches the heap once warm. No GL.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <filesystem>
-
 #include "AllocationCounter.h"
-#include "app/Simulation.h"
-#include "match/GameManager.h"
-#include "platform/input/Input.h"
-#include "platform/nav/NavigationSystem.h"
-#include "platform/physics/PhysicsWorld.h"
+#include "MatchWorld.h"
 #include "platform/render/DrawList.h"
 #include "platform/render/Font.h"
 #include "platform/render/UiBatch.h"
-#include "platform/services/Files.h"
-#include "progress/SaveData.h"
-#include "scenes/SceneList.h"
 
 namespace {
 
 // A war match 10 s after the start: bots fighting, paint flying, splashes on the walls.
-struct RunningMatch {
-  RunningMatch() {
-    dir = (std::filesystem::temp_directory_path() / "pb-bench-render-XXXXXX").string();
-    if (!::mkdtemp(dir.data())) std::abort();
-    pb::set_persistent_data_path(dir);
-    GameManager::ResetInstance();
-    SaveData::Instance = std::make_shared<SaveData>();
-    scenes::register_all(world);
-    GameManager::Instance().InitializeGame();
-    options.mode = "war";
-    sim = std::make_unique<app::Simulation>(world, input, options, 3);
-    std::string error;
-    if (!sim->start(error)) std::abort();
+struct RunningMatch : bench::MatchWorld {
+  RunningMatch() : MatchWorld("war", 3) {
     for (int i = 0; i < 900; ++i) sim->step();
   }
-  ~RunningMatch() {
-    sim.reset();
-    std::filesystem::remove_all(dir);
-  }
-  std::string dir;
-  pb::World world;
-  pb::PhysicsWorld physics{world};
-  pb::Input input{world};
-  pb::NavigationSystem navigation{world, nullptr};
-  app::SimulateOptions options;
-  std::unique_ptr<app::Simulation> sim;
 };
 
 void BM_BuildFrameLists(benchmark::State& state) {

@@ -7,18 +7,14 @@
 #include "combat/PlayerScript.h"
 #include "match/AIManager.h"
 #include "match/GameHandler.h"
-#include "match/MatchFixture.h"
-#include "platform/input/Input.h"
-#include "platform/physics/PhysicsWorld.h"
-#include "scenes/SceneList.h"
+#include "support/GameWorld.h"
 
 namespace test {
 
-class TargetRangeFixture : public MatchFixture {
+class TargetRangeFixture : public GameWorldFixture {
  protected:
   explicit TargetRangeFixture(GameModes mode = GameModes::FFA) {
     GameManager::Instance().currentmode = mode;
-    scenes::register_all(world);
     world.load_scene_now("TargetRange");
     world.frames(1);  // pools built, behaviours started
     roster = AIManager::Instance();
@@ -39,8 +35,6 @@ class TargetRangeFixture : public MatchFixture {
   }
   pb::Object* target(const char* name) const { return world.find(name); }
 
-  pb::PhysicsWorld physics{world};
-  pb::Input input{world};
   AIManager* roster = nullptr;
   GameHandler* handler = nullptr;
   pb::Object* player = nullptr;
