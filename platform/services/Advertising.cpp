@@ -12,9 +12,9 @@ void DesktopAdvertising::ShowBanner() { log::info("Advertising: show banner"); }
 void DesktopAdvertising::HideBanner() { log::info("Advertising: hide banner"); }
 void DesktopAdvertising::ShowInterstitial() { log::info("Advertising: show interstitial"); }
 
-void DesktopAdvertising::ShowRewardedVideo(std::function<void(bool completed)> on_finished) {
+void DesktopAdvertising::ShowRewardedVideo(OnRewardedClosed on_closed) {
   log::info("Advertising: show rewarded video");
-  if (on_finished) on_finished(true);
+  if (on_closed) on_closed(true, "House");
 }
 
 void DesktopAdvertising::SetUserConsent(bool personalised) {
@@ -22,6 +22,8 @@ void DesktopAdvertising::SetUserConsent(bool personalised) {
   log::info(personalised ? "Advertising: consent to personalised ads given"
                          : "Advertising: consent to personalised ads refused");
 }
+
+void AdvertisingService::ScreenWriteLine(const std::string& line) { log::info("Advertising: " + line); }
 
 AdvertisingService& advertising() { return *g_service; }
 void set_advertising(AdvertisingService* service) { g_service = service ? service : &g_desktop; }

@@ -15,11 +15,15 @@ class AdvertisingService {
   virtual void HideBanner() = 0;
   virtual void ShowInterstitial() = 0;
   virtual bool IsRewardedVideoAvailable() = 0;
-  /// `on_finished(true)` once the video was watched to the end; false when it was skipped or
-  /// could not be shown.
-  virtual void ShowRewardedVideo(std::function<void(bool completed)> on_finished) = 0;
+  /// Called once when a rewarded video closes: `completed` is true when it was watched to the
+  /// end, false when it was skipped or could not be shown; `advertiser` names who showed it.
+  using OnRewardedClosed = std::function<void(bool completed, const std::string& advertiser)>;
+  /// `on_closed` runs once the video has closed.
+  virtual void ShowRewardedVideo(OnRewardedClosed on_closed) = 0;
   /// Records the user's consent to personalised advertising.
   virtual void SetUserConsent(bool personalised) = 0;
+  /// Writes a line to the service's on-screen log (the game's log on the desktop).
+  virtual void ScreenWriteLine(const std::string& line);
 };
 
 /// Desktop stand-in. Implements:
@@ -34,7 +38,7 @@ class DesktopAdvertising : public AdvertisingService {
   void HideBanner() override;
   void ShowInterstitial() override;
   bool IsRewardedVideoAvailable() override { return true; }
-  void ShowRewardedVideo(std::function<void(bool completed)> on_finished) override;
+  void ShowRewardedVideo(OnRewardedClosed on_closed) override;
   void SetUserConsent(bool personalised) override;
   bool consent() const { return consent_; }
 
@@ -50,16 +54,17 @@ class RecordingAdvertising : public AdvertisingService {
   void HideBanner() override { calls.push_back("HideBanner"); }
   void ShowInterstitial() override { calls.push_back("ShowInterstitial"); }
   bool IsRewardedVideoAvailable() override { return rewarded_available; }
-  void ShowRewardedVideo(std::function<void(bool completed)> on_finished) override {
+  void ShowRewardedVideo(OnRewardedClosed on_closed) override {
     calls.push_back("ShowRewardedVideo");
-    pending_reward = std::move(on_finished);
+    pending_reward = std::move(on_closed);
   }
   void SetUserConsent(bool personalised) override {
     calls.push_back(personalised ? "SetUserConsent(true)" : "SetUserConsent(false)");
   }
+  void ScreenWriteLine(const std::string& line) override { screen_lines.push_back(line); }
   /// Ends the pending rewarded video.
-  void finish_rewarded_video(bool completed) {
-    if (auto f = std::move(pending_reward)) f(completed);
+  void finish_rewarded_video(bool completed, const std::string& advertiser = "Test") {
+    if (auto f = std::move(pending_reward)) f(completed, advertiser);
   }
   int count(const std::string& call) const {
     int n = 0;
@@ -68,8 +73,9 @@ class RecordingAdvertising : public AdvertisingService {
   }
 
   std::vector<std::string> calls;
+  std::vector<std::string> screen_lines;
   bool rewarded_available = true;
-  std::function<void(bool)> pending_reward;
+  OnRewardedClosed pending_reward;
 };
 
 AdvertisingService& advertising();
