@@ -9,7 +9,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/input/Input.h"
-#include "platform/render/UiLayout.h"
+#include "platform/ui/UiLayout.h"
 #include "platform/render/Window.h"
 #include "platform/ui/Widgets.h"
 
@@ -63,14 +63,14 @@ glm::vec2 DesktopInput::to_pixels(int x, int y) const {
 }
 
 Button* DesktopInput::button_under_pointer() {
-  render::find_canvases(world_, canvases_);
-  return render::button_at(canvases_, screen_, pointer_);
+  ui::find_canvases(world_, canvases_);
+  return ui::button_at(canvases_, screen_, pointer_);
 }
 
 bool DesktopInput::menu_open() {
-  render::find_canvases(world_, canvases_);
+  ui::find_canvases(world_, canvases_);
   bool open = false;
-  render::walk_ui(canvases_, screen_, [&](const render::WidgetVisit& w) {
+  ui::walk_ui(canvases_, screen_, [&](const ui::WidgetVisit& w) {
     const Button* b = w.object->get<Button>();
     if (b && b->can_click() && w.object->name() != kPauseButton) open = true;
   });

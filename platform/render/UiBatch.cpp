@@ -5,9 +5,13 @@
 #include <cmath>
 
 #include "platform/core/Object.h"
-#include "platform/render/UiLayout.h"
+#include "platform/ui/UiLayout.h"
 
 namespace pb::render {
+using ui::WidgetVisit;
+using ui::walk_ui;
+using ui::canvas_scaling;
+using ui::find_canvases;
 namespace {
 
 constexpr float kAntialias = 1.0f;        // pixels of soft edge added around boxes
