@@ -131,6 +131,7 @@ glm::vec3 mesh_scale(Primitive primitive, glm::vec3 size, std::uint16_t variant)
     case Primitive::Capsule: return glm::vec3(std::max(size.y, size.x) / capsule_height_of(variant));
     case Primitive::Plane:
     case Primitive::Disc: return {size.x, 1.0f, size.z};
+    case Primitive::Cylinder: return size;
   }
   return size;
 }
@@ -213,7 +214,7 @@ void build_draw_lists(const World& world, float aspect, DrawLists& out) {
 
     Instance inst;
     inst.colour = mesh->colour;
-    inst.params = {0.0f, object_number(o), 0.0f, 0.0f};
+    inst.params = {static_cast<float>(mesh->surface), object_number(o), 0.0f, 0.0f};
     std::uint8_t pass = kOpaque;
     if (&o.transform() == eye_transform || o.transform().is_child_of(*eye_transform)) {
       pass = kOverlay;
