@@ -255,7 +255,7 @@ pb::Object* BuildFigure(pb::World& w, pb::Transform* parent, const FigureColours
          {0.85f, 0.85f, 0.8f, 1.0f});
 
   // The head: skin, a cap in the jersey colour, a mask over mouth and jaw, goggles on a strap.
-  pb::Object* head = joint(w, b, "Head", {0.0f, 0.84f, 0.0f});
+  pb::Object* head = joint(w, b, "Head", {0.0f, 0.79f, 0.0f});
   pb::Transform& h = head->transform();
   part(w, h, {"SkinNeck", Primitive::Cylinder, {0.13f, 0.12f, 0.13f}, {0.0f, 0.02f, 0.0f}}, c.skin);
   part(w, h, {"SkinHead", Primitive::Sphere, {0.33f, 0.33f, 0.33f}, {0.0f, 0.21f, 0.0f}, kNoTurn, Surface::Plain,

@@ -12,6 +12,9 @@
 #include "platform/physics/Rigidbody.h"
 #include "platform/core/Object.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/core/World.h"
+#include "scenes/FigureMotion.h"
+#include "scenes/Models.h"
 
 namespace scenes {
 namespace {
@@ -77,9 +80,11 @@ const pb::Prefab& RagdollPrefab() {
       [](pb::Object& root) {
         root.add<pb::Rigidbody>(60.0f);
         root.add<pb::CapsuleCollider>(0.4f, 1.8f, glm::vec3(0.0f, 0.9f, 0.0f));
-        root.add<pb::MeshRenderer>(pb::Primitive::Capsule, glm::vec4(0.45f, 0.45f, 0.5f, 1.0f),
-                                   glm::vec3(0.8f, 1.8f, 0.8f), glm::vec3(0.0f, 0.9f, 0.0f));
         root.add<ragdollScript>();
+        // A figure that sags as it topples; the bot that fell paints it in its own colours.
+        auto* motion = root.add<FigureMotion>();
+        motion->mode = FigureMotion::Mode::Slump;
+        BuildFigure(root.world(), &root.transform(), FigureColours{}, glm::vec3(0.0f), &motion->joints);
       },
       kParking, glm::angleAxis(glm::radians(12.0f), glm::vec3(1, 0, 0)), "raggdoll"};
   return prefab;
