@@ -8,6 +8,7 @@
 #include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/render/Animator.h"
+#include "platform/render/WorldBar.h"
 #include "platform/ui/Widgets.h"
 #include "scenes/FigureMotion.h"
 #include "scenes/Models.h"
@@ -92,11 +93,12 @@ void build_bot(pb::Object& root, const BotLook& look) {
   // A bar over the head while the bot is being hit.
   pb::Object* bar = w.create_object("Healthbar", &root.transform());
   bar->transform().set_local_position({0.0f, 1.45f, 0.0f});
-  auto* rect = bar->add<pb::UiRect>();
-  rect->size_delta = {1.0f, 0.12f};  // world units: the bar is drawn in the scene, facing the eye
   auto* fill = bar->add<pb::Image>();
   fill->fill_method = pb::FillMethod::Horizontal;
   fill->colour = pb::colours::green;
+  auto* look_of_bar = bar->add<pb::WorldBar>();
+  look_of_bar->size = {1.0f, 0.12f};
+  look_of_bar->image = fill;
   bar->set_active(false);
   brain->Healthbar = bar;
   brain->healthFiller = fill;

@@ -10,9 +10,10 @@
 
 #include "platform/core/Object.h"
 #include "platform/core/World.h"
-#include "platform/render/Animator.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Mesh.h"
+#include "platform/render/WorldBar.h"
+#include "platform/ui/UiLayout.h"
 #include "platform/ui/Widgets.h"
 
 namespace pb::render {
@@ -23,11 +24,6 @@ enum Pass : std::uint8_t { kOpaque, kSplash, kDecal, kTransparent, kBar, kOverla
 constexpr float kPi = 3.14159265358979f;
 constexpr float kDecalLift = 0.012f;        // units along the surface normal
 constexpr float kShadowReach = 1.5f;        // casters within this many shadow radii of the focus
-constexpr float kStrideHz = 1.6f;           // strides a second at "running" = 1
-constexpr float kStrideBob = 0.07f;         // units of bounce per step
-constexpr float kStrideRollDegrees = 3.5f;  // side to side
-constexpr float kRunLeanDegrees = 6.0f;     // forward lean while running
-constexpr glm::vec2 kDefaultBarSize{1.0f, 0.12f};
 constexpr float kBarBorder = 0.025f;        // units of dark frame around a world bar
 constexpr glm::vec4 kBarBack{0.04f, 0.04f, 0.05f, 0.65f};
 
@@ -72,16 +68,6 @@ struct Frustum {
   }
 };
 
-// The stride of a running object, in its own frame: a bounce, a sway and a forward lean.
-glm::mat4 stride_pose(float running, double clock, float number) {
-  const float phase = static_cast<float>(std::fmod(clock * kStrideHz, 1.0)) * 2.0f * kPi + number * 2.0f * kPi;
-  const float bob = std::abs(std::sin(phase)) * kStrideBob * running;
-  const float roll = std::sin(phase) * kStrideRollDegrees * running;
-  glm::mat4 m = glm::translate(glm::mat4(1.0f), {0.0f, bob, 0.0f});
-  m = glm::rotate(m, glm::radians(kRunLeanDegrees * running), {1.0f, 0.0f, 0.0f});
-  return glm::rotate(m, glm::radians(roll), {0.0f, 0.0f, 1.0f});
-}
-
 void emit_batches(std::vector<detail::PendingItem>& items, std::vector<Instance>& instances,
                   std::vector<Batch>* const (&by_pass)[kPassCount]) {
   for (const detail::PendingItem& item : items) {
@@ -113,9 +99,6 @@ void DrawLists::clear() {
   culled = 0;
   pending_.clear();
   pending_shadow_.clear();
-  scratch_meshes_.clear();
-  scratch_bars_.clear();
-  scratch_animators_.clear();
 }
 
 MeshKey mesh_key(Primitive primitive, glm::vec3 size) {
@@ -139,25 +122,15 @@ glm::vec3 mesh_scale(Primitive primitive, glm::vec3 size, std::uint16_t variant)
 void build_draw_lists(const World& world, float aspect, DrawLists& out) {
   out.clear();
 
-  // One walk over the scene sorts out what each live object contributes.
+  // The eye: the first live camera.
   const Camera* camera = nullptr;
-  for (const Object* o : world.objects()) {
-    if (!o || o->is_pending_destroy() || !o->active_in_hierarchy()) continue;
-    for (const Component* c : o->components()) {
-      if (const auto* mesh = dynamic_cast<const MeshRenderer*>(c)) {
-        out.scratch_meshes_.push_back(mesh);
-      } else if (const auto* image = dynamic_cast<const Image*>(c)) {
-        if (image->enabled && !ui::canvas_of(*o)) out.scratch_bars_.push_back(image);
-      } else if (dynamic_cast<const Canvas*>(c)) {
-        const Object* above = o->parent();
-        if (!above || !ui::canvas_of(*above)) out.canvases.push_back(o);
-      } else if (const auto* cam = dynamic_cast<const Camera*>(c)) {
-        if (!camera) camera = cam;
-      } else if (const auto* anim = dynamic_cast<const Animator*>(c)) {
-        if (anim->get_float("running") > 0.0f) out.scratch_animators_.push_back(anim);
+  if (const LiveList<Camera>* cameras = world.find_live_list<Camera>())
+    for (const Camera* c : cameras->items())
+      if (!c->object().is_pending_destroy()) {
+        camera = c;
+        break;
       }
-    }
-  }
+  ui::find_canvases(world, out.canvases);
 
   // Without an eye there is no world to draw; the interface still is.
   if (!camera) return;
@@ -179,36 +152,12 @@ void build_draw_lists(const World& world, float aspect, DrawLists& out) {
   flat_forward = glm::dot(flat_forward, flat_forward) > 1e-6f ? glm::normalize(flat_forward) : glm::vec3(0, 0, 1);
   out.shadow_focus = glm::vec3(v.eye.x, 0.0f, v.eye.z) + flat_forward * (kShadowRadius * 0.5f);
 
-  // Poses of the running objects this frame.
-  struct Stride {
-    const Object* object;
-    glm::mat4 delta;  // world-space change applied to everything under it
-  };
-  std::array<Stride, 64> strides{};
-  std::size_t stride_count = 0;
-  for (const Animator* a : out.scratch_animators_) {
-    if (stride_count == strides.size()) break;
-    const Object& o = a->object();
-    const glm::mat4 pose = o.transform().world_matrix();
-    const float running = std::min(a->get_float("running"), 1.0f);
-    strides[stride_count++] = {&o, pose * stride_pose(running, world.time().time(), object_number(o)) *
-                                       glm::inverse(pose)};
-  }
-
-  for (const MeshRenderer* mesh : out.scratch_meshes_) {
+  const LiveList<MeshRenderer>* meshes = world.find_live_list<MeshRenderer>();
+  for (const MeshRenderer* mesh : meshes ? meshes->items() : std::span<MeshRenderer* const>{}) {
+    if (mesh->object().is_pending_destroy()) continue;
     const Object& o = mesh->object();
     const MeshKey key = mesh_key(mesh->primitive, mesh->size);
     glm::mat4 m = o.transform().world_matrix();
-    if (stride_count) {
-      for (const Object* p = &o; p; p = p->parent()) {
-        const auto* s = std::find_if(strides.begin(), strides.begin() + static_cast<std::ptrdiff_t>(stride_count),
-                                     [p](const Stride& st) { return st.object == p; });
-        if (s != strides.begin() + static_cast<std::ptrdiff_t>(stride_count)) {
-          m = s->delta * m;
-          break;
-        }
-      }
-    }
     m = glm::translate(m, mesh->offset);
     m = glm::scale(m, mesh_scale(mesh->primitive, mesh->size, key.variant));
 
@@ -248,17 +197,19 @@ void build_draw_lists(const World& world, float aspect, DrawLists& out) {
     const glm::vec3 right = eye_transform->right();
     const glm::vec3 up = eye_transform->up();
     const glm::vec3 toward_eye = -v.forward;
-    for (const Image* image : out.scratch_bars_) {
-      const Object& o = image->object();
-      const UiRect* r = o.get<UiRect>();
-      const glm::vec2 size = r ? r->size_delta : kDefaultBarSize;
+    const LiveList<WorldBar>* bars = world.find_live_list<WorldBar>();
+    for (const WorldBar* bar : bars ? bars->items() : std::span<WorldBar* const>{}) {
+      const Object& o = bar->object();
+      if (o.is_pending_destroy()) continue;
+      const Image* image = bar->image;
+      const glm::vec2 size = bar->size;
       const glm::vec3 centre = o.transform().position();
       const float depth = glm::dot(centre - v.eye, v.forward);
       if (frustum.outside(centre, 0.5f * glm::length(size) + kBarBorder)) {
         ++out.culled;
         continue;
       }
-      const float alpha = ui::group_alpha(o);
+      const float alpha = 1.0f;
       auto quad = [&](glm::vec3 at, glm::vec2 extent, glm::vec4 colour, float d) {
         Instance inst;
         inst.model = glm::mat4(glm::vec4(right * extent.x, 0.0f), glm::vec4(toward_eye, 0.0f),
@@ -267,11 +218,11 @@ void build_draw_lists(const World& world, float aspect, DrawLists& out) {
         out.pending_.push_back({kBar, {Primitive::Plane, 0}, d, static_cast<std::uint32_t>(out.pending_.size()), inst});
       };
       quad(centre, size + glm::vec2(2.0f * kBarBorder), kBarBack, depth);
-      const bool filled = image->fill_method == FillMethod::Horizontal;
+      const bool filled = image && image->fill_method == FillMethod::Horizontal;
       const float fill = filled ? image->fill_amount() : 1.0f;
       if (fill > 0.0f)
         quad(centre + toward_eye * 0.004f + right * (0.5f * size.x * (fill - 1.0f)), {size.x * fill, size.y},
-             image->colour, depth - 0.004f);
+             image ? image->colour : glm::vec4(1.0f), depth - 0.004f);
     }
   }
 

@@ -13,13 +13,9 @@
 //   overlay      meshes under the camera's object (the gun in view), drawn over the world so
 //                they never poke through a wall the player stands against
 //
-// Conventions read from the scene:
-//   - The eye is the first live Camera, in creation order.
-//   - An object with an Animator (or under one) whose "running" parameter is above 0 bobs and
-//     sways with a stride, scaled by the parameter.
-//   - An Image outside any Canvas is a bar in the world: centred on its object, facing the eye,
-//     its UiRect's size_delta in units (1 x 0.12 without one), filled from the left by its fill
-//     amount (a bot's health bar).
+// What is drawn comes from the world's live lists (LiveList.h), never from a walk over every
+// object: MeshRenderers, the eye (the first live Camera, in awake order), WorldBars and the root
+// Canvases.
 #include <compare>
 #include <cstdint>
 #include <vector>
@@ -31,8 +27,6 @@
 #include "platform/render/MeshRenderer.h"
 
 namespace pb {
-class Animator;
-class Image;
 class Object;
 class World;
 }  // namespace pb
@@ -92,7 +86,7 @@ struct DrawLists {
   std::vector<Batch> shadow;
   /// Centre of the region the shadow map covers (on the ground in front of the eye).
   glm::vec3 shadow_focus{0.0f};
-  /// Root canvases (a Canvas with none above it), in creation order.
+  /// Root canvases (a Canvas with none above it), in awake order.
   std::vector<const Object*> canvases;
   std::uint32_t culled = 0;  // meshes outside the view this frame
 
@@ -101,9 +95,6 @@ struct DrawLists {
   // Scratch kept between frames so building allocates nothing once warm.
   std::vector<detail::PendingItem> pending_;
   std::vector<detail::PendingItem> pending_shadow_;
-  std::vector<const MeshRenderer*> scratch_meshes_;
-  std::vector<const Image*> scratch_bars_;
-  std::vector<const Animator*> scratch_animators_;
 };
 
 /// Half the edge (units) of the square of the sun's view, centred on shadow_focus, that the shadow

@@ -6,7 +6,7 @@
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
-#include "platform/core/Component.h"
+#include "platform/core/World.h"
 
 namespace pb {
 
@@ -25,7 +25,7 @@ enum class Surface : std::uint8_t {
   Glow,        // unlit and bright: muzzle flashes, lenses catching the light
 };
 
-class MeshRenderer : public Component {
+class MeshRenderer : public Listed<MeshRenderer> {
  public:
   MeshRenderer(Primitive mesh, glm::vec4 rgba, glm::vec3 extent = glm::vec3(1.0f),
                glm::vec3 centre = glm::vec3(0.0f))
