@@ -23,7 +23,6 @@ enum Pass : std::uint8_t { kOpaque, kSplash, kDecal, kTransparent, kBar, kOverla
 
 constexpr float kPi = 3.14159265358979f;
 constexpr float kDecalLift = 0.012f;        // units along the surface normal
-constexpr float kShadowReach = 1.5f;        // casters within this many shadow radii of the focus
 constexpr float kBarBorder = 0.025f;        // units of dark frame around a world bar
 constexpr glm::vec4 kBarBack{0.04f, 0.04f, 0.05f, 0.65f};
 
@@ -67,6 +66,60 @@ struct Frustum {
     return false;
   }
 };
+
+// The sun's view, fitted round the stretch of the view that takes shadows: the corners of the
+// view out to kShadowDistance, held between the floor and kShadowCeiling, bounded in the sun's
+// frame turned so the eye's forward is its up (the map's texels then go where the view is).
+struct ShadowFit {
+  glm::mat4 light_view{1.0f};
+  glm::mat4 light_view_projection{1.0f};
+  glm::vec2 half{1.0f};
+  float extent = 1.0f;
+  bool covers(glm::vec3 centre, float radius) const {
+    const glm::vec3 p{light_view * glm::vec4(centre, 1.0f)};
+    return std::abs(p.x) < half.x + radius && std::abs(p.y) < half.y + radius;
+  }
+};
+
+ShadowFit fit_shadow(const Transform& eye, const View& v, float aspect, float fov_degrees, glm::vec3 sun) {
+  sun = glm::dot(sun, sun) > 1e-12f ? glm::normalize(sun) : glm::vec3(0, 1, 0);
+  const glm::vec3 forward = eye.forward(), right = eye.right(), up = eye.up();
+  const float tan_half = std::tan(glm::radians(std::clamp(fov_degrees, 1.0f, 170.0f)) * 0.5f);
+  const float far = std::min(kShadowDistance, v.far_plane);
+  std::array<glm::vec3, 8> corners;
+  std::size_t n = 0;
+  for (const float d : {v.near_plane, far})
+    for (const float sx : {-1.0f, 1.0f})
+      for (const float sy : {-1.0f, 1.0f}) {
+        glm::vec3 c = v.eye + forward * d + right * (sx * d * tan_half * std::max(aspect, 0.01f)) + up * (sy * d * tan_half);
+        c.y = std::clamp(c.y, 0.0f, kShadowCeiling);
+        corners[n++] = c;
+      }
+  // The map's up: the eye's forward across the sun's view (any side when the eye looks sunward).
+  glm::vec3 map_up = forward - sun * glm::dot(forward, sun);
+  if (glm::dot(map_up, map_up) < 1e-6f) map_up = std::abs(sun.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
+  glm::vec3 centre(0.0f);
+  for (const glm::vec3& c : corners) centre += c * 0.125f;
+  ShadowFit fit;
+  const glm::mat4 look = glm::lookAt(centre + sun * (kShadowDepth * 0.5f), centre, glm::normalize(map_up));
+  glm::vec2 lo(1e30f), hi(-1e30f);
+  for (const glm::vec3& c : corners) {
+    const glm::vec2 p{look * glm::vec4(c, 1.0f)};
+    lo = glm::min(lo, p);
+    hi = glm::max(hi, p);
+  }
+  // Centred on the corners' box, its size in whole units so it changes in steps, and moved in
+  // whole texels so shadow edges hold still while the eye walks.
+  fit.half = glm::max(glm::ceil((hi - lo) * 0.5f), glm::vec2(1.0f));
+  const glm::vec2 mid = (lo + hi) * 0.5f;
+  const glm::vec2 texel = fit.half * (2.0f / static_cast<float>(kShadowMapSize));
+  const glm::vec2 snapped = glm::round(mid / texel) * texel;
+  fit.light_view = glm::translate(glm::mat4(1.0f), glm::vec3(-snapped, 0.0f)) * look;
+  fit.light_view_projection =
+      glm::ortho(-fit.half.x, fit.half.x, -fit.half.y, fit.half.y, 0.0f, kShadowDepth) * fit.light_view;
+  fit.extent = 2.0f * std::max(fit.half.x, fit.half.y);
+  return fit;
+}
 
 void emit_batches(std::vector<detail::PendingItem>& items, std::vector<Instance>& instances,
                   std::vector<Batch>* const (&by_pass)[kPassCount]) {
@@ -119,7 +172,7 @@ glm::vec3 mesh_scale(Primitive primitive, glm::vec3 size, std::uint16_t variant)
   return size;
 }
 
-void build_draw_lists(const World& world, float aspect, DrawLists& out) {
+void build_draw_lists(const World& world, float aspect, DrawLists& out, glm::vec3 sun_direction) {
   out.clear();
 
   // The eye: the first live camera.
@@ -148,9 +201,10 @@ void build_draw_lists(const World& world, float aspect, DrawLists& out) {
   v.eye = eye_transform->position();
   v.forward = eye_transform->forward();
   const Frustum frustum(v.projection * v.view);
-  glm::vec3 flat_forward{v.forward.x, 0.0f, v.forward.z};
-  flat_forward = glm::dot(flat_forward, flat_forward) > 1e-6f ? glm::normalize(flat_forward) : glm::vec3(0, 0, 1);
-  out.shadow_focus = glm::vec3(v.eye.x, 0.0f, v.eye.z) + flat_forward * (kShadowRadius * 0.5f);
+  out.time = static_cast<float>(world.time().time());
+  const ShadowFit shadow = fit_shadow(*eye_transform, v, aspect, camera->fov_degrees, sun_direction);
+  out.light_view_projection = shadow.light_view_projection;
+  out.shadow_extent = shadow.extent;
 
   const LiveList<MeshRenderer>* meshes = world.find_live_list<MeshRenderer>();
   for (const MeshRenderer* mesh : meshes ? meshes->items() : std::span<MeshRenderer* const>{}) {
@@ -178,9 +232,7 @@ void build_draw_lists(const World& world, float aspect, DrawLists& out) {
 
     const glm::vec3 centre{m[3]};
     const float radius = bounding_radius(m, key);
-    const glm::vec2 from_focus{centre.x - out.shadow_focus.x, centre.z - out.shadow_focus.z};
-    if (pass == kOpaque && mesh->cast_shadow &&
-        glm::length(from_focus) < kShadowRadius * kShadowReach + radius)
+    if (pass == kOpaque && mesh->cast_shadow && shadow.covers(centre, radius))
       out.pending_shadow_.push_back({kOpaque, key, 0.0f, static_cast<std::uint32_t>(out.pending_shadow_.size()), inst});
     if (pass != kOverlay && frustum.outside(centre, radius)) {
       ++out.culled;

@@ -84,8 +84,13 @@ struct DrawLists {
   std::vector<Batch> overlay;
   std::vector<Instance> shadow_instances;
   std::vector<Batch> shadow;
-  /// Centre of the region the shadow map covers (on the ground in front of the eye).
-  glm::vec3 shadow_focus{0.0f};
+  /// World to the shadow map's clip space (x, y in -1..1, depth 0..1 after the bias), fitted to
+  /// the part of the view that shadows fall on (see kShadowDistance); and the map's extent in
+  /// world units along its wider side.
+  glm::mat4 light_view_projection{1.0f};
+  float shadow_extent = 1.0f;
+  /// Scaled game seconds (clouds drift with them).
+  float time = 0.0f;
   /// Root canvases (a Canvas with none above it), in awake order.
   std::vector<const Object*> canvases;
   std::uint32_t culled = 0;  // meshes outside the view this frame
@@ -97,14 +102,21 @@ struct DrawLists {
   std::vector<detail::PendingItem> pending_shadow_;
 };
 
-/// Half the edge (units) of the square of the sun's view, centred on shadow_focus, that the shadow
-/// map covers. Casters are taken within 1.5 times this of the focus, which holds the square's
-/// corners and its stretch along the ground for any sun higher than 40 degrees.
-inline constexpr float kShadowRadius = 28.0f;
+/// Shadows are drawn on what lies within this many units of the eye; the shadow map covers the
+/// view out to here, between the floor and kShadowCeiling, seen from the sun.
+inline constexpr float kShadowDistance = 30.0f;
+inline constexpr float kShadowCeiling = 4.0f;
+/// Texels along each edge of the shadow map.
+inline constexpr int kShadowMapSize = 1024;
+/// Depth (units) of the sun's view.
+inline constexpr float kShadowDepth = 160.0f;
+/// Toward the sun, by default.
+inline constexpr glm::vec3 kDefaultSunDirection{0.55f, 0.62f, -0.56f};
 
 /// Fills `out` (its buffers are reused from frame to frame) from the live objects of `world`,
-/// for a view of width / height = `aspect`.
-void build_draw_lists(const World& world, float aspect, DrawLists& out);
+/// for a view of width / height = `aspect`, lit from `sun_direction` (toward the sun).
+void build_draw_lists(const World& world, float aspect, DrawLists& out,
+                      glm::vec3 sun_direction = kDefaultSunDirection);
 
 /// The scale that turns a primitive's unit mesh into a MeshRenderer of `size`.
 glm::vec3 mesh_scale(Primitive primitive, glm::vec3 size, std::uint16_t variant);

@@ -21,8 +21,6 @@
 namespace pb::render {
 namespace {
 
-constexpr int kShadowMapSize = 1024;
-constexpr float kShadowDepth = 160.0f;  // units the sun's view spans in depth
 
 // The shaders light in linear values and show their square roots (a gamma of 2).
 glm::vec3 to_linear(glm::vec3 c) { return c * c; }
@@ -344,7 +342,7 @@ void Renderer::warm_up() {
 
 void Renderer::prepare(const World& world, glm::ivec2 size) {
   size_ = glm::max(size, glm::ivec2(1));
-  build_draw_lists(world, static_cast<float>(size_.x) / static_cast<float>(size_.y), lists_);
+  build_draw_lists(world, static_cast<float>(size_.x) / static_cast<float>(size_.y), lists_, lighting.sun_direction);
   ui_.clear();
   build_ui(lists_.canvases, glm::vec2(size_), font_, ui_);
 }
@@ -369,19 +367,10 @@ void Renderer::submit() {
     glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(d.instances.size() * sizeof(Instance)),
                     static_cast<GLsizeiptr>(d.shadow_instances.size() * sizeof(Instance)), d.shadow_instances.data());
 
-  // 1. Shadow map, from the sun, over a square of the sun's view round the focus (on the ground
-  //    it stretches away from the sun); snapped to whole texels so shadow edges hold still while
-  //    the eye moves.
+  // 1. Shadow map, from the sun, over the stretch of the view the draw lists fitted it to.
   const bool shadows = !d.shadow.empty();
   if (shadows) {
-    const glm::vec3 up = std::abs(sun.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
-    const glm::mat4 light_view = glm::lookAt(d.shadow_focus + sun * (kShadowDepth * 0.5f), d.shadow_focus, up);
-    const float r = kShadowRadius;
-    glm::mat4 light = glm::ortho(-r, r, -r, r, 0.0f, kShadowDepth) * light_view;
-    glm::vec4 origin = light * glm::vec4(0, 0, 0, 1) * (kShadowMapSize * 0.5f);
-    const glm::vec2 snap = (glm::round(glm::vec2(origin)) - glm::vec2(origin)) * (2.0f / kShadowMapSize);
-    g.light_view_projection = glm::translate(glm::mat4(1.0f), {snap.x, snap.y, 0.0f}) * light;
-
+    g.light_view_projection = d.light_view_projection;
     glBindFramebuffer(GL_FRAMEBUFFER, g.shadow_fbo);
     glViewport(0, 0, kShadowMapSize, kShadowMapSize);
     glDepthMask(GL_TRUE);
@@ -427,7 +416,8 @@ void Renderer::submit() {
       glUseProgram(p.id);
       glUniformMatrix4fv(p.at[kViewProjection], 1, GL_FALSE, glm::value_ptr(view_projection));
       glUniformMatrix4fv(p.at[kLightMatrix], 1, GL_FALSE, glm::value_ptr(light_matrix));
-      glUniform1f(p.at[kNormalBias], 2.0f * kShadowRadius / kShadowMapSize * 1.5f);
+      glUniform1f(p.at[kNormalBias], d.shadow_extent / kShadowMapSize * 1.5f);
+      glUniform1f(p.at[kShadowTexel], 1.0f / kShadowMapSize);
       glUniform3fv(p.at[kEye], 1, glm::value_ptr(d.view.eye));
       glUniform3fv(p.at[kSunDirection], 1, glm::value_ptr(sun));
       glUniform3fv(p.at[kFillDirection], 1, glm::value_ptr(fill));
@@ -460,6 +450,7 @@ void Renderer::submit() {
     set_sky(g.sky);
     const glm::mat4 inverse = glm::inverse(view_projection);
     glUniformMatrix4fv(g.sky.at[kInverseViewProjection], 1, GL_FALSE, glm::value_ptr(inverse));
+    glUniform1f(g.sky.at[kTime], d.time);
     glBindVertexArray(g.sky_vao);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     glBindVertexArray(0);

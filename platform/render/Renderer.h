@@ -26,7 +26,7 @@ namespace pb::render {
 /// The light and air of the scene: one sun, a sky, ambient light from above and below, fog.
 /// Colours are display values (sRGB).
 struct Lighting {
-  glm::vec3 sun_direction{0.55f, 0.62f, -0.56f};  // toward the sun; normalised on use
+  glm::vec3 sun_direction = kDefaultSunDirection;  // toward the sun; normalised on use
   glm::vec3 sun_colour{1.0f, 0.95f, 0.86f};
   float sun_intensity = 1.9f;
   glm::vec3 sky_zenith{0.23f, 0.47f, 0.83f};

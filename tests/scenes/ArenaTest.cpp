@@ -97,6 +97,7 @@ TEST(ArenaTest, BrokenFilesNameTheFileAndTheField) {
       {"[2, 0, 2]", "[2, 0, 99]", "roaming_points[0]: outside the floor"},
       {"{\"position\": [1, 0, 1]},", "", "spawn_points: expected a list of at least 10"},
       {"\"name\": \"A\",", "", "arena.name: expected a text"},
+      {"\"size\": [1, 2, 1]", "\"size\": [1, 2, 1], \"surface\": \"lava\"", "boxes[0].surface: expected one of"},
       {"{\"name\"", "[{\"name\"", "not valid JSON"},
   };
   for (const Case& c : cases) {

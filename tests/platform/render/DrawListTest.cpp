@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <glm/geometric.hpp>
 #include <glm/gtc/quaternion.hpp>
 
@@ -53,6 +55,7 @@ TEST_F(DrawListTest, EachMeshLandsInItsPassAndWhatTheEyeCannotSeeIsLeftOut) {
   mesh("Wall", {0, 0, 10});
   mesh("Behind", {0, 0, -10});
   mesh("FarLeft", {-30, 0, 10});
+  mesh("Tower", {3, 6, -3});  // behind the eye toward the sun: its shadow falls in view
   mesh("Glass", {0, 0, 5}, Primitive::Box, {1, 1, 1, 0.5f});
   mesh("Splash", {1, 0, 9}, Primitive::Disc)->decal = true;
   mesh("Sticker", {-1, 0, 9}, Primitive::Plane)->decal = true;
@@ -70,9 +73,16 @@ TEST_F(DrawListTest, EachMeshLandsInItsPassAndWhatTheEyeCannotSeeIsLeftOut) {
   EXPECT_EQ(positions(d, d.splashes).size(), 1u);
   EXPECT_EQ(positions(d, d.decals).size(), 1u);
   EXPECT_EQ(positions(d, d.overlay).size(), 1u);
-  EXPECT_EQ(d.culled, 2u);
-  // Shadows fall from meshes out of view too, but never from see-through ones or decals.
-  EXPECT_EQ(d.shadow_instances.size(), 3u);
+  EXPECT_EQ(d.culled, 3u);
+  // Shadows fall from meshes out of view too, but never from see-through ones or decals, nor from
+  // what lies far outside the stretch of the view the shadow map covers.
+  std::vector<glm::vec3> casters;
+  for (const Instance& i : d.shadow_instances) casters.emplace_back(i.model[3]);
+  EXPECT_NE(std::find(casters.begin(), casters.end(), glm::vec3(0, 0, 10)), casters.end());
+  EXPECT_NE(std::find(casters.begin(), casters.end(), glm::vec3(3, 6, -3)), casters.end());
+  EXPECT_EQ(std::find(casters.begin(), casters.end(), glm::vec3(-30, 0, 10)), casters.end());
+  EXPECT_EQ(std::find(casters.begin(), casters.end(), glm::vec3(0, 0, 5)), casters.end()) << "glass";
+  EXPECT_LE(casters.size(), 3u);
 }
 
 TEST_F(DrawListTest, DecalsLiftAlongTheirOwnNormal) {
