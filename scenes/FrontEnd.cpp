@@ -19,6 +19,8 @@
 #include "screens/PlayerSelection.h"
 #include "screens/ProgressSceneLoader.h"
 #include "screens/ShopScript.h"
+#include "screens/Loading.h"
+#include "screens/loadingtext.h"
 #include "screens/splashScreen.h"
 
 namespace scenes {
@@ -102,6 +104,9 @@ void BuildStore(pb::World& w) {
   pb::Image* cover = Box(w, "StorePanel", &canvas->transform(), {}, {0.0f, 0.0f, 0.0f, 0.6f});
   cover->object().get<pb::UiRect>()->stretch_to_parent();
   store->StorePanel = &cover->object();
+  // Hidden from the start: a later copy of the store, which removes itself at the end of its
+  // first frame, never shows its panel.
+  cover->object().set_active(false);
   pb::Object* card = Card(w, "StoreBox", &cover->transform(), At({0.0f, 0.0f}, {900.0f, 470.0f}));
   pb::Transform* box = &card->transform();
   Label(w, "Title", box, At({0.0f, 190.0f}, {800.0f, 56.0f}), 44.0f, "<b>STORE</b>");
@@ -161,11 +166,18 @@ void BuildSplashScreen(pb::World& w) {
   pb::Transform* c = &canvas->transform();
   Label(w, "Title", c, At({0.0f, 60.0f}, {1100.0f, 130.0f}), 110.0f, "<b>PAINTBALL <color=#FA851A>ARENA</color></b>");
   Label(w, "Tagline", c, At({0.0f, -30.0f}, {1000.0f, 36.0f}), 28.0f, "Six bots. One yard. Bring paint.", kMuted);
-  Label(w, "Status", c, At({0.0f, -180.0f}, {600.0f, 30.0f}), 22.0f, "Opening your locker...", kText);
-  Box(w, "Track", c, At({0.0f, -220.0f}, {420.0f, 10.0f}), {1.0f, 1.0f, 1.0f, 0.12f});
-  pb::Image* bar = Box(w, "Bar", c, At({0.0f, -220.0f}, {420.0f, 10.0f}), kOrange);
+  // A bar with its percentage and status words, filling once over the splash's two seconds.
+  pb::Text* words = Label(w, "Status", c, At({-60.0f, -180.0f}, {400.0f, 30.0f}), 22.0f, "Loading...", kText,
+                          pb::TextAlign::Left);
+  pb::Text* percent = Label(w, "Percent", c, At({150.0f, -180.0f}, {120.0f, 30.0f}), 22.0f, "0%", kGold,
+                            pb::TextAlign::Right);
+  Box(w, "Track", c, At({0.0f, -215.0f}, {420.0f, 10.0f}), {1.0f, 1.0f, 1.0f, 0.12f});
+  pb::Image* bar = Box(w, "Bar", c, At({0.0f, -215.0f}, {420.0f, 10.0f}), kOrange);
   bar->fill_method = pb::FillMethod::Horizontal;
-  bar->set_fill_amount(0.35f);
+  auto* progress = bar->object().add<loadingtext>();
+  progress->speed = 0.55f;
+  progress->text = percent;
+  progress->textNormal = words;
   w.create_object("splashScreen")->add<splashScreen>();
 }
 
@@ -239,8 +251,8 @@ void BuildModSelection(pb::World& w) {
   for (const Mode& m : modes) {
     const float x = m.value == 1 ? -250.0f : 250.0f;
     // The highlight sits under the card and shows as a golden frame around it.
-    pb::Image* glow = Box(w, m.value == 1 ? "FFASelected" : "WARSelected", c, At({x, 10.0f}, {444.0f, 344.0f}), kGold);
-    Label(w, "Tag", &glow->transform(), {{0.5f, 1.0f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {160.0f, 30.0f}}, 20.0f,
+    pb::Image* glow = Box(w, m.value == 1 ? "FFASelected" : "WARSelected", c, At({x, -8.0f}, {444.0f, 380.0f}), kGold);
+    Label(w, "Tag", &glow->transform(), {{0.5f, 0.0f}, {0.5f, 0.0f}, {0.0f, 2.0f}, {300.0f, 30.0f}}, 22.0f,
           "<b>SELECTED</b>", kInk);
     glow->object().set_active(false);
     (m.value == 1 ? screen->FFASelected : screen->WARSelected) = &glow->object();
@@ -296,7 +308,7 @@ void BuildPlayerSelection(pb::World& w) {
   canvas->add<pb::Canvas>();
   canvas->add<pb::UiRect>();
   pb::Transform* c = &canvas->transform();
-  Box(w, "TopShade", c, {{0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, 0.0f}, {2000.0f, 170.0f}}, {0.05f, 0.07f, 0.1f, 0.85f});
+  Box(w, "TopShade", c, {{0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, 0.0f}, {2000.0f, 168.0f}}, {0.05f, 0.07f, 0.1f, 0.85f});
   Box(w, "BottomShade", c, {{0.5f, 0.0f}, {0.5f, 0.0f}, {0.0f, 0.0f}, {2000.0f, 130.0f}}, {0.05f, 0.07f, 0.1f, 0.85f});
   Title(w, c, "CHOOSE YOUR MARKER", "Browse with the arrows; locked markers are bought with coins");
   screen->coins = CoinBadge(w, c);
@@ -311,22 +323,22 @@ void BuildPlayerSelection(pb::World& w) {
     screen->guns.push_back(model);
 
     pb::Object* card = Card(w, std::string("WeaponShowcase") + std::to_string(i), c,
-                            At({330.0f, 0.0f}, {400.0f, 440.0f}));
+                            At({330.0f, -20.0f}, {400.0f, 410.0f}));
     pb::Transform* t = &card->transform();
     Box(w, "Band", t, {{0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, -3.0f}, {394.0f, 10.0f}}, g.colour);
-    Label(w, "Number", t, At({0.0f, 185.0f}, {360.0f, 24.0f}), 18.0f,
+    Label(w, "Number", t, At({0.0f, 172.0f}, {360.0f, 24.0f}), 18.0f,
           "MARKER " + std::to_string(i + 1) + " OF " + std::to_string(n), kMuted);
-    Label(w, "Name", t, At({0.0f, 145.0f}, {360.0f, 56.0f}), 48.0f, std::string("<b>") + g.name + "</b>");
-    StatBar(w, t, "Rate", {0.0f, 80.0f}, 320.0f, "FIRE RATE", static_cast<float>(g.fire_rate) / 8.0f,
+    Label(w, "Name", t, At({0.0f, 135.0f}, {360.0f, 56.0f}), 44.0f, std::string("<b>") + g.name + "</b>");
+    StatBar(w, t, "Rate", {0.0f, 75.0f}, 320.0f, "FIRE RATE", static_cast<float>(g.fire_rate) / 8.0f,
             std::to_string(g.fire_rate) + " / s", kOrange);
-    StatBar(w, t, "Damage", {0.0f, 25.0f}, 320.0f, "DAMAGE", static_cast<float>(g.damage) / 25.0f,
+    StatBar(w, t, "Damage", {0.0f, 22.0f}, 320.0f, "DAMAGE", static_cast<float>(g.damage) / 25.0f,
             std::to_string(g.damage) + " a hit", kTeal);
-    StatBar(w, t, "Output", {0.0f, -30.0f}, 320.0f, "PAINT A SECOND", static_cast<float>(g.damage * g.fire_rate) / 60.0f,
+    StatBar(w, t, "Output", {0.0f, -31.0f}, 320.0f, "PAINT A SECOND", static_cast<float>(g.damage * g.fire_rate) / 60.0f,
             std::to_string(g.damage * g.fire_rate), kMagenta);
     card->set_active(i == 0);
     screen->WeaponShowcase.push_back(card);
 
-    pb::Text* price = Label(w, "Price" + std::to_string(i), t, At({0.0f, -100.0f}, {360.0f, 34.0f}), 26.0f,
+    pb::Text* price = Label(w, "Price" + std::to_string(i), t, At({0.0f, -95.0f}, {360.0f, 34.0f}), 26.0f,
                             i == 0 ? "" : "LOCKED  -  " + std::to_string(kGunPrices[i]) + " coins", kGold);
     price->object().set_active(false);
     screen->price.push_back(&price->object());
@@ -335,7 +347,7 @@ void BuildPlayerSelection(pb::World& w) {
       buy = w.create_object("BuyNone", t);  // the starting gun is never bought
     } else {
       // The buy button goes with its gun's card, so browsing away hides it.
-      pb::Button* b = ActionButton(w, "buyPlayer(" + std::to_string(i + 1) + ")", t, At({0.0f, -165.0f}, {260.0f, 60.0f}),
+      pb::Button* b = ActionButton(w, "buyPlayer(" + std::to_string(i + 1) + ")", t, At({0.0f, -152.0f}, {260.0f, 60.0f}),
                                    "BUY", ButtonStyle::Primary);
       const int pack = i + 1;
       On(b, screen, [pack](PlayerSelection& s) { s.buyPlayer(pack); });
@@ -363,8 +375,8 @@ void BuildPlayerSelection(pb::World& w) {
                                   "PLAY  >", ButtonStyle::Primary);
   On(play, screen, [](PlayerSelection& s) { s.PlayGame(); });
   screen->playButton = &play->object();
-  pb::Button* reward = ActionButton(w, "showRewardedAd", c, {{0.0f, 1.0f}, {0.0f, 1.0f}, {28.0f, -30.0f}, {300.0f, 58.0f}},
-                                    "WATCH  +40-59 COINS", ButtonStyle::Secondary, 22.0f);
+  pb::Button* reward = ActionButton(w, "showRewardedAd", c, {{0.5f, 0.0f}, {0.5f, 0.0f}, {-60.0f, 40.0f}, {340.0f, 64.0f}},
+                                    "WATCH  +40-59 COINS", ButtonStyle::Secondary, 24.0f);
   On(reward, screen, [](PlayerSelection& s) { s.showRewardedAd(); });
   screen->RewardedButton = &reward->object();
 
@@ -387,7 +399,15 @@ void BuildPlayerSelection(pb::World& w) {
   spinner->fill_method = pb::FillMethod::Radial;
   spinner->set_fill_amount(0.7f);
   Box(w, "SpinnerHole", &dim->transform(), At({0.0f, 40.0f}, {92.0f, 92.0f}), {0.03f, 0.04f, 0.06f, 1.0f}, "circle");
+  // An inner ring that spins the other way while its arc opens and closes.
+  pb::Image* ring = Box(w, "Ring", &dim->transform(), At({0.0f, 40.0f}, {70.0f, 70.0f}), kTeal);
+  ring->fill_method = pb::FillMethod::Radial;
+  ring->set_fill_amount(0.05f);
+  ring->object().add<Loading>()->rotateSpeed = -220.0f;
+  Box(w, "RingHole", &dim->transform(), At({0.0f, 40.0f}, {52.0f, 52.0f}), {0.03f, 0.04f, 0.06f, 1.0f}, "circle");
   Label(w, "Loading", &dim->transform(), At({0.0f, -60.0f}, {600.0f, 40.0f}), 32.0f, "<b>ENTERING THE YARD</b>");
+  Label(w, "Tip", &dim->transform(), At({0.0f, -110.0f}, {900.0f, 30.0f}), 22.0f,
+        "Tip: bots see in a cone. Come at them from the side.", kMuted);
   overlay->set_active(false);
   progress->rotater = spinner;
   screen->progresLoader = loader;

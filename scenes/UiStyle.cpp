@@ -68,13 +68,13 @@ pb::Object* ScreenCanvas(pb::World& w, const std::string& name, unsigned seed) {
       Box(w, "Drop", &back->transform(), {anchor, {0.5f, 0.5f}, off, {drop, drop}}, c, "circle");
     }
   }
-  // A strip of colour along the top edge, under the title.
-  Box(w, "Stripe", &canvas->transform(), {{0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, -118.0f}, {520.0f, 6.0f}}, kOrange);
   return canvas;
 }
 
 void Title(pb::World& w, pb::Transform* canvas, const std::string& title, const std::string& subtitle) {
   Label(w, "Title", canvas, {{0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, -28.0f}, {1000.0f, 70.0f}}, 60.0f, "<b>" + title + "</b>");
+  // A strip of paint under the title.
+  Box(w, "Stripe", canvas, {{0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, -118.0f}, {520.0f, 6.0f}}, kOrange);
   if (!subtitle.empty())
     Label(w, "Subtitle", canvas, {{0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, -132.0f}, {1000.0f, 30.0f}}, 22.0f, subtitle,
           kMuted);

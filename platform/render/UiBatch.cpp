@@ -4,6 +4,8 @@
 #include <cctype>
 #include <cmath>
 
+#include <glm/trigonometric.hpp>
+
 #include "platform/core/Object.h"
 #include "platform/ui/UiLayout.h"
 
@@ -293,12 +295,34 @@ TextMetrics measure_text(const FontAtlas& font, FontFace face, std::string_view 
   return m;
 }
 
+// The turn of a widget: its own and every ancestor's under the canvas, in degrees.
+float turn_of(const Object& o) {
+  float degrees = 0.0f;
+  for (const Object* p = &o; p && !p->get<Canvas>(); p = p->parent())
+    if (const UiRect* r = p->get<UiRect>()) degrees += r->rotation_degrees;
+  return degrees;
+}
+
+// Turns the vertices from `first` on about `centre` (a spinner turns in place).
+void turn_vertices(UiBatch& out, std::size_t first, glm::vec2 centre, float degrees) {
+  const float a = glm::radians(degrees);
+  const float c = std::cos(a), s = std::sin(a);
+  for (std::size_t i = first; i < out.vertices.size(); ++i) {
+    const glm::vec2 d = out.vertices[i].position - centre;
+    out.vertices[i].position = centre + glm::vec2(c * d.x - s * d.y, s * d.x + c * d.y);
+  }
+}
+
 void build_ui(const std::vector<const Object*>& canvases, glm::vec2 screen, const FontAtlas& font, UiBatch& out) {
   walk_ui(canvases, screen, [&](const WidgetVisit& w) {
     if (w.alpha <= 0.0f) return;
+    const std::size_t first = out.vertices.size();
     if (const Image* image = w.object->get<Image>(); image && image->enabled) draw_image(out, *image, w, screen);
     if (const Text* text = w.object->get<Text>(); text && text->enabled && font.loaded())
       draw_text(out, *text, w, font);
+    // Turned widgets (spinners) turn about their own centre, their children with them.
+    if (out.vertices.size() > first)
+      if (const float degrees = turn_of(*w.object); degrees != 0.0f) turn_vertices(out, first, w.rect.center(), degrees);
   });
 }
 
