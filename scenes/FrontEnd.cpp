@@ -1,5 +1,6 @@
 #include "scenes/FrontEnd.h"
 
+#include <cmath>
 #include <string>
 
 #include <glm/gtc/quaternion.hpp>
@@ -19,7 +20,7 @@
 #include "screens/PlayerSelection.h"
 #include "screens/ProgressSceneLoader.h"
 #include "screens/ShopScript.h"
-#include "screens/Loading.h"
+#include "screens/loadingbar.h"
 #include "screens/loadingtext.h"
 #include "screens/splashScreen.h"
 
@@ -380,7 +381,7 @@ void BuildPlayerSelection(pb::World& w) {
   On(reward, screen, [](PlayerSelection& s) { s.showRewardedAd(); });
   screen->RewardedButton = &reward->object();
 
-  pb::Image* note = Box(w, "Notification", c, At({0.0f, 200.0f}, {560.0f, 80.0f}), {0.75f, 0.12f, 0.16f, 1.0f});
+  pb::Image* note = Box(w, "Notification", c, At({-320.0f, -200.0f}, {540.0f, 72.0f}), {0.75f, 0.12f, 0.16f, 1.0f});
   screen->notifyText = Label(w, "NotifyText", &note->transform(), At({0.0f, 0.0f}, {540.0f, 40.0f}), 28.0f,
                              "<b>Not enough coins!</b>");
   note->object().set_active(false);
@@ -394,17 +395,20 @@ void BuildPlayerSelection(pb::World& w) {
   overlay->add<pb::UiRect>();
   pb::Image* dim = Box(w, "Cover", &overlay->transform(), {}, {0.03f, 0.04f, 0.06f, 0.92f});
   dim->object().get<pb::UiRect>()->stretch_to_parent();
-  Box(w, "SpinnerTrack", &dim->transform(), At({0.0f, 40.0f}, {120.0f, 120.0f}), {1.0f, 1.0f, 1.0f, 0.08f}, "circle");
-  pb::Image* spinner = Box(w, "Spinner", &dim->transform(), At({0.0f, 40.0f}, {120.0f, 120.0f}), kOrange);
-  spinner->fill_method = pb::FillMethod::Radial;
-  spinner->set_fill_amount(0.7f);
-  Box(w, "SpinnerHole", &dim->transform(), At({0.0f, 40.0f}, {92.0f, 92.0f}), {0.03f, 0.04f, 0.06f, 1.0f}, "circle");
-  // An inner ring that spins the other way while its arc opens and closes.
-  pb::Image* ring = Box(w, "Ring", &dim->transform(), At({0.0f, 40.0f}, {70.0f, 70.0f}), kTeal);
-  ring->fill_method = pb::FillMethod::Radial;
-  ring->set_fill_amount(0.05f);
-  ring->object().add<Loading>()->rotateSpeed = -220.0f;
-  Box(w, "RingHole", &dim->transform(), At({0.0f, 40.0f}, {52.0f, 52.0f}), {0.03f, 0.04f, 0.06f, 1.0f}, "circle");
+  // The spinner: a ring of paint drops, fading round the circle, turned by the loader.
+  pb::Image* spinner = Box(w, "Spinner", &dim->transform(), At({0.0f, 40.0f}, {130.0f, 130.0f}), pb::colours::clear,
+                           "circle");
+  for (int i = 0; i < 10; ++i) {
+    const float a = glm::radians(36.0f * static_cast<float>(i));
+    const float size = 12.0f + 1.4f * static_cast<float>(i);
+    Box(w, "Drop", &spinner->transform(), At({55.0f * std::sin(a), 55.0f * std::cos(a)}, {size, size}),
+        {kOrange.r, kOrange.g, kOrange.b, 0.15f + 0.085f * static_cast<float>(i)}, "circle");
+  }
+  // Inside it, a bar that fills and starts again while the yard is built.
+  Box(w, "BarTrack", &dim->transform(), At({0.0f, -150.0f}, {360.0f, 8.0f}), {1.0f, 1.0f, 1.0f, 0.12f});
+  pb::Image* bar = Box(w, "Bar", &dim->transform(), At({0.0f, -150.0f}, {360.0f, 8.0f}), kTeal);
+  bar->fill_method = pb::FillMethod::Horizontal;
+  bar->object().add<loadingbar>()->speed = 1.5f;
   Label(w, "Loading", &dim->transform(), At({0.0f, -60.0f}, {600.0f, 40.0f}), 32.0f, "<b>ENTERING THE YARD</b>");
   Label(w, "Tip", &dim->transform(), At({0.0f, -110.0f}, {900.0f, 30.0f}), 22.0f,
         "Tip: bots see in a cone. Come at them from the side.", kMuted);

@@ -295,15 +295,7 @@ TextMetrics measure_text(const FontAtlas& font, FontFace face, std::string_view 
   return m;
 }
 
-// The turn of a widget: its own and every ancestor's under the canvas, in degrees.
-float turn_of(const Object& o) {
-  float degrees = 0.0f;
-  for (const Object* p = &o; p && !p->get<Canvas>(); p = p->parent())
-    if (const UiRect* r = p->get<UiRect>()) degrees += r->rotation_degrees;
-  return degrees;
-}
-
-// Turns the vertices from `first` on about `centre` (a spinner turns in place).
+// Turns the vertices from `first` on by `degrees` about `centre`.
 void turn_vertices(UiBatch& out, std::size_t first, glm::vec2 centre, float degrees) {
   const float a = glm::radians(degrees);
   const float c = std::cos(a), s = std::sin(a);
@@ -314,15 +306,26 @@ void turn_vertices(UiBatch& out, std::size_t first, glm::vec2 centre, float degr
 }
 
 void build_ui(const std::vector<const Object*>& canvases, glm::vec2 screen, const FontAtlas& font, UiBatch& out) {
+  // Turned widgets met so far (spinners; few), with their centres: a turned widget turns about
+  // its centre and carries its children round with it.
+  struct Turn {
+    const Object* object;
+    glm::vec2 centre;
+    float degrees;
+  };
+  std::vector<Turn> turns;
   walk_ui(canvases, screen, [&](const WidgetVisit& w) {
+    if (const UiRect* r = w.object->get<UiRect>(); r && r->rotation_degrees != 0.0f)
+      turns.push_back({w.object, w.rect.center(), r->rotation_degrees});
     if (w.alpha <= 0.0f) return;
     const std::size_t first = out.vertices.size();
     if (const Image* image = w.object->get<Image>(); image && image->enabled) draw_image(out, *image, w, screen);
     if (const Text* text = w.object->get<Text>(); text && text->enabled && font.loaded())
       draw_text(out, *text, w, font);
-    // Turned widgets (spinners) turn about their own centre, their children with them.
-    if (out.vertices.size() > first)
-      if (const float degrees = turn_of(*w.object); degrees != 0.0f) turn_vertices(out, first, w.rect.center(), degrees);
+    if (turns.empty() || out.vertices.size() == first) return;
+    for (const Object* p = w.object; p && !p->get<Canvas>(); p = p->parent())
+      for (const Turn& t : turns)
+        if (t.object == p) turn_vertices(out, first, t.centre, t.degrees);
   });
 }
 
