@@ -21,8 +21,8 @@ struct Options {
   std::optional<std::uint64_t> bench_frames;  // measure this many frames of play, then exit
   bool autopilot = false;            // the player plays itself (screenshots, benchmarks)
   bool verbose = false;              // every log line on the terminal, not only warnings and errors
-  /// Buttons to click by object name at a frame (1-based): "PauseButton@600".
-  std::vector<std::pair<std::string, std::uint64_t>> presses;
+  std::string script;                // UI script to run against the game; empty for none
+  std::string front_end = "game";    // launch screen and main menu: "game" or "kit"
 };
 
 /// `paintball simulate`: one whole match with no window, the player driven by an autopilot.
