@@ -106,10 +106,58 @@ bool shape_contains(const btCollisionObject& o, const btVector3& point) {
 // Bullet's predictive contacts sweep every fast body a second time each step to slow it before it
 // touches; the sweep in the integration step already stops a continuous body at what it hits, and
 // its contact is reported on the next step, so they are left out.
+//
+// Bodies out of play stay in the world (so the broadphase and the order of everything else stay as
+// they are) with activation state DISABLE_SIMULATION; Bullet's per-body loops below would still
+// damp, predict and re-derive the velocity of each of them every step. Each loop treats bodies one
+// at a time, so leaving out the parked ones changes nothing for the live ones; a parked body's
+// poses and velocities are set afresh when it goes live again.
 class DynamicsWorld final : public btDiscreteDynamicsWorld {
  public:
   using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
   void createPredictiveContacts(btScalar) override {}
+
+  void predictUnconstraintMotion(btScalar dt) override {
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+      btRigidBody* body = m_nonStaticRigidBodies[i];
+      if (body->getActivationState() == DISABLE_SIMULATION || body->isStaticOrKinematicObject())
+        continue;
+      body->applyDamping(dt);
+      body->predictIntegratedTransform(dt, body->getInterpolationWorldTransform());
+    }
+  }
+  void saveKinematicState(btScalar dt) override {
+    // Every object, as Bullet does: a body may have become kinematic after it joined.
+    for (int i = 0; i < m_collisionObjects.size(); ++i) {
+      btRigidBody* body = btRigidBody::upcast(m_collisionObjects[i]);
+      if (!body) continue;
+      const int state = body->getActivationState();
+      if (state != ISLAND_SLEEPING && state != DISABLE_SIMULATION && body->isKinematicObject())
+        body->saveKinematicState(dt);
+    }
+  }
+  void updateActivationState(btScalar dt) override {
+    // Live bodies here never sleep (DISABLE_DEACTIVATION); parked ones cannot change state.
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+      btRigidBody* body = m_nonStaticRigidBodies[i];
+      const int state = body->getActivationState();
+      if (state == DISABLE_SIMULATION || state == DISABLE_DEACTIVATION) continue;
+      body->updateDeactivation(dt);
+      if (body->wantsSleeping()) {
+        if (body->isStaticOrKinematicObject()) {
+          body->setActivationState(ISLAND_SLEEPING);
+        } else {
+          if (body->getActivationState() == ACTIVE_TAG) body->setActivationState(WANTS_DEACTIVATION);
+          if (body->getActivationState() == ISLAND_SLEEPING) {
+            body->setAngularVelocity(btVector3(0, 0, 0));
+            body->setLinearVelocity(btVector3(0, 0, 0));
+          }
+        }
+      } else {
+        body->setActivationState(ACTIVE_TAG);
+      }
+    }
+  }
 };
 
 struct ContactEvent {
