@@ -15,7 +15,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/render/Mesh.h"
-#include "platform/render/UiLayout.h"
+#include "platform/ui/UiLayout.h"
 
 namespace pb::render {
 namespace {

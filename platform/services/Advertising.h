@@ -8,6 +8,8 @@
 
 namespace pb {
 
+class World;
+
 class AdvertisingService {
  public:
   virtual ~AdvertisingService() = default;
@@ -15,30 +17,51 @@ class AdvertisingService {
   virtual void HideBanner() = 0;
   virtual void ShowInterstitial() = 0;
   virtual bool IsRewardedVideoAvailable() = 0;
-  /// `on_finished(true)` once the video was watched to the end; false when it was skipped or
-  /// could not be shown.
-  virtual void ShowRewardedVideo(std::function<void(bool completed)> on_finished) = 0;
+  /// Called once when a rewarded video closes: `completed` is true when it was watched to the
+  /// end, false when it was skipped or could not be shown; `advertiser` names who showed it.
+  using OnRewardedClosed = std::function<void(bool completed, const std::string& advertiser)>;
+  /// `on_closed` runs once the video has closed.
+  virtual void ShowRewardedVideo(OnRewardedClosed on_closed) = 0;
   /// Records the user's consent to personalised advertising.
   virtual void SetUserConsent(bool personalised) = 0;
+  /// Writes a line to the service's on-screen log (the game's log on the desktop).
+  virtual void ScreenWriteLine(const std::string& line);
 };
 
 /// Desktop stand-in. Implements:
-///   [x] banner show/hide (logged)
-///   [x] interstitial (logged)
-///   [x] rewarded video: always available, completes at once (logged)
+///   [x] every request logged ("Advertising: ...")
+///   [x] rewarded video: an in-game overlay, "Sponsored break", with a 5-second countdown on
+///       unscaled time and a close button ("CloseAd"); closing early completes false, waiting it
+///       out completes true; the advertiser is "House Ads". With no world to draw in it completes
+///       true at once.
+///   [x] banner and interstitials: house adverts, drawn only while house ads are on (off by
+///       default); the banner is a strip along the bottom that lets the pointer through, the
+///       interstitial a full-window panel that closes by its button or after 5 seconds
 ///   [x] consent (logged and kept)
-///   [ ] in-game overlays with close button and countdown (drawn once the renderer exists)
+///   [ ] a rewarded video interrupted by a scene load closes without an answer
 class DesktopAdvertising : public AdvertisingService {
  public:
+  static constexpr float kRewardedSeconds = 5.0f;
+  static constexpr float kInterstitialSeconds = 5.0f;
+  static constexpr const char* kAdvertiser = "House Ads";
+
+  /// The world the overlays are drawn in; nullptr for none.
+  void set_world(World* world) { world_ = world; }
+  void set_house_ads(bool on);
+  bool house_ads() const { return house_ads_; }
+
   void ShowBanner() override;
   void HideBanner() override;
   void ShowInterstitial() override;
   bool IsRewardedVideoAvailable() override { return true; }
-  void ShowRewardedVideo(std::function<void(bool completed)> on_finished) override;
+  void ShowRewardedVideo(OnRewardedClosed on_closed) override;
   void SetUserConsent(bool personalised) override;
   bool consent() const { return consent_; }
 
  private:
+  World* world_ = nullptr;
+  bool house_ads_ = false;
+  bool banner_wanted_ = false;
   bool consent_ = false;
 };
 
@@ -50,16 +73,17 @@ class RecordingAdvertising : public AdvertisingService {
   void HideBanner() override { calls.push_back("HideBanner"); }
   void ShowInterstitial() override { calls.push_back("ShowInterstitial"); }
   bool IsRewardedVideoAvailable() override { return rewarded_available; }
-  void ShowRewardedVideo(std::function<void(bool completed)> on_finished) override {
+  void ShowRewardedVideo(OnRewardedClosed on_closed) override {
     calls.push_back("ShowRewardedVideo");
-    pending_reward = std::move(on_finished);
+    pending_reward = std::move(on_closed);
   }
   void SetUserConsent(bool personalised) override {
     calls.push_back(personalised ? "SetUserConsent(true)" : "SetUserConsent(false)");
   }
+  void ScreenWriteLine(const std::string& line) override { screen_lines.push_back(line); }
   /// Ends the pending rewarded video.
-  void finish_rewarded_video(bool completed) {
-    if (auto f = std::move(pending_reward)) f(completed);
+  void finish_rewarded_video(bool completed, const std::string& advertiser = "Test") {
+    if (auto f = std::move(pending_reward)) f(completed, advertiser);
   }
   int count(const std::string& call) const {
     int n = 0;
@@ -68,8 +92,9 @@ class RecordingAdvertising : public AdvertisingService {
   }
 
   std::vector<std::string> calls;
+  std::vector<std::string> screen_lines;
   bool rewarded_available = true;
-  std::function<void(bool)> pending_reward;
+  OnRewardedClosed pending_reward;
 };
 
 AdvertisingService& advertising();

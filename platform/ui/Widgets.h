@@ -59,6 +59,9 @@ class UiRect : public Component {
   glm::vec2 anchored_position{0.0f};
   /// Size added to the anchors' span (reference pixels); the whole size when anchors are equal.
   glm::vec2 size_delta{100.0f, 30.0f};
+  /// Turn about the axis out of the screen, in degrees, counter-clockwise, about the pivot. The
+  /// turn is drawn for this widget and carried by its children.
+  float rotation_degrees = 0.0f;
 
   /// Fills the parent: anchors at the corners, no offset.
   void stretch_to_parent();
@@ -124,6 +127,11 @@ class Button : public Behaviour {
 
   bool hovered = false;  // set by the input layer
   bool pressed = false;
+  /// Chosen for the keyboard or gamepad: Enter or A clicks it. Set by the focus navigation.
+  bool focused = false;
+  /// Escape or the gamepad's B clicks the topmost shown cancel button: a screen's back or home
+  /// button, a panel's resume, a dialog's last button.
+  bool cancel = false;
 
  private:
   std::vector<std::function<void()>> on_click_;

@@ -5,7 +5,7 @@
 
 #include "platform/render/Font.h"
 #include "platform/render/UiBatch.h"
-#include "platform/render/UiLayout.h"
+#include "platform/ui/UiLayout.h"
 #include "support/TestWorld.h"
 
 namespace {

@@ -22,7 +22,7 @@ namespace pb {
 class World;
 }
 
-namespace pb::render {
+namespace pb::ui {
 
 struct CanvasScaling {
   float scale = 1.0f;        // screen pixels per reference pixel
@@ -91,4 +91,4 @@ void walk_ui(const std::vector<const Object*>& canvases, glm::vec2 screen, Visit
   }
 }
 
-}  // namespace pb::render
+}  // namespace pb::ui

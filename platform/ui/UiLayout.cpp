@@ -1,11 +1,11 @@
-#include "platform/render/UiLayout.h"
+#include "platform/ui/UiLayout.h"
 
 #include <algorithm>
 
 #include "platform/core/Object.h"
 #include "platform/core/World.h"
 
-namespace pb::render {
+namespace pb::ui {
 
 CanvasScaling canvas_scaling(glm::vec2 reference, glm::vec2 screen) {
   CanvasScaling s;
@@ -92,4 +92,4 @@ Button* button_at(const std::vector<const Object*>& canvases, glm::vec2 screen, 
   return nullptr;
 }
 
-}  // namespace pb::render
+}  // namespace pb::ui

@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
-#include "platform/render/UiLayout.h"
+#include "platform/ui/UiLayout.h"
 #include "support/TestWorld.h"
 
 namespace {
 
 using pb::Rect;
 using pb::UiRect;
-using pb::render::canvas_scaling;
+using pb::ui::canvas_scaling;
 
 TEST(CanvasScalingTest, ScalesWithTheShorterSideAndGrowsAlongTheOther) {
   struct Case {
@@ -48,7 +48,7 @@ class UiLayoutTest : public ::testing::Test {
     panel->get<UiRect>()->stretch_to_parent();
     panel->add<pb::Image>();
     panel->set_active(false);
-    pb::render::find_canvases(world, canvases);
+    pb::ui::find_canvases(world, canvases);
   }
 
   pb::Object* widget(const char* name, pb::Transform* parent, glm::vec2 anchor, glm::vec2 pivot, glm::vec2 at,
@@ -64,7 +64,7 @@ class UiLayoutTest : public ::testing::Test {
 
   Rect screen_rect(const pb::Object* o, glm::vec2 screen) {
     Rect found;
-    pb::render::walk_ui(canvases, screen, [&](const pb::render::WidgetVisit& w) {
+    pb::ui::walk_ui(canvases, screen, [&](const pb::ui::WidgetVisit& w) {
       if (w.object == o) found = w.rect;
     });
     return found;
@@ -102,13 +102,13 @@ TEST_F(UiLayoutTest, OnAWideScreenCornersStayInCornersAndTheCentreStaysCentred) 
 TEST_F(UiLayoutTest, PointerFindsTheButtonUnderItsCaptionUnlessACoverLiesOnTop) {
   const glm::vec2 screen{1280, 720};
   const glm::vec2 centre{640, 360};
-  EXPECT_EQ(pb::render::button_at(canvases, screen, centre), button) << "the caption does not block";
-  EXPECT_EQ(pb::render::button_at(canvases, screen, {640, 400}), nullptr) << "outside the button";
+  EXPECT_EQ(pb::ui::button_at(canvases, screen, centre), button) << "the caption does not block";
+  EXPECT_EQ(pb::ui::button_at(canvases, screen, {640, 400}), nullptr) << "outside the button";
 
   panel->set_active(true);  // drawn after the button: it covers it
-  EXPECT_EQ(pb::render::button_at(canvases, screen, centre), nullptr);
+  EXPECT_EQ(pb::ui::button_at(canvases, screen, centre), nullptr);
   panel->add<pb::CanvasGroup>()->blocks_raycasts = false;
-  EXPECT_EQ(pb::render::button_at(canvases, screen, centre), button) << "a group that lets the pointer through";
+  EXPECT_EQ(pb::ui::button_at(canvases, screen, centre), button) << "a group that lets the pointer through";
 }
 
 TEST_F(UiLayoutTest, AHigherCanvasTakesThePointerFirst) {
@@ -118,9 +118,9 @@ TEST_F(UiLayoutTest, AHigherCanvasTakesThePointerFirst) {
   cover->get<UiRect>()->stretch_to_parent();
   cover->add<pb::Image>();
   std::vector<const pb::Object*> both{overlay, canvas};  // found in any order
-  EXPECT_EQ(pb::render::button_at(both, {1280, 720}, {640, 360}), nullptr);
+  EXPECT_EQ(pb::ui::button_at(both, {1280, 720}, {640, 360}), nullptr);
   overlay->get<pb::Canvas>()->sort_order = -5;
-  EXPECT_EQ(pb::render::button_at(both, {1280, 720}, {640, 360}), button);
+  EXPECT_EQ(pb::ui::button_at(both, {1280, 720}, {640, 360}), button);
 }
 
 }  // namespace

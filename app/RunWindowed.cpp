@@ -1,0 +1,191 @@
+// The game in a window: the desktop devices, the renderer, frame pacing, screenshots and the
+// frame-time benchmark.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <limits>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/Autopilot.h"
+#include "app/Startup.h"
+#include "match/AIManager.h"
+#include "match/GameManager.h"
+#include "platform/audio/AudioSystem.h"
+#include "platform/core/Log.h"
+#include "platform/input/DesktopInput.h"
+#include "platform/input/InputSettings.h"
+#include "platform/physics/FirstPersonController.h"
+#include "platform/render/Renderer.h"
+#include "platform/render/Window.h"
+#include "platform/services/Files.h"
+#include "platform/ui/Widgets.h"
+
+namespace app {
+namespace {
+
+// Benchmarks start after the match's start countdown (stepped without drawing), then draw a few
+// frames unmeasured while the driver settles.
+constexpr std::uint64_t kBenchSkipFrames = 240;
+constexpr std::uint64_t kBenchSettleFrames = 30;
+
+double milliseconds(std::chrono::steady_clock::duration d) {
+  return std::chrono::duration<double, std::milli>(d).count();
+}
+
+double percentile(std::vector<double> v, double p) {
+  if (v.empty()) return 0.0;
+  std::sort(v.begin(), v.end());
+  const auto i = static_cast<std::size_t>(p * static_cast<double>(v.size() - 1) + 0.5);
+  return v[std::min(i, v.size() - 1)];
+}
+
+double mean(const std::vector<double>& v) {
+  double sum = 0.0;
+  for (double x : v) sum += x;
+  return v.empty() ? 0.0 : sum / static_cast<double>(v.size());
+}
+
+// The player plays itself through the input actions, as in `paintball simulate`.
+void attach_autopilot(pb::World& world, pb::Input& input) {
+  AIManager* roster = AIManager::Instance();
+  pb::Object* player = roster ? roster->heroplayer.get() : nullptr;
+  if (!player) {
+    pb::log::warning("--autopilot: this scene has no player to drive");
+    return;
+  }
+  pb::World::BuildScope scope(world);
+  auto* pilot = world.create_object("Autopilot")->add<Autopilot>();
+  pilot->input = &input;
+  pilot->player = player;
+  pilot->controls = player->get_in_children<pb::FirstPersonController>(true);
+  if (pb::Transform* eye = player->transform().find("Camera")) pilot->eye = &eye->object();
+}
+
+void press_buttons_due(pb::World& world, const Options& opt, std::uint64_t frame) {
+  for (const auto& [name, at] : opt.presses) {
+    if (at != frame) continue;
+    pb::Object* o = world.find(name);
+    pb::Button* b = o ? o->get<pb::Button>() : nullptr;
+    if (!b || !b->click()) pb::log::warning("--press: no clickable button on '" + name + "' at frame " +
+                                            std::to_string(frame));
+  }
+}
+
+// The game in a window: devices in, world stepped, frame drawn, paced to the display or to the
+// target frame rate. Screenshot runs step fixed 1/60 s frames and draw only the last one;
+// benchmark runs draw every frame as fast as they can and report the times.
+int run_windowed(pb::World& world, pb::Input& input, const Options& opt) {
+  using clock = std::chrono::steady_clock;
+  const bool screenshot = !opt.screenshot.empty();
+  const bool bench = opt.bench_frames.has_value();
+  pb::render::WindowOptions window_options;
+  window_options.width = opt.width;
+  window_options.height = opt.height;
+  window_options.vsync = !screenshot && !bench;
+  window_options.allow_offscreen = screenshot || bench;
+  std::string error;
+  auto window = pb::render::Window::open(window_options, error);
+  if (!window) {
+    std::fprintf(stderr,
+                 "paintball: cannot open a window (%s).\n"
+                 "Without a display, play without one: 'paintball --headless' runs the game, and "
+                 "'paintball simulate --mode ffa' plays a whole match and prints the result.\n",
+                 error.c_str());
+    return 1;
+  }
+  auto renderer = pb::render::Renderer::create(pb::render::GlslDialect::Desktop330, error);
+  if (!renderer) {
+    std::fprintf(stderr, "paintball: the renderer cannot start: %s\n", error.c_str());
+    return 1;
+  }
+  pb::log::info("Drawing with " + renderer->driver() + (window->vsync() ? ", vsync" : ", paced by the game"));
+
+  GameManager::Instance().InitializeGame();
+  world.load_scene_now(opt.scene);
+  if (opt.autopilot) attach_autopilot(world, input);
+  pb::DesktopInput devices(world, input, pb::load_input_settings(pb::persistent_data_path()), window.get());
+  devices.set_drives_actions(!opt.autopilot);
+
+  const std::uint64_t first_measured = kBenchSkipFrames + kBenchSettleFrames;
+  const std::uint64_t end = bench ? first_measured + *opt.bench_frames
+                                  : opt.frames.value_or(std::numeric_limits<std::uint64_t>::max());
+  std::vector<double> frame_ms, update_ms, lists_ms;
+  int status = 0;
+  bool shot_written = false;
+  auto last = clock::now();
+  for (std::uint64_t frame = 0; frame < end; ++frame) {
+    if (interrupted() || world.quit_requested() || devices.quit_requested()) break;
+    const auto start = clock::now();
+    const double real_dt = std::chrono::duration<double>(start - last).count();
+    last = start;
+    press_buttons_due(world, opt, frame + 1);
+    devices.begin_frame(static_cast<float>(real_dt));
+    const auto before_update = clock::now();
+    world.step(screenshot || bench ? kHeadlessFrameTime : real_dt);
+    const auto after_update = clock::now();
+
+    const bool last_frame = frame + 1 == end;
+    const bool draw = screenshot ? last_frame : !bench || frame >= kBenchSkipFrames;
+    if (!draw) continue;
+    renderer->prepare(world, window->drawable_size());
+    const auto after_lists = clock::now();
+    renderer->submit();
+    if (screenshot && last_frame) {
+      if (renderer->write_png(opt.screenshot, error)) {
+        shot_written = true;
+        pb::log::info("Wrote frame " + std::to_string(frame + 1) + " to " + opt.screenshot);
+      } else {
+        std::fprintf(stderr, "paintball: %s\n", error.c_str());
+        status = 1;
+      }
+    }
+    window->swap();
+    if (bench) {
+      renderer->finish();
+      if (frame >= first_measured) {
+        frame_ms.push_back(milliseconds(clock::now() - start));
+        update_ms.push_back(milliseconds(after_update - before_update));
+        lists_ms.push_back(milliseconds(after_lists - after_update));
+      }
+      continue;
+    }
+    if (!window->vsync() && !screenshot) {
+      const int fps = world.time().target_frame_rate() > 0 ? world.time().target_frame_rate() : 60;
+      std::this_thread::sleep_until(start + std::chrono::duration<double>(1.0 / fps));
+    }
+  }
+
+  if (screenshot && !shot_written && status == 0) {
+    std::fprintf(stderr, "paintball: the game stopped before frame %llu; no screenshot written\n",
+                 static_cast<unsigned long long>(end));
+    status = 1;
+  }
+  if (bench) {
+    const glm::ivec2 size = window->drawable_size();
+    const auto& lists = renderer->draw_lists();
+    std::printf("bench: %zu frames of %s at %dx%d on %s\n", frame_ms.size(), opt.scene.c_str(), size.x, size.y,
+                renderer->driver().c_str());
+    std::printf("  frame time      p50 %.2f ms  p99 %.2f ms  max %.2f ms\n", percentile(frame_ms, 0.5),
+                percentile(frame_ms, 0.99), percentile(frame_ms, 1.0));
+    std::printf("  game update     mean %.3f ms  p99 %.3f ms\n", mean(update_ms), percentile(update_ms, 0.99));
+    std::printf("  draw lists      mean %.3f ms  p99 %.3f ms  (CPU, before any GL call)\n", mean(lists_ms),
+                percentile(lists_ms, 0.99));
+    std::printf("  last frame      %zu instances, %zu shadow casters, %zu interface vertices\n",
+                lists.instances.size(), lists.shadow_instances.size(), renderer->ui_batch().vertices.size());
+  }
+  return status;
+}
+
+}  // namespace
+
+int RunWindowed(Session& session, const Options& options) {
+  // A desktop without a sound device falls back to silence; screenshots never open one.
+  pb::AudioSettings audio_settings;
+  if (!options.screenshot.empty()) audio_settings.driver = "dummy";
+  pb::AudioSystem audio(audio_settings);
+  return run_windowed(session.world, session.input, options);
+}
+
+}  // namespace app
