@@ -20,16 +20,13 @@
 namespace scenes {
 namespace {
 
-// The four guns of the weapon selection, each with its own feel (models in Models.h, same order).
-struct GunDesign {
-  int damage;
-  int fire_rate;
-};
+// The four guns of the weapon selection, each with its own feel; their models are in Models.h,
+// in the same order, and the colours are their bodies'.
 constexpr GunDesign kGuns[kGunModelCount] = {
-    {10, 4},  // Splatter: all-rounder
-    {6, 8},   // Hornet: sprays fast
-    {25, 2},  // Thumper: slow and heavy
-    {15, 5},  // Marksman: long and steady
+    {"Splatter", 10, 4, {0.06f, 0.08f, 0.34f}, {0.28f, 0.34f, 0.44f, 1.0f}},  // all-rounder
+    {"Hornet", 6, 8, {0.05f, 0.07f, 0.28f}, {0.98f, 0.78f, 0.10f, 1.0f}},     // sprays fast
+    {"Thumper", 25, 2, {0.09f, 0.10f, 0.38f}, {0.58f, 0.12f, 0.10f, 1.0f}},   // slow and heavy
+    {"Marksman", 15, 5, {0.05f, 0.07f, 0.46f}, {0.10f, 0.50f, 0.56f, 1.0f}},  // long and steady
 };
 
 constexpr float kAimConvergence = 12.0f;
@@ -37,6 +34,8 @@ constexpr float kAimConvergence = 12.0f;
 constexpr glm::vec3 kGunInEye{0.2f, -0.21f, 0.72f};
 
 }  // namespace
+
+std::span<const GunDesign> GunDesigns() { return kGuns; }
 
 PlayerRig BuildPlayer(pb::World& w, const Hud& hud, glm::vec3 position) {
   PlayerRig rig;
