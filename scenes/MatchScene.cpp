@@ -10,6 +10,7 @@
 #include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/render/MeshRenderer.h"
+#include "scenes/Effects.h"
 #include "scenes/Prefabs.h"
 
 namespace scenes {
@@ -23,6 +24,7 @@ MatchCore BuildMatchCore(pb::World& w, glm::vec3 player_position) {
   m.pools->pools = MatchPools();
   // Ragdolls stand on the floor, a body centre below where the bot was.
   m.pools->RagDollOffset = {0.0f, kBodyCentre, 0.0f};
+  w.create_object("Effects")->add<MatchEffects>();
 
   m.player = BuildPlayer(w, m.hud, player_position);
 

@@ -13,6 +13,7 @@
 #include "platform/core/Object.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/core/World.h"
+#include "scenes/Effects.h"
 #include "scenes/FigureMotion.h"
 #include "scenes/Models.h"
 
@@ -49,6 +50,17 @@ const pb::Prefab& PaintballPrefab(std::string_view colour) {
                  root.add<pb::SphereCollider>(kBallRadius);
                  root.add<pb::MeshRenderer>(pb::Primitive::Sphere, PaintColour(tag),
                                             glm::vec3(2.0f * kBallRadius));
+                 // Ahead of PBbehaviour, which switches the ball off in its contact call: the
+                 // effects hear the contact first.
+                 auto* fx = root.add<BallEffects>();
+                 fx->colour = PaintColour(tag);
+                 fx->trail = root.world().create_object("Trail", &root.transform());
+                 glm::vec4 streak = PaintColour(tag);
+                 streak.a = 0.4f;
+                 auto* look = fx->trail->add<pb::MeshRenderer>(pb::Primitive::Capsule, streak,
+                                                              glm::vec3(1.4f * kBallRadius, 0.2f, 1.4f * kBallRadius));
+                 look->cast_shadow = false;
+                 fx->trail->set_active(false);
                  root.add<PBbehaviour>()->ptag = tag;
                },
                kParking, glm::quat(1, 0, 0, 0), "PB"};
@@ -68,6 +80,9 @@ const pb::Prefab& SplashPrefab(std::string_view splash_tag) {
                                                          glm::vec3(kSplashDiameter, 1.0f, kSplashDiameter));
                  look->decal = true;
                  look->cast_shadow = false;
+                 auto* mark = root.add<SplashMark>();
+                 mark->colour = PaintColour(colour);
+                 mark->diameter = kSplashDiameter;
                },
                kParking, glm::quat(1, 0, 0, 0), tag};
   return prefabs.emplace(tag, std::move(p)).first->second;

@@ -207,9 +207,10 @@ void main() {
     float m = fbm(fc * 1.7 + seed);
     float pits = step(0.82, noise(fc * 23.0));
     albedo *= (0.8 + 0.32 * m) * (1.0 - 0.18 * pits) * (1.0 - 0.25 * seam(fc.y / 1.2, 0.01));
-  } else if (surface == 3) {  // inflatable: glossy vinyl with seams and a bright rim
-    float seams = max(seam(fc.y / 0.5, 0.03), seam(fc.x / 1.0, 0.015));
-    albedo *= 1.0 - 0.35 * seams;
+  } else if (surface == 3) {  // inflatable: glossy vinyl tubes, bulging between their seams
+    float across_tube = fract(fc.y / 0.5);
+    float bulge = sin(3.14159 * across_tube);
+    albedo *= (0.78 + 0.28 * bulge) * (1.0 - 0.3 * seam(fc.y / 0.5, 0.02));
     gloss = 0.45;
     shine = 24.0;
   } else if (surface == 4) {  // grass: streaks and mown bands
