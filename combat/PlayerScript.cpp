@@ -57,6 +57,8 @@ void PlayerScript::checkHealth() {
   if (Health > 0.0f || death_handled_) return;
   const GameModes mode = GameManager::Instance().currentmode;
   GameHandler* gh = GameHandler::Instance();
+  // Hit out: the gun is put down until a respawn takes it up again.
+  if ((mode == GameModes::FFA || mode == GameModes::WAR) && gun) gun->set_enabled(false);
   if (mode == GameModes::FFA && gh && !gh->Matchend) {
     death_handled_ = true;
     start_routine(waitBeforeMatchEnd());
@@ -109,7 +111,8 @@ pb::Routine PlayerScript::RespawnPlayer() {
   AIManager* roster = AIManager::Instance();
   if (roster && index >= 0 && index < static_cast<int>(roster->spawnPoints.size()))
     if (pb::Object* point = roster->spawnPoints[static_cast<std::size_t>(index)].get())
-      object().transform().set_position(point->transform().position());
+      object().transform().set_position_and_rotation(point->transform().position(),
+                                                     point->transform().rotation());
   if (gun) gun->set_enabled(true);
   set_shown(Player, true);
   set_shown(aimCursor, true);

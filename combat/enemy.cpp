@@ -1,7 +1,9 @@
 #include "combat/enemy.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <tuple>
 
 #include <glm/geometric.hpp>
 #include <glm/gtx/norm.hpp>
@@ -42,6 +44,7 @@ void enemy::awake() {
     damage = g.Damage;
     Bulletspawnpoint = g.SpawnPoint;
   }
+  if (Bulletspawnpoint) muzzle_rest_ = Bulletspawnpoint->local_rotation();
   if (fireRate <= 0.0f) {
     pb::log::error("enemy on '" + object().name() + "': fireRate must be above 0; using 1");
     fireRate = 1.0f;
@@ -88,12 +91,19 @@ void enemy::update() {
     if (Enemyagent && Enemyagent->agent_enabled())
       Enemyagent->set_destination(CurrentTarget->transform().position());
     if (inVision) {
-      set_agent(false);
       face(*CurrentTarget);
-      const double now = time().time();
-      if (now > nextTimetoFire) {
-        nextTimetoFire = now + 1.0 / fireRate;
-        shootPlayer();
+      if (clearShot(*CurrentTarget)) {
+        set_agent(false);
+        const double now = time().time();
+        if (now > nextTimetoFire) {
+          nextTimetoFire = now + 1.0 / fireRate;
+          shootPlayer();
+        }
+      } else if (Enemyagent) {
+        // Seen past a corner that a ball would hit: walk on towards the target instead of
+        // pouring paint into the corner.
+        set_agent(true);
+        Enemyagent->set_destination(CurrentTarget->transform().position());
       }
     } else {
       set_agent(true);
@@ -115,6 +125,14 @@ bool enemy::checkEnemyRadius() {
   const glm::vec3 here = transform().position();
   const int found = physics->overlap_sphere(here, static_cast<float>(maxradius), sight_buffer_,
                                             pb::layer_bit(kCombatantLayer));
+  // The physics engine's report order depends on the history of its broadphase: walk the
+  // candidates nearest first, so the same seed sees the same target in any world.
+  auto key = [&here](const pb::Collider* c) {
+    const glm::vec3 p = c->object().transform().position();
+    return std::tuple(glm::distance2(p, here), p.x, p.z);
+  };
+  std::sort(sight_buffer_.begin(), sight_buffer_.begin() + found,
+            [&key](const pb::Collider* a, const pb::Collider* b) { return key(a) < key(b); });
   for (int i = 0; i < found; ++i) {
     pb::Object& candidate = sight_buffer_[static_cast<std::size_t>(i)]->object();
     if (!candidate.compare_tag("enemy")) {
@@ -128,13 +146,49 @@ bool enemy::checkEnemyRadius() {
     const float angle = glm::degrees(std::acos(std::clamp(cosine, -1.0f, 1.0f)));
     if (!(angle < static_cast<float>(maxangle))) continue;
     pb::RaycastHit hit;
-    if (physics->raycast(here, direction, static_cast<float>(maxradius), hit) &&
+    if (physics->raycast(here, direction, static_cast<float>(maxradius), hit, sight_mask()) &&
         hit.collider->object().name() == candidate.name()) {
       if (CurrentTarget.get() != &candidate) CurrentTarget = &candidate;
       return true;
     }
   }
   return false;
+}
+
+std::uint32_t enemy::sight_mask() const {
+  return seeThroughLayers ? ~seeThroughLayers : pb::kAllLayers;
+}
+
+bool enemy::clearShot(const pb::Object& target) {
+  pb::PhysicsWorld* physics = world().system<pb::PhysicsWorld>();
+  if (!physics || !Bulletspawnpoint) return false;
+  const std::uint32_t mask = sight_mask();
+  // What a ball may touch on its way: the target, or another combatant that steps into the line.
+  auto passes = [&](const pb::RaycastHit& hit) {
+    const pb::Object& o = hit.collider->object();
+    return &o == &target || o.layer() == kCombatantLayer;
+  };
+  const glm::vec3 body = transform().position();
+  const glm::vec3 muzzle = Bulletspawnpoint->position();
+  pb::RaycastHit hit;
+  // The muzzle must not poke through a wall the body stands against.
+  const glm::vec3 reach = muzzle - body;
+  if (glm::length2(reach) > 1e-8f && physics->raycast(body, reach, glm::length(reach), hit, mask) &&
+      !passes(hit))
+    return false;
+  const glm::vec3 line = target.transform().position() - muzzle;
+  const float length = glm::length(line);
+  if (length < 1e-4f) return true;
+  const glm::vec3 along = line / length;
+  const glm::vec3 side = glm::length2(glm::cross(along, glm::vec3(0, 1, 0))) > 1e-6f
+                             ? glm::normalize(glm::cross(along, glm::vec3(0, 1, 0)))
+                             : glm::vec3(1, 0, 0);
+  const glm::vec3 up = glm::cross(side, along);
+  const glm::vec3 offsets[] = {glm::vec3(0.0f), side * shotClearance, -side * shotClearance,
+                               up * shotClearance, -up * shotClearance};
+  for (const glm::vec3& o : offsets)
+    if (physics->raycast(muzzle + o, along, length, hit, mask) && !passes(hit)) return false;
+  return true;
 }
 
 void enemy::shootPlayer() {
@@ -146,7 +200,6 @@ void enemy::shootPlayer() {
       if (GameManager::Instance().currentmode == GameModes::WAR) ResetTarget();
       return;
     }
-    if (Bulletspawnpoint) Bulletspawnpoint->look_at(target->transform().position());
   } else if (target->compare_tag("enemy")) {
     const enemy* other = target->get<enemy>();
     if (!other || other->Health <= 0.0f) {
@@ -158,11 +211,18 @@ void enemy::shootPlayer() {
   }
   face(*target);
   ObjectPooling* pools = ObjectPooling::instance.get();
-  if (!pools || !Bulletspawnpoint || BallColors.empty()) return;
-  const std::string& colour =
-      BallColors[static_cast<std::size_t>(random().range(0, static_cast<int>(BallColors.size())))];
-  if (pb::Object* ball = pools->spawnObject(colour, *Bulletspawnpoint, Enemyowner))
-    if (auto* paintball = ball->get<PBbehaviour>()) paintball->Shoot(*Bulletspawnpoint, force, damage);
+  if (!Bulletspawnpoint) return;
+  // The muzzle is aimed at the player after the body has turned, so the turn does not carry it
+  // off the line.
+  if (target->name() == "player") Bulletspawnpoint->look_at(target->transform().position());
+  if (pools && !BallColors.empty()) {
+    const std::string& colour =
+        BallColors[static_cast<std::size_t>(random().range(0, static_cast<int>(BallColors.size())))];
+    if (pb::Object* ball = pools->spawnObject(colour, *Bulletspawnpoint, Enemyowner))
+      if (auto* paintball = ball->get<PBbehaviour>()) paintball->Shoot(*Bulletspawnpoint, force, damage);
+  }
+  // Turned towards the player for this shot only; the muzzle keeps its pose on the body.
+  Bulletspawnpoint->set_local_rotation(muzzle_rest_);
 }
 
 void enemy::ResetTarget() {

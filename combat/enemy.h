@@ -5,8 +5,11 @@
 // At 0 health it reports the kill, leaves a ragdoll and leaves play; in war it comes back 2 s
 // later at the spawn point farthest from where it fell.
 #include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
+
+#include <glm/gtc/quaternion.hpp>
 
 #include "combat/CombatantKit.h"
 #include "platform/core/Behaviour.h"
@@ -62,11 +65,20 @@ class enemy : public pb::Behaviour {
   pb::Handle<pb::Object> temptarget;
   std::string killedBy;
   float healthVisbilityTime = 0.0f;
+  /// Radius of the bot's paintballs: a shot is fired only when a ball this wide can fly from the
+  /// muzzle to the target (units).
+  float shotClearance = 0.1f;
+  /// Layers the sight ray and the shot test look through (paintballs in flight block neither).
+  std::uint32_t seeThroughLayers = 0;
 
   /// The sight test: true when a combatant in the cone is in clear view; it becomes the target.
   bool checkEnemyRadius();
   /// Fires one paintball at CurrentTarget if that target is alive.
   void shootPlayer();
+  /// Whether a ball fired now would fly from the muzzle to `target` without touching anything
+  /// else: the body-to-muzzle line and five parallel lines (centre and four at shotClearance
+  /// around it) from the muzzle to the target.
+  bool clearShot(const pb::Object& target);
   /// A new roaming target, or the human player when few combatants are left.
   void ResetTarget();
   void TakeDamage(float Damage);
@@ -81,7 +93,9 @@ class enemy : public pb::Behaviour {
 
  private:
   void face(const pb::Object& target);
+  std::uint32_t sight_mask() const;
   void set_agent(bool enabled);
   pb::InvokeId respawn_call_ = 0;
+  glm::quat muzzle_rest_{1.0f, 0.0f, 0.0f, 0.0f};  // the muzzle's pose relative to the body
   std::array<pb::Collider*, kSightBuffer> sight_buffer_{};
 };

@@ -43,7 +43,9 @@ void AIManager::spawnPlayer() {
   }
   const auto i = static_cast<std::size_t>(random().range(0, static_cast<int>(spawnPoints.size())));
   if (available[i] || !heroplayer || !spawnPoints[i]) return;
-  heroplayer->transform().set_position(spawnPoints[i]->transform().position());
+  // The point's facing too: spawn points face into the arena.
+  heroplayer->transform().set_position_and_rotation(spawnPoints[i]->transform().position(),
+                                                    spawnPoints[i]->transform().rotation());
   available[i] = true;
 }
 

@@ -6,6 +6,7 @@
 #include "platform/core/World.h"
 #include "platform/nav/NavMeshAgent.h"
 #include "platform/physics/Collider.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/render/Animator.h"
 #include "platform/render/MeshRenderer.h"
@@ -71,9 +72,12 @@ void build_bot(pb::Object& root, const BotLook& look) {
   brain->maxradius = kSightRadius;
   brain->maxangle = kSightHalfAngle;
   for (std::string_view c : kBallColours) brain->BallColors.emplace_back(c);
+  brain->shotClearance = kBallRadius;
+  brain->seeThroughLayers = pb::layer_bit(kPaintballLayer);
 
   pb::Object* hands = w.create_object("Hands", &root.transform());
-  hands->transform().set_local_position({0.3f, 0.25f, 0.45f});
+  // Held at the body's centre line, so the muzzle lies on the sight line from the body's centre.
+  hands->transform().set_local_position({0.0f, 0.0f, 0.45f});
   for (const BotGun& g : kBotGuns) {
     pb::Object* model = w.create_object(g.name, &hands->transform());
     model->add<pb::MeshRenderer>(pb::Primitive::Box, glm::vec4(0.15f, 0.15f, 0.17f, 1.0f), g.size);

@@ -16,7 +16,6 @@
 namespace scenes {
 namespace {
 
-constexpr float kBallRadius = 0.1f;
 constexpr float kBallMass = 0.05f;
 constexpr float kSplashDiameter = 0.7f;
 // Templates wait far below the arena; clones are placed where they are wanted.
@@ -47,6 +46,7 @@ const pb::Prefab& PaintballPrefab(std::string_view colour) {
                  root.add<pb::MeshRenderer>(pb::Primitive::Sphere, PaintColour(tag),
                                             glm::vec3(2.0f * kBallRadius));
                  root.add<PBbehaviour>()->ptag = tag;
+                 root.set_layer(kPaintballLayer);
                },
                kParking, glm::quat(1, 0, 0, 0), "PB"};
   return prefabs.emplace(tag, std::move(p)).first->second;

@@ -88,9 +88,14 @@ TEST_F(WarPlayerScriptTest, WarDeathGivesExactlyOneRespawnFourSecondsLater) {
   gun->bullets = 12;
   hit_by("TargetRight", 100);
   ASSERT_TRUE(health->Die);
+  // Hit out: holding "Fire" through the death view fires nothing.
+  input.set_held(pb::Action::Fire, true);
+  world.run_for(1.0);
+  input.set_held(pb::Action::Fire, false);
+  EXPECT_EQ(gun->bullets, 60) << "no posthumous shots";
   EXPECT_FALSE(health->aimCursor->active_self());
   EXPECT_EQ(gun->bullets, 60) << "the gun is refilled at death";
-  world.run_for(3.0);
+  world.run_for(2.0);
   EXPECT_TRUE(health->Die);
   world.run_for(1.0);
   EXPECT_FALSE(health->Die);
@@ -103,6 +108,11 @@ TEST_F(WarPlayerScriptTest, WarDeathGivesExactlyOneRespawnFourSecondsLater) {
   for (const auto& p : roster->spawnPoints)
     on_a_spawn_point |= glm::distance(p->transform().position(), at) < 1e-4f;
   EXPECT_TRUE(on_a_spawn_point);
+  EXPECT_TRUE(gun->enabled()) << "the gun is taken up again";
+  input.set_held(pb::Action::Fire, true);
+  world.run_for(0.5);
+  input.set_held(pb::Action::Fire, false);
+  EXPECT_LT(gun->bullets, 60);
 
   world.run_for(10.0);
   EXPECT_FLOAT_EQ(health->Health, 100.0f) << "one death, one respawn";

@@ -6,6 +6,7 @@
 #include "combat/enemy.h"
 #include "match/AIManager.h"
 #include "match/GameHandler.h"
+#include "platform/nav/NavMeshAgent.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/ui/Widgets.h"
@@ -94,6 +95,40 @@ TEST_F(EnemyTest, SightNeedsRangeAStrictAngleAndAClearLine) {
     EXPECT_EQ(sees(looker), c.seen);
     EXPECT_EQ(looker->CurrentTarget.get() == &other->object(), c.seen);
   }
+}
+
+TEST_F(EnemyTest, SeenPastACornerTheBallWouldHitItWalksOnInsteadOfFiring) {
+  enemy* looker = bot_at({0, 1, 0});
+  bot_at({0, 1, 8}, 180, "Other");
+  // The wall's edge is 0.05 from the centre line: the sight ray clears it, a 0.1 ball does not.
+  pb::Object* wall = scenes::BuildBlock(world, "Corner", {0.55f, 1.5f, 4}, {1, 3, 0.5f}, 0, "walls",
+                                        glm::vec4(1));
+  world.frames(3);
+  EXPECT_TRUE(looker->inVision);
+  EXPECT_EQ(looker->nextTimetoFire, 0.0) << "no shot into the corner";
+  EXPECT_TRUE(looker->Enemyagent->agent_enabled()) << "it moves instead of standing";
+
+  world.destroy(wall);
+  world.frames(3);
+  EXPECT_GT(looker->nextTimetoFire, 0.0) << "a clear line: it fires";
+  EXPECT_FALSE(looker->Enemyagent->agent_enabled());
+}
+
+TEST_F(EnemyTest, TheMuzzleTurnsToThePlayerForOneShotOnly) {
+  enemy* e = bot_at({0, 1, 0});
+  roster->heroplayer->transform().set_position({0, 3, 6});  // above the bot's sight line
+  const glm::quat rest = e->Bulletspawnpoint->local_rotation();
+  e->CurrentTarget = roster->heroplayer;
+  e->shootPlayer();
+  const glm::quat after = e->Bulletspawnpoint->local_rotation();
+  EXPECT_NEAR(std::abs(glm::dot(after, rest)), 1.0f, 1e-5f);
+  pb::Object* ball = world.find("Ball(Clone)");
+  ASSERT_NE(ball, nullptr);
+  // The ball itself flies at the player.
+  const glm::vec3 v = glm::normalize(ball->get<pb::Rigidbody>()->velocity());
+  const glm::vec3 to_player = glm::normalize(roster->heroplayer->transform().position() -
+                                             ball->transform().position());
+  EXPECT_GT(glm::dot(v, to_player), 0.999f);
 }
 
 TEST_F(EnemyTest, HealsOnlyAtNinetyOrBelow) {
