@@ -8,6 +8,7 @@
 #include "combat/CombatantKit.h"
 #include "platform/core/Behaviour.h"
 #include "platform/core/Handle.h"
+#include "match/RosterMember.h"
 
 namespace pb {
 class AudioSource;
@@ -17,7 +18,7 @@ class Text;
 class Transform;
 }  // namespace pb
 
-class GunScript : public pb::Behaviour {
+class GunScript : public pb::Behaviour, public RosterMember {
  public:
   static constexpr int kMagazine = 60;
   static constexpr int kReloadSteps = 40;
@@ -51,6 +52,9 @@ class GunScript : public pb::Behaviour {
   void shoot();
   /// The reload routine: 40 steps of 0.1 s, then a full magazine.
   pb::Routine reloadingGun();
+
+  /// The opening countdown's trigger lock: canfire is its opposite.
+  void SetTriggerLocked(bool locked) override { canfire = !locked; }
 
   void awake() override;
   void update() override;

@@ -11,6 +11,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/ui/Widgets.h"
+#include "match/SceneTags.h"
 
 namespace {
 void set_shown(pb::Object* o, bool shown) {
@@ -21,7 +22,7 @@ void set_shown(pb::Object* o, bool shown) {
 void PlayerScript::awake() { gun = object().get<GunScript>(); }
 
 void PlayerScript::on_contact(const pb::Contact& contact) {
-  if (!contact.other || !contact.other->compare_tag("PB")) return;
+  if (!contact.other || !contact.other->compare_tag(tags::kPaintball)) return;
   const PBbehaviour* ball = contact.other->get<PBbehaviour>();
   if (!ball) return;
   pb::Object* shooter = ball->Owner.get();

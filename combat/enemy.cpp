@@ -107,10 +107,10 @@ void enemy::update() {
       }
     } else {
       set_agent(true);
-      if (CurrentTarget->compare_tag("enemy")) ResetTarget();
+      if (CurrentTarget->compare_tag(tags::kEnemy)) ResetTarget();
     }
     if (pb::Object* t = CurrentTarget.get();
-        t && t->compare_tag("dummyenemy") && squared_distance(*t, object()) <= kRoamReachedSquared) {
+        t && t->compare_tag(tags::kDummyEnemy) && squared_distance(*t, object()) <= kRoamReachedSquared) {
       TakeHealth();
       ResetTarget();
     }
@@ -135,7 +135,7 @@ bool enemy::checkEnemyRadius() {
             [&key](const pb::Collider* a, const pb::Collider* b) { return key(a) < key(b); });
   for (int i = 0; i < found; ++i) {
     pb::Object& candidate = sight_buffer_[static_cast<std::size_t>(i)]->object();
-    if (!candidate.compare_tag("enemy")) {
+    if (!candidate.compare_tag(tags::kEnemy)) {
       if (roster && roster->EnemiesList.size() > 2) ResetTarget();
       continue;
     }
@@ -194,13 +194,13 @@ bool enemy::clearShot(const pb::Object& target) {
 void enemy::shootPlayer() {
   pb::Object* target = CurrentTarget.get();
   if (!target) return;
-  if (target->name() == "player") {
+  if (target->name() == names::kPlayer) {
     const PlayerScript* player = target->get<PlayerScript>();
     if (!player || player->Health <= 0.0f) {
       if (GameManager::Instance().currentmode == GameModes::WAR) ResetTarget();
       return;
     }
-  } else if (target->compare_tag("enemy")) {
+  } else if (target->compare_tag(tags::kEnemy)) {
     const enemy* other = target->get<enemy>();
     if (!other || other->Health <= 0.0f) {
       ResetTarget();
@@ -214,7 +214,7 @@ void enemy::shootPlayer() {
   if (!Bulletspawnpoint) return;
   // The muzzle is aimed at the player after the body has turned, so the turn does not carry it
   // off the line.
-  if (target->name() == "player") Bulletspawnpoint->look_at(target->transform().position());
+  if (target->name() == names::kPlayer) Bulletspawnpoint->look_at(target->transform().position());
   if (pools && !BallColors.empty()) {
     const std::string& colour =
         BallColors[static_cast<std::size_t>(random().range(0, static_cast<int>(BallColors.size())))];
@@ -238,7 +238,7 @@ void enemy::ResetTarget() {
 }
 
 void enemy::on_contact(const pb::Contact& contact) {
-  if (!contact.other || !contact.other->compare_tag("PB")) return;
+  if (!contact.other || !contact.other->compare_tag(tags::kPaintball)) return;
   const PBbehaviour* ball = contact.other->get<PBbehaviour>();
   if (!ball) return;
   pb::Object* owner = ball->Owner.get();
@@ -251,8 +251,8 @@ void enemy::on_contact(const pb::Contact& contact) {
   if (!owner) return;
 
   const float to_owner = squared_distance(object(), *owner);
-  if (owner->name() == "player") {
-    killedBy = "YOU";
+  if (owner->name() == names::kPlayer) {
+    killedBy = names::kYou;
     const float to_target = CurrentTarget ? squared_distance(object(), *CurrentTarget)
                                           : std::numeric_limits<float>::infinity();
     if (to_owner < to_target && to_owner < static_cast<float>(maxradius)) CurrentTarget = owner;
@@ -286,7 +286,7 @@ void enemy::checkHealth() {
 
   GameHandler* handler = GameHandler::Instance();
   if (handler) {
-    if (killedBy == "YOU") handler->updatekills();
+    if (killedBy == names::kYou) handler->updatekills();
     handler->showEnemyDyingMessage(killedBy, EnemyName);
   }
   AIManager* roster = AIManager::Instance();
@@ -296,7 +296,7 @@ void enemy::checkHealth() {
     respawn_call_ = 0;
     set_agent(false);
     if (roster) std::erase(roster->EnemiesList, pb::Handle<pb::Object>(&object()));
-    if (pools) pools->spawnObjectDoll("raggdoll", transform());
+    if (pools) pools->spawnObjectDoll(tags::kRagdoll, transform());
     Ragdollbool = true;
     object().set_active(false);
     return;
@@ -315,7 +315,7 @@ void enemy::checkHealth() {
       }
     }
   }
-  if (pools) pools->spawnObjectDoll("raggdoll", transform());
+  if (pools) pools->spawnObjectDoll(tags::kRagdoll, transform());
   object().set_active(false);
   respawn_call_ = invoke_after(kRespawnDelay, [this] { RespawnEnemy(); });
 }

@@ -14,6 +14,8 @@
 #include "combat/CombatantKit.h"
 #include "platform/core/Behaviour.h"
 #include "platform/core/Handle.h"
+#include "match/RosterMember.h"
+#include "match/SceneTags.h"
 
 namespace pb {
 class Animator;
@@ -24,10 +26,8 @@ class Object;
 class Transform;
 }  // namespace pb
 
-class enemy : public pb::Behaviour {
+class enemy : public pb::Behaviour, public RosterMember {
  public:
-  /// Combatants' colliders lie on this layer; the sight sphere sees only it.
-  static constexpr int kCombatantLayer = 9;
   /// The sight test considers at most this many combatants a frame.
   static constexpr int kSightBuffer = 10;
   static constexpr float kHealthBarSeconds = 2.0f;
@@ -86,6 +86,8 @@ class enemy : public pb::Behaviour {
   /// Colours the bar and handles death.
   void checkHealth();
   void RespawnEnemy();
+
+  void JoinedAs(const std::string& name) override { EnemyName = name; }
 
   void awake() override;
   void update() override;

@@ -18,6 +18,7 @@
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
+#include "match/SceneTags.h"
 
 namespace scenes {
 
@@ -38,7 +39,7 @@ struct ArenaSpawn {
 struct ArenaData {
   std::string name;
   glm::vec2 floor_size{60.0f, 60.0f};
-  std::string floor_tag = "walls";
+  std::string floor_tag = std::string(tags::kWalls);
   glm::vec4 floor_colour{0.4f, 0.55f, 0.35f, 1.0f};
   std::vector<ArenaBox> boxes;
   std::vector<ArenaSpawn> spawn_points;

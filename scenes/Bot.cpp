@@ -47,7 +47,7 @@ constexpr BotLook kLooks[] = {
 
 void build_bot(pb::Object& root, const BotLook& look) {
   pb::World& w = root.world();
-  root.set_tag("enemy");
+  root.set_tag(tags::kEnemy);
   root.set_layer(kCombatantLayer);
   root.add<pb::CapsuleCollider>(0.5f, 2.0f);
   root.add<pb::Rigidbody>(70.0f)->set_kinematic(true);

@@ -65,7 +65,7 @@ void BuildGameScene(pb::World& w) {
   }
   for (const glm::vec3& p : arena.roaming_points) {
     pb::Object* point = w.create_object("RoamingPoint");
-    point->set_tag("dummyenemy");
+    point->set_tag(tags::kDummyEnemy);
     point->transform().set_position(p + glm::vec3(0, kBodyCentre, 0));
     roster.dummyEnemies.push_back(point);
   }

@@ -43,8 +43,8 @@ constexpr glm::vec3 kGunInEye{0.22f, -0.22f, 0.62f};
 
 PlayerRig BuildPlayer(pb::World& w, const Hud& hud, glm::vec3 position) {
   PlayerRig rig;
-  rig.root = w.create_object("player");
-  rig.root->set_tag("enemy");
+  rig.root = w.create_object(names::kPlayer);
+  rig.root->set_tag(tags::kEnemy);
   rig.root->set_layer(kCombatantLayer);
   rig.root->transform().set_position(position);
   rig.root->add<pb::CapsuleCollider>(0.4f, 2.0f);

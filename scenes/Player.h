@@ -2,6 +2,7 @@
 // The human player: a body named "player" on the combatants' layer, a camera at eye height, the
 // four paint guns of the weapon selection (one shown), health and gun behaviours wired to the HUD.
 #include <glm/vec3.hpp>
+#include "match/SceneTags.h"
 
 namespace pb {
 class Object;
@@ -23,8 +24,6 @@ struct PlayerRig {
   GunScript* gun = nullptr;
 };
 
-/// The combatants' physics layer.
-inline constexpr int kCombatantLayer = 9;
 inline constexpr float kEyeHeight = 1.6f;
 /// Combatants' origins sit at the middle of their 2-unit bodies, this far above the floor, so
 /// sight rays between them run at chest height.
