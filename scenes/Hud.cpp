@@ -137,16 +137,18 @@ Hud BuildHud(pb::World& w) {
   messages->add<pb::VerticalLayout>();
   h.messages = &messages->transform();
 
-  pb::Image* pause = image(w, "PauseButton", root, {0.5f, 1.0f}, {0.5f, 1.0f}, {170.0f, -16.0f},
+  pb::Image* pause = image(w, "gamePause", root, {0.5f, 1.0f}, {0.5f, 1.0f}, {170.0f, -16.0f},
                            {48.0f, 48.0f}, {1.0f, 1.0f, 1.0f, 0.85f});
   pause->shape = "pause";
   h.pause_button = pause->object().add<pb::Button>();
+  h.pause_button->cancel = true;  // Esc in play pauses
 
   h.pause_menu = panel(w, "PauseMenu", root, "PAUSED");
   pb::Transform* pbox = h.pause_menu->transform().find("Box");
-  h.resume = button(w, "Resume", pbox, {0.0f, 40.0f}, "RESUME");
-  h.pause_replay = button(w, "Replay", pbox, {0.0f, -30.0f}, "REPLAY");
-  h.pause_home = button(w, "Home", pbox, {0.0f, -100.0f}, "HOME");
+  h.resume = button(w, "gameResume", pbox, {0.0f, 40.0f}, "RESUME");
+  h.resume->cancel = true;
+  h.pause_replay = button(w, "gameReplay", pbox, {0.0f, -30.0f}, "REPLAY");
+  h.pause_home = button(w, "gotoHome", pbox, {0.0f, -100.0f}, "HOME");
 
   h.end_menu = panel(w, "MatchEndedMenu", root, "MATCH OVER");
   pb::Transform* ebox = h.end_menu->transform().find("Box");
@@ -159,8 +161,9 @@ Hud BuildHud(pb::World& w) {
   h.end_coins = label(w, "Coins", ebox, {0.5f, 0.5f}, {0.0f, 0.5f}, {10.0f, 40.0f}, {180.0f, 40.0f},
                       34.0f, "0", pb::TextAlign::Left);
   h.end_coins->colour = {1.0f, 0.85f, 0.2f, 1.0f};
-  h.end_replay = button(w, "Replay", ebox, {0.0f, -40.0f}, "REPLAY");
-  h.end_home = button(w, "Home", ebox, {0.0f, -110.0f}, "HOME");
+  h.end_replay = button(w, "gameReplay", ebox, {0.0f, -40.0f}, "REPLAY");
+  h.end_home = button(w, "gotoHome", ebox, {0.0f, -110.0f}, "HOME");
+  h.end_home->cancel = true;  // Esc on the end panel goes home
   return h;
 }
 

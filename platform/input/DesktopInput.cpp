@@ -18,16 +18,9 @@ namespace {
 
 constexpr float kStickDeadZone = 0.2f;
 constexpr float kTriggerDown = 0.5f;
-constexpr const char* kPauseButton = "PauseButton";
-constexpr const char* kResumeButton = "Resume";
+constexpr const char* kPauseButton = "gamePause";
 
 float axis_value(Sint16 v) { return std::clamp(static_cast<float>(v) / 32767.0f, -1.0f, 1.0f); }
-
-Button* clickable(World& world, const char* name) {
-  Object* o = world.find(name);
-  Button* b = o ? o->get<Button>() : nullptr;
-  return b && b->can_click() ? b : nullptr;
-}
 
 }  // namespace
 
@@ -77,13 +70,26 @@ bool DesktopInput::menu_open() {
   return open;
 }
 
-void DesktopInput::press_pause() {
-  if (Button* resume = clickable(world_, kResumeButton)) {
-    resume->click();
-    return;
-  }
-  if (menu_open()) return;  // the end panel: Esc has nothing to undo
-  if (Button* pause = clickable(world_, kPauseButton)) pause->click();
+void DesktopInput::press_pause() { navigator_.handle(world_, screen_, ui::NavKey::Cancel); }
+
+bool DesktopInput::navigate(ui::NavKey key) {
+  if (key != ui::NavKey::Cancel && !menu_open()) return false;
+  return navigator_.handle(world_, screen_, key);
+}
+
+bool DesktopInput::press_key(std::string_view name) {
+  const SDL_Scancode code = SDL_GetScancodeFromName(std::string(name).c_str());
+  if (code == SDL_SCANCODE_UNKNOWN) return false;
+  SDL_Event e{};
+  e.type = SDL_KEYDOWN;
+  e.key.keysym.scancode = code;
+  e.key.keysym.sym = SDL_GetKeyFromScancode(code);
+  e.key.state = SDL_PRESSED;
+  handle(e);
+  e.type = SDL_KEYUP;
+  e.key.state = SDL_RELEASED;
+  handle(e);
+  return true;
 }
 
 void DesktopInput::set_capture(bool captured) {
@@ -116,6 +122,21 @@ void DesktopInput::handle(const SDL_Event& e) {
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
       const bool down = e.type == SDL_KEYDOWN;
+      // With a menu up, the arrows and Enter move between buttons and press them.
+      if (down && menu_open()) {
+        switch (e.key.keysym.scancode) {
+          case SDL_SCANCODE_UP: navigate(ui::NavKey::Up); return;
+          case SDL_SCANCODE_DOWN: navigate(ui::NavKey::Down); return;
+          case SDL_SCANCODE_LEFT: navigate(ui::NavKey::Left); return;
+          case SDL_SCANCODE_RIGHT: navigate(ui::NavKey::Right); return;
+          case SDL_SCANCODE_RETURN:
+          case SDL_SCANCODE_KP_ENTER:
+          case SDL_SCANCODE_SPACE:
+            if (!e.key.repeat) navigate(ui::NavKey::Accept);
+            return;
+          default: break;
+        }
+      }
       switch (e.key.keysym.scancode) {
         case SDL_SCANCODE_W:
         case SDL_SCANCODE_UP: keys_[Forward] = down; break;
@@ -197,8 +218,18 @@ void DesktopInput::handle(const SDL_Event& e) {
     case SDL_CONTROLLERBUTTONDOWN:
     case SDL_CONTROLLERBUTTONUP: {
       const bool down = e.type == SDL_CONTROLLERBUTTONDOWN;
-      if (e.cbutton.button == SDL_CONTROLLER_BUTTON_START && down) press_pause();
       if (e.cbutton.button == SDL_CONTROLLER_BUTTON_LEFTSTICK) stick_run_ = down;
+      if (!down) break;
+      switch (e.cbutton.button) {
+        case SDL_CONTROLLER_BUTTON_START:
+        case SDL_CONTROLLER_BUTTON_B: press_pause(); break;
+        case SDL_CONTROLLER_BUTTON_A: navigate(ui::NavKey::Accept); break;
+        case SDL_CONTROLLER_BUTTON_DPAD_UP: navigate(ui::NavKey::Up); break;
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN: navigate(ui::NavKey::Down); break;
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT: navigate(ui::NavKey::Left); break;
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: navigate(ui::NavKey::Right); break;
+        default: break;
+      }
       break;
     }
     default: break;

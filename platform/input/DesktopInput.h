@@ -5,25 +5,29 @@
 //       position, so other keyboard layouts keep the same hand placement)
 //   [x] mouse look with the cursor captured during play, at the settings' sensitivity and
 //       invert-Y; the cursor is released while a menu is up (any clickable button other than the
-//       in-play "PauseButton" is shown) or the window is not focused
+//       in-play "gamePause" is shown) or the window is not focused
 //   [x] with the cursor free: hover and press looks on buttons, a click where the press began
-//   [x] Esc presses "Resume" when it is shown, else the "PauseButton"; the Pause action is held
-//       while Esc is down
+//   [x] Esc clicks the topmost reachable cancel button (in play the pause button, on the pause
+//       panel resume, in a menu its back or home button, in a dialog its last button); the
+//       Pause action is held while Esc is down
+//   [x] menus without a mouse: with a menu up the arrow keys or the d-pad move a visible focus
+//       between buttons, Enter, Space or A clicks it, B works as Esc
 //   [x] F11 toggles full screen; closing the window asks to quit
 //   [x] gamepad: left stick moves, right stick looks, right trigger fires, left trigger or left
 //       stick click runs, Start works as Esc
-//   [ ] gamepad pointer for menus: a gamepad alone can resume, not pick "Replay" or "Home"
 //
 // Frame order: begin_frame() reads every pending event and writes the actions, then the world
 // steps (the Input system clears one-frame edges and the look amount at the end of it).
 #include <array>
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include <glm/vec2.hpp>
 
 #include "platform/core/Handle.h"
 #include "platform/input/InputSettings.h"
+#include "platform/ui/UiNavigation.h"
 
 union SDL_Event;
 
@@ -52,6 +56,12 @@ class DesktopInput {
   void begin_frame(float real_dt);
   /// Takes one event; begin_frame() passes every event it polls through here.
   void handle(const SDL_Event& event);
+
+  /// Presses and releases a key by its SDL name ("Escape", "Return", "Up", "F11"), as if typed;
+  /// false for a name SDL does not know. For scripts and tests.
+  bool press_key(std::string_view name);
+  /// Moves the menu focus or clicks (see the checklist); false when nothing happened.
+  bool navigate(ui::NavKey key);
 
   bool quit_requested() const { return quit_; }
   /// Whether mouse motion turns the view (the cursor is hidden and held).
@@ -86,6 +96,7 @@ class DesktopInput {
   glm::vec2 mouse_delta_{0.0f};
   glm::vec2 pointer_{-1.0f};  // pixels, origin bottom left
   glm::vec2 screen_{1280.0f, 720.0f};
+  ui::FocusNavigator navigator_;
   Handle<Button> hovered_;
   Handle<Button> pressed_;
   // Gamepad state, from its events (-1..1; triggers 0..1).

@@ -122,6 +122,13 @@ void draw_image(UiBatch& out, const Image& image, const WidgetVisit& w, glm::vec
       }
     }
   }
+  // The keyboard or gamepad focus: a thicker golden ring, so it reads apart from the hover rim.
+  if (button && button->focused && button->can_click()) {
+    const float ring = 4.0f * s;
+    const Rect around{r.min - glm::vec2(ring + 2.0f * s), r.max + glm::vec2(ring + 2.0f * s)};
+    const float radius = image.shape.empty() ? std::min(kCornerRadius * s, 0.25f * short_side) + ring : short_side;
+    push_box(out, around, with_alpha({1.0f, 0.84f, 0.2f, 1.0f}, colour.a), radius, UiMode::Ring, ring);
+  }
   if (button && button->hovered && !button->pressed && button->can_click()) {
     const float ring = 2.5f * s;
     const Rect around{r.min - glm::vec2(ring), r.max + glm::vec2(ring)};

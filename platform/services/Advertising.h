@@ -8,6 +8,8 @@
 
 namespace pb {
 
+class World;
+
 class AdvertisingService {
  public:
   virtual ~AdvertisingService() = default;
@@ -27,13 +29,27 @@ class AdvertisingService {
 };
 
 /// Desktop stand-in. Implements:
-///   [x] banner show/hide (logged)
-///   [x] interstitial (logged)
-///   [x] rewarded video: always available, completes at once (logged)
+///   [x] every request logged ("Advertising: ...")
+///   [x] rewarded video: an in-game overlay, "Sponsored break", with a 5-second countdown on
+///       unscaled time and a close button ("CloseAd"); closing early completes false, waiting it
+///       out completes true; the advertiser is "House Ads". With no world to draw in it completes
+///       true at once.
+///   [x] banner and interstitials: house adverts, drawn only while house ads are on (off by
+///       default); the banner is a strip along the bottom that lets the pointer through, the
+///       interstitial a full-window panel that closes by its button or after 5 seconds
 ///   [x] consent (logged and kept)
-///   [ ] in-game overlays with close button and countdown (drawn once the renderer exists)
+///   [ ] a rewarded video interrupted by a scene load closes without an answer
 class DesktopAdvertising : public AdvertisingService {
  public:
+  static constexpr float kRewardedSeconds = 5.0f;
+  static constexpr float kInterstitialSeconds = 5.0f;
+  static constexpr const char* kAdvertiser = "House Ads";
+
+  /// The world the overlays are drawn in; nullptr for none.
+  void set_world(World* world) { world_ = world; }
+  void set_house_ads(bool on);
+  bool house_ads() const { return house_ads_; }
+
   void ShowBanner() override;
   void HideBanner() override;
   void ShowInterstitial() override;
@@ -43,6 +59,9 @@ class DesktopAdvertising : public AdvertisingService {
   bool consent() const { return consent_; }
 
  private:
+  World* world_ = nullptr;
+  bool house_ads_ = false;
+  bool banner_wanted_ = false;
   bool consent_ = false;
 };
 

@@ -48,18 +48,19 @@ SDL_Event pad_axis(SDL_GameControllerAxis axis, float value) {
 }
 
 // A match interface in miniature: the in-play pause button (top centre) and a pause panel with a
-// "Resume" button in the middle of the screen; the panel's dim cover fills the screen.
+// "gameResume" button in the middle of the screen; the panel's dim cover fills the screen.
 class DesktopInputTest : public ::testing::Test {
  protected:
   DesktopInputTest() : input(world), devices(world, input, settings(), nullptr) {
     pb::Object* canvas = world.create_object("Canvas");
     canvas->add<pb::Canvas>();
-    pause = button("PauseButton", &canvas->transform(), {0.5f, 1.0f}, {0, -40});
+    pause = button("gamePause", &canvas->transform(), {0.5f, 1.0f}, {0, -40});
     panel = pb::ui::make_widget(world, "PauseMenu", &canvas->transform());
     panel->get<pb::UiRect>()->stretch_to_parent();
     panel->add<pb::Image>();
-    resume = button("Resume", &panel->transform(), {0.5f, 0.5f}, {0, 0});
+    resume = button("gameResume", &panel->transform(), {0.5f, 0.5f}, {0, 0});
     panel->set_active(false);
+    pause->cancel = resume->cancel = true;
     pause->add_on_click([this] {
       ++pauses;
       panel->set_active(true);
@@ -213,3 +214,53 @@ TEST_F(DesktopInputTest, GamepadSticksMoveAndLookTriggerFires) {
 }
 
 }  // namespace
+
+// A menu of two stacked buttons under the pause panel: arrows and the d-pad walk between the
+// panel's buttons only (the cover shields the pause button), Enter and A click the focused one.
+TEST(DesktopInputMenuTest, ArrowsAndDpadMoveAFocusThatEnterAndAPress) {
+  test::TestWorld world;
+  pb::Input input(world);
+  pb::DesktopInput devices(world, input, pb::InputSettings{}, nullptr);
+  pb::Object* canvas = world.create_object("Canvas");
+  canvas->add<pb::Canvas>();
+  auto make = [&](const char* name, pb::Transform* parent, float y) {
+    pb::Object* o = pb::ui::make_widget(world, name, parent);
+    o->get<pb::UiRect>()->anchored_position = {0, y};
+    o->get<pb::UiRect>()->size_delta = {200, 60};
+    o->add<pb::Image>();
+    return o->add<pb::Button>();
+  };
+  pb::Button* hidden = make("gamePause", &canvas->transform(), 300);
+  pb::Object* panel = pb::ui::make_widget(world, "Panel", &canvas->transform());
+  panel->get<pb::UiRect>()->stretch_to_parent();
+  panel->add<pb::Image>();
+  pb::Button* top = make("Top", &panel->transform(), 50);
+  pb::Button* bottom = make("Bottom", &panel->transform(), -50);
+  int top_clicks = 0, bottom_clicks = 0, hidden_clicks = 0;
+  top->add_on_click([&] { ++top_clicks; });
+  bottom->add_on_click([&] { ++bottom_clicks; });
+  hidden->add_on_click([&] { ++hidden_clicks; });
+  devices.begin_frame(1.0f / 60.0f);
+
+  devices.handle(key(SDL_SCANCODE_DOWN, true));
+  EXPECT_TRUE(top->focused) << "the first key focuses the first reachable button";
+  devices.handle(key(SDL_SCANCODE_DOWN, true));
+  EXPECT_TRUE(bottom->focused);
+  EXPECT_FALSE(top->focused);
+  devices.handle(key(SDL_SCANCODE_DOWN, true));
+  EXPECT_TRUE(bottom->focused) << "nothing further down";
+  devices.handle(key(SDL_SCANCODE_RETURN, true));
+  EXPECT_EQ(bottom_clicks, 1);
+
+  SDL_Event up{};
+  up.type = SDL_CONTROLLERBUTTONDOWN;
+  up.cbutton.button = SDL_CONTROLLER_BUTTON_DPAD_UP;
+  devices.handle(up);
+  SDL_Event a = up;
+  a.cbutton.button = SDL_CONTROLLER_BUTTON_A;
+  devices.handle(a);
+  EXPECT_EQ(top_clicks, 1);
+  EXPECT_EQ(hidden_clicks, 0) << "the covered button is never reached";
+  EXPECT_TRUE(devices.press_key("Up"));
+  EXPECT_FALSE(devices.press_key("NoSuchKey"));
+}

@@ -1,0 +1,122 @@
+// The desktop stand-ins drawn as in-game overlays: dialogs and the rewarded video.
+#include <gtest/gtest.h>
+
+#include "platform/services/Advertising.h"
+#include "platform/services/DesktopDialogs.h"
+#include "platform/ui/UiNavigation.h"
+#include "support/TestWorld.h"
+
+namespace {
+
+constexpr glm::vec2 kScreen{1280.0f, 720.0f};
+
+pb::Button* button_named(pb::World& world, const char* name) {
+  pb::Object* o = world.find(name);
+  return o ? o->get<pb::Button>() : nullptr;
+}
+
+TEST(DesktopDialogsTest, ADialogAnswersOnceWithTheCaptionAndShieldsWhatLiesBeneath) {
+  test::TestWorld world;
+  pb::Object* canvas = world.create_object("Menu");
+  canvas->add<pb::Canvas>();
+  pb::Object* under = pb::ui::make_widget(world, "Play", &canvas->transform());
+  under->add<pb::Image>();
+  pb::Button* play = under->add<pb::Button>();
+
+  pb::DesktopDialogs dialogs(world);
+  std::vector<std::string> answers;
+  dialogs.ShowDialog("Confirm your purchase", "Do you want to buy it?", {"Purchase", "Cancel"},
+                     [&](const std::string& caption) { answers.push_back(caption); });
+  world.frames(1);
+  EXPECT_FALSE(pb::ui::is_reachable(world, kScreen, *play)) << "the dialog's cover lies on top";
+  pb::Button* purchase = button_named(world, "Purchase");
+  ASSERT_NE(purchase, nullptr);
+  EXPECT_TRUE(pb::ui::is_reachable(world, kScreen, *purchase));
+
+  // Escape presses the last button; a second press of any button answers nothing more.
+  pb::ui::FocusNavigator nav;
+  EXPECT_TRUE(nav.handle(world, kScreen, pb::ui::NavKey::Cancel));
+  purchase->click();
+  EXPECT_EQ(answers, std::vector<std::string>{"Cancel"});
+  world.frames(1);
+  EXPECT_EQ(world.find("Dialog"), nullptr) << "closed at the end of the frame";
+  EXPECT_TRUE(pb::ui::is_reachable(world, kScreen, *play));
+}
+
+TEST(DesktopDialogsTest, TheCallbackMayOpenTheNextDialog) {
+  test::TestWorld world;
+  pb::DesktopDialogs dialogs(world);
+  dialogs.ShowDialog("First", "One", {"Go", "Cancel"},
+                     [&](const std::string&) { dialogs.ShowAlert("Item Purchased", "Done", "Ok"); });
+  world.frames(1);
+  button_named(world, "Go")->click();
+  world.frames(1);
+  ASSERT_NE(world.find("Dialog"), nullptr);
+  ASSERT_NE(button_named(world, "Ok"), nullptr);
+  EXPECT_TRUE(pb::ui::is_reachable(world, kScreen, *button_named(world, "Ok")));
+}
+
+struct RewardedCase {
+  const char* name;
+  double close_after;  // seconds; < 0: never closed by hand
+  bool completed;
+};
+
+class RewardedVideoTest : public ::testing::TestWithParam<RewardedCase> {};
+
+TEST_P(RewardedVideoTest, ClosingEarlyCompletesFalseAndWaitingItOutTrue) {
+  const RewardedCase c = GetParam();
+  test::TestWorld world;
+  world.time().set_time_scale(0.0f);  // the countdown runs on unscaled time
+  pb::DesktopAdvertising ads;
+  ads.set_world(&world);
+  int calls = 0;
+  bool completed = false;
+  std::string advertiser;
+  ads.ShowRewardedVideo([&](bool done, const std::string& who) {
+    ++calls;
+    completed = done;
+    advertiser = who;
+  });
+  world.frames(1);
+  ASSERT_NE(world.find("RewardedVideo"), nullptr);
+  if (c.close_after >= 0.0) {
+    world.run_for(c.close_after);
+    button_named(world, "CloseAd")->click();
+  }
+  world.run_for(6.0);
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(completed, c.completed);
+  EXPECT_EQ(advertiser, pb::DesktopAdvertising::kAdvertiser);
+  EXPECT_EQ(world.find("RewardedVideo"), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(, RewardedVideoTest,
+                         ::testing::Values(RewardedCase{"ClosedAtOnce", 0.0, false},
+                                           RewardedCase{"ClosedAfterFourSeconds", 4.0, false},
+                                           RewardedCase{"WaitedOut", -1.0, true}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+TEST(DesktopAdvertisingTest, HouseAdsAreDrawnOnlyWhenTurnedOn) {
+  test::TestWorld world;
+  pb::DesktopAdvertising ads;
+  ads.set_world(&world);
+  ads.ShowInterstitial();
+  ads.ShowBanner();
+  world.frames(1);
+  EXPECT_EQ(world.find("Interstitial"), nullptr);
+  EXPECT_EQ(world.find("BannerAd"), nullptr);
+  ads.set_house_ads(true);
+  world.frames(1);
+  EXPECT_NE(world.find("BannerAd"), nullptr) << "a banner asked for earlier appears";
+  ads.ShowInterstitial();
+  world.frames(1);
+  EXPECT_NE(world.find("Interstitial"), nullptr);
+  world.run_for(5.5);
+  EXPECT_EQ(world.find("Interstitial"), nullptr) << "closes by itself";
+  ads.HideBanner();
+  world.frames(1);
+  EXPECT_EQ(world.find("BannerAd"), nullptr);
+}
+
+}  // namespace
