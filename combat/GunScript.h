@@ -18,6 +18,8 @@ class Text;
 class Transform;
 }  // namespace pb
 
+class CombatRecord;
+
 class GunScript : public pb::Behaviour, public RosterMember {
  public:
   static constexpr int kMagazine = 60;
@@ -47,6 +49,14 @@ class GunScript : public pb::Behaviour, public RosterMember {
   bool ReloadingBool = false;
   pb::AudioSource* shootSound = nullptr;
   pb::AudioSource* dryFireSound = nullptr;
+  /// Feedback when one of the player's balls hits a bot: a marker over the aim cursor, shown for
+  /// kHitMarkerSeconds, and a short sound.
+  static constexpr float kHitMarkerSeconds = 0.2f;
+  pb::Object* hitMarker = nullptr;
+  pb::AudioSource* hitSound = nullptr;
+
+  /// A ball of this gun has hit another combatant.
+  void HitConfirmed();
 
   /// Fires one paintball, or handles the empty magazine.
   void shoot();
@@ -61,4 +71,6 @@ class GunScript : public pb::Behaviour, public RosterMember {
 
  private:
   void show_bullets();
+  CombatRecord* record_ = nullptr;
+  double hit_marker_until_ = -1.0;
 };

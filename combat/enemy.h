@@ -14,6 +14,7 @@
 #include "combat/CombatantKit.h"
 #include "platform/core/Behaviour.h"
 #include "platform/core/Handle.h"
+#include "combat/BotDifficulty.h"
 #include "match/RosterMember.h"
 #include "match/SceneTags.h"
 
@@ -26,6 +27,8 @@ class Object;
 class Transform;
 }  // namespace pb
 
+class CombatRecord;
+
 class enemy : public pb::Behaviour, public RosterMember {
  public:
   /// The sight test considers at most this many combatants a frame.
@@ -35,6 +38,14 @@ class enemy : public pb::Behaviour, public RosterMember {
   /// Squared distance to a roaming point at which the bot heals and moves on.
   static constexpr float kRoamReachedSquared = 3.0f;
   static constexpr float kRespawnDelay = 2.0f;
+  /// The stuck watchdog: a bot with somewhere to walk that has not moved kStuckDistance units
+  /// for kStuckSeconds walks to another roaming point; after kStuckRelocateSeconds it is put on a
+  /// free spawn point.
+  static constexpr float kStuckDistance = 1.0f;
+  static constexpr float kStuckSeconds = 3.0f;
+  static constexpr float kStuckRelocateSeconds = 10.0f;
+  /// A spawn point is free when no combatant stands this close to it (units).
+  static constexpr float kFreeSpawnDistance = 3.0f;
 
   using GunsDataClass = GunRecord;
 
@@ -86,8 +97,12 @@ class enemy : public pb::Behaviour, public RosterMember {
   /// Colours the bar and handles death.
   void checkHealth();
   void RespawnEnemy();
+  /// Takes a difficulty row: sight, fire rate and the behaviours beyond the baseline. Runs at
+  /// creation and at every respawn with the session's level.
+  void ApplyDifficulty(const BotDifficulty& level);
+  const BotDifficulty& Difficulty() const { return *level_; }
 
-  void JoinedAs(const std::string& name) override { EnemyName = name; }
+  void JoinedAs(const std::string& name) override;
 
   void awake() override;
   void update() override;
@@ -96,6 +111,26 @@ class enemy : public pb::Behaviour, public RosterMember {
  private:
   void face(const pb::Object& target);
   std::uint32_t sight_mask() const;
+  void track_target(float dt);
+  void aim_muzzle(const pb::Object& target);
+  void watch_for_stuck();
+  void relocate_to_free_spawn();
+  void credit_killer();
+
+  const BotDifficulty* level_ = nullptr;
+  CombatRecord* record_ = nullptr;
+  float gun_fire_rate_ = 4.0f;        // the carried gun's rate, before the level's factor
+  pb::Handle<pb::Object> engaged_;    // the target the reaction delay was last applied to
+  pb::Handle<pb::Object> last_attacker_;
+  // The target as last seen: where, and how fast it was moving (for leading and chasing).
+  pb::Handle<pb::Object> tracked_;
+  glm::vec3 tracked_position_{0.0f};
+  glm::vec3 tracked_velocity_{0.0f};
+  double chase_until_ = -1.0;
+  // The stuck watchdog: where the bot last made progress, when, and when it last re-pathed.
+  glm::vec3 stuck_anchor_{0.0f};
+  double stuck_since_ = -1.0;
+  double last_repath_ = -1.0;
   void set_agent(bool enabled);
   pb::InvokeId respawn_call_ = 0;
   glm::quat muzzle_rest_{1.0f, 0.0f, 0.0f, 0.0f};  // the muzzle's pose relative to the body

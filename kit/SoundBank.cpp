@@ -476,6 +476,20 @@ std::shared_ptr<const pb::AudioClip> dry_fire() {
   return t.finish("DryFire", SoundBank::kSfxPeak * 0.8f);
 }
 
+std::shared_ptr<const pb::AudioClip> hit_marker() {
+  Track t(0.08f, false);
+  // Two quick bright pings a fifth apart: clear over gunfire without being shrill.
+  constexpr std::array<std::array<float, 2>, 2> partials = {{{1760.0f, 0.6f}, {2640.0f, 0.35f}}};
+  for (const auto& partial : partials) {
+    const float freq = partial[0], amp = partial[1];
+    Envelope ping(0.08f, 0.001f, 0.02f, 0.02f);
+    Phase p;
+    const SineTable& s = sine();
+    t.add(0.0f, ping.length(), 0.0f, [&] { return s(p.next(freq)) * ping.next() * amp; });
+  }
+  return t.finish("HitMarker", SoundBank::kSfxPeak * 0.8f);
+}
+
 }  // namespace
 
 SoundBank SoundBank::Synthesise() {
@@ -490,6 +504,7 @@ SoundBank SoundBank::Synthesise() {
   bank.VirtualItemPurchase = purchase();
   bank.PaintballShot = paintball_shot();
   bank.DryFire = dry_fire();
+  bank.HitMarker = hit_marker();
   return bank;
 }
 
@@ -498,9 +513,9 @@ const SoundBank& SoundBank::Shared() {
   return bank;
 }
 
-std::array<SoundBank::Clip, 10> SoundBank::all() const {
-  return {GameSplash,  MenuMusic, GamePlayMusic,       LevelComplete, LevelFailed,
-          ButtonPress, CountDown, VirtualItemPurchase, PaintballShot, DryFire};
+std::array<SoundBank::Clip, 11> SoundBank::all() const {
+  return {GameSplash,  MenuMusic, GamePlayMusic,       LevelComplete, LevelFailed, ButtonPress,
+          CountDown,   VirtualItemPurchase, PaintballShot, DryFire, HitMarker};
 }
 
 }  // namespace kit

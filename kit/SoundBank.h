@@ -26,6 +26,7 @@ struct SoundBank {
   Clip VirtualItemPurchase;  // two-note coin chime
   Clip PaintballShot;        // air pop with a low thump
   Clip DryFire;              // small metallic click
+  Clip HitMarker;            // bright tick when the player's ball lands, about 0.08 s
 
   /// Synthesises every clip afresh; the same clips every time.
   static SoundBank Synthesise();
@@ -33,7 +34,7 @@ struct SoundBank {
   static const SoundBank& Shared();
 
   /// Every clip, in the order above.
-  std::array<Clip, 10> all() const;
+  std::array<Clip, 11> all() const;
 };
 
 }  // namespace kit

@@ -12,6 +12,7 @@
 // Positions are on the floor (y 0); yaw in degrees about +Y; colours 0..1; "colour" and "yaw" may
 // be left out. Tags: "walls" takes paint splashes, "NonSplashywalls" stays clean.
 #include <optional>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -57,7 +58,16 @@ std::optional<ArenaData> LoadArena(const std::string& path, std::string& error);
 
 /// The folder the game's data files live in: $PAINTBALL_ASSETS, else the build's assets folder.
 std::string AssetsFolder();
-/// The arena the match scene uses.
+/// The arena played when nothing else is chosen.
+inline constexpr std::string_view kDefaultArena = "paint_yard";
+/// Whether `name` can name an arena file: 1 to 64 letters, digits, '_' or '-' (so a name can
+/// never reach outside the arenas folder).
+bool IsArenaName(std::string_view name);
+/// assets/arenas/<name>.json.
+std::string ArenaPath(std::string_view name);
+/// The names of every arena file under assets/arenas (without ".json"), sorted.
+std::vector<std::string> ArenaNames();
+/// The file of the arena the session has chosen (GameManager::ArenaName).
 std::string MatchArenaPath();
 
 }  // namespace scenes

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "combat/enemy.h"
+#include "match/CombatRecord.h"
 #include "platform/core/World.h"
 #include "platform/nav/NavMeshAgent.h"
 #include "platform/physics/Collider.h"
@@ -16,11 +17,6 @@
 
 namespace scenes {
 namespace {
-
-// Sight: far enough to fight across a quarter of the arena, a cone wide enough to notice a
-// flanker but not one behind it.
-constexpr int kSightRadius = 22;
-constexpr int kSightHalfAngle = 55;
 
 struct BotGun {
   const char* name;
@@ -68,9 +64,9 @@ void build_bot(pb::Object& root, const BotLook& look) {
   visor->add<pb::MeshRenderer>(pb::Primitive::Box, glm::vec4(0.1f, 0.1f, 0.12f, 1.0f),
                                glm::vec3(0.36f, 0.12f, 0.12f));
 
+  root.add<CombatRecord>();
+  // Sight radius and half-angle come from the difficulty level (combat/BotDifficulty.cpp).
   auto* brain = root.add<enemy>();
-  brain->maxradius = kSightRadius;
-  brain->maxangle = kSightHalfAngle;
   for (std::string_view c : kBallColours) brain->BallColors.emplace_back(c);
   brain->shotClearance = kBallRadius;
   brain->seeThroughLayers = pb::layer_bit(kPaintballLayer);

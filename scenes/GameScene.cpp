@@ -1,6 +1,8 @@
 #include "scenes/GameScene.h"
 
+#include <map>
 #include <memory>
+#include <mutex>
 
 #include <glm/gtc/quaternion.hpp>
 
@@ -16,9 +18,23 @@
 namespace scenes {
 namespace {
 
-std::optional<ArenaData>& match_arena() {
-  static std::optional<ArenaData> arena;
-  return arena;
+// Arenas read so far, by file; matches on several threads share them, read-only once loaded.
+std::mutex& arenas_lock() {
+  static std::mutex lock;
+  return lock;
+}
+std::map<std::string, ArenaData>& loaded_arenas() {
+  static std::map<std::string, ArenaData> arenas;
+  return arenas;
+}
+
+const ArenaData* load_arena(const std::string& path, std::string& error) {
+  std::lock_guard<std::mutex> hold(arenas_lock());
+  auto& arenas = loaded_arenas();
+  if (auto it = arenas.find(path); it != arenas.end()) return &it->second;
+  auto arena = LoadArena(path, error);
+  if (!arena) return nullptr;
+  return &arenas.emplace(path, std::move(*arena)).first->second;
 }
 
 glm::quat yaw_rotation(float degrees) {
@@ -27,19 +43,16 @@ glm::quat yaw_rotation(float degrees) {
 
 }  // namespace
 
-bool LoadMatchArena(std::string& error) {
-  if (match_arena()) return true;
-  match_arena() = LoadArena(MatchArenaPath(), error);
-  return match_arena().has_value();
-}
+bool LoadMatchArena(std::string& error) { return load_arena(MatchArenaPath(), error) != nullptr; }
 
 void BuildGameScene(pb::World& w) {
   std::string error;
-  if (!LoadMatchArena(error)) {
+  const ArenaData* loaded = load_arena(MatchArenaPath(), error);
+  if (!loaded) {
     pb::log::error("gameScene: " + error);
     return;
   }
-  const ArenaData& arena = *match_arena();
+  const ArenaData& arena = *loaded;
 
   MatchCore m = BuildMatchCore(w, arena.spawn_points.front().position + glm::vec3(0, kBodyCentre, 0));
 

@@ -5,6 +5,7 @@
 #include "combat/ObjectPooling.h"
 #include "kit/SoundControllerPrefab.h"
 #include "match/AIManager.h"
+#include "match/CombatRecord.h"
 #include "match/GameHandler.h"
 #include "platform/core/World.h"
 #include "platform/physics/Collider.h"
@@ -67,6 +68,7 @@ void BuildTargetRange(pb::World& w) {
     bot->transform().set_position({x, kBodyCentre, 10.0f});
     bot->add<pb::CapsuleCollider>(0.5f, 2.0f);
     bot->add<pb::Rigidbody>(70.0f)->set_kinematic(true);
+    bot->add<CombatRecord>()->DisplayName = name;
     bot->add<pb::MeshRenderer>(pb::Primitive::Capsule, glm::vec4(0.8f, 0.3f, 0.3f, 1.0f),
                                glm::vec3(1.0f, 2.0f, 1.0f));
     m.roster->EnemiesList.push_back(bot);

@@ -4,6 +4,7 @@
 #include "combat/ObjectPooling.h"
 #include "combat/PBbehaviour.h"
 #include "combat/enemy.h"
+#include "match/CombatRecord.h"
 #include "match/AIManager.h"
 #include "match/GameHandler.h"
 #include "platform/nav/NavMeshAgent.h"
@@ -153,6 +154,11 @@ TEST_F(EnemyTest, KillCreditAndMessages) {
   EXPECT_EQ(std::count(roster->EnemiesList.begin(), roster->EnemiesList.end(),
                        pb::Handle<pb::Object>(&victim->object())), 0);
   EXPECT_NE(world.find("Ragdoll(Clone)"), nullptr);
+  const CombatRecord* mine = roster->heroplayer->get<CombatRecord>();
+  EXPECT_EQ(mine->Hits, 1);
+  EXPECT_EQ(mine->Kills, 1);
+  EXPECT_EQ(mine->LongestStreak, 1);
+  EXPECT_EQ(victim->object().get<CombatRecord>()->Deaths, 1);
 
   enemy* second = bot_at({-10, 1, 0}, 0, "Juno");
   second->Health = 5;
