@@ -86,7 +86,8 @@ PlayerRig BuildPlayer(pb::World& w, const Hud& hud, glm::vec3 position) {
   rig.gun->dryFireSound = dry->add<pb::AudioSource>();
   rig.gun->dryFireSound->set_clip(sounds.DryFire);
   rig.gun->hitMarker = hud.hit_marker;
-  pb::Object* tick = w.create_object("HitSound", &rig.view->transform());
+  // On the camera, not the gun view: a ball still in flight may land while the player is out.
+  pb::Object* tick = w.create_object("HitSound", &rig.camera->transform());
   rig.gun->hitSound = tick->add<pb::AudioSource>();
   rig.gun->hitSound->set_clip(sounds.HitMarker);
   rig.gun->hitSound->set_volume(0.7f);
