@@ -9,6 +9,7 @@
 #include "app/UiScript.h"
 #include "platform/core/Log.h"
 #include "platform/services/Files.h"
+#include "scenes/FrontEnd.h"
 #include "scenes/GameScene.h"
 #include "scenes/SceneList.h"
 
@@ -43,7 +44,7 @@ std::optional<int> Session::start(const ParseResult& parsed) {
   if (!opt.data_dir.empty()) pb::set_persistent_data_path(opt.data_dir);
 
   // A broken arena file is a broken installation: say which file and what is wrong, and stop.
-  if (std::string error; (parsed.simulate || opt.scene == "gameScene") && !scenes::LoadMatchArena(error)) {
+  if (std::string error; !scenes::LoadMatchArena(error)) {
     std::fprintf(stderr, "paintball: %s\n", error.c_str());
     return 2;
   }
@@ -60,6 +61,10 @@ std::optional<int> Session::start(const ParseResult& parsed) {
     pb::log::add_sink(log_file_.get());
   else
     log_file_.reset();
+
+  scenes::FrontEnd front_end = scenes::FrontEnd::Game;
+  scenes::ParseFrontEnd(opt.front_end, front_end);
+  scenes::SetFrontEnd(front_end);
 
   seed = opt.seed ? *opt.seed : clock_seed();
   world.random().reseed(seed);

@@ -171,17 +171,18 @@ Hud BuildHud(pb::World& w) {
   h.end_menu = panel(w, "MatchEndedMenu", root, "MATCH OVER");
   pb::Transform* ebox = h.end_menu->transform().find("Box");
   ebox->object().get<pb::UiRect>()->size_delta = {460.0f, 540.0f};
-  h.end_result = ebox->find("Title")->object().get<pb::Text>();
-  h.end_place = label(w, "Place", ebox, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 150.0f}, {420.0f, 36.0f},
-                      28.0f, "");
+  h.end_result = label(w, "Verdict", ebox, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 165.0f}, {420.0f, 50.0f},
+                       44.0f, "");
+  h.end_place = label(w, "Place", ebox, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 128.0f}, {420.0f, 32.0f},
+                      26.0f, "");
   h.end_place->colour = {1.0f, 0.85f, 0.2f, 1.0f};
-  label(w, "KillsCaption", ebox, {0.5f, 0.5f}, {1.0f, 0.5f}, {-10.0f, 105.0f}, {180.0f, 40.0f}, 28.0f,
+  label(w, "KillsCaption", ebox, {0.5f, 0.5f}, {1.0f, 0.5f}, {-10.0f, 90.0f}, {180.0f, 40.0f}, 28.0f,
         "KILLS", pb::TextAlign::Right);
-  h.end_kills = label(w, "Kills", ebox, {0.5f, 0.5f}, {0.0f, 0.5f}, {10.0f, 105.0f}, {180.0f, 40.0f},
+  h.end_kills = label(w, "Kills", ebox, {0.5f, 0.5f}, {0.0f, 0.5f}, {10.0f, 90.0f}, {180.0f, 40.0f},
                       34.0f, "0", pb::TextAlign::Left);
-  label(w, "CoinsCaption", ebox, {0.5f, 0.5f}, {1.0f, 0.5f}, {-10.0f, 60.0f}, {180.0f, 40.0f}, 28.0f,
+  label(w, "CoinsCaption", ebox, {0.5f, 0.5f}, {1.0f, 0.5f}, {-10.0f, 50.0f}, {180.0f, 40.0f}, 28.0f,
         "COINS", pb::TextAlign::Right);
-  h.end_coins = label(w, "Coins", ebox, {0.5f, 0.5f}, {0.0f, 0.5f}, {10.0f, 60.0f}, {180.0f, 40.0f},
+  h.end_coins = label(w, "Coins", ebox, {0.5f, 0.5f}, {0.0f, 0.5f}, {10.0f, 50.0f}, {180.0f, 40.0f},
                       34.0f, "0", pb::TextAlign::Left);
   h.end_stats = label(w, "Stats", ebox, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 5.0f}, {440.0f, 50.0f},
                       20.0f, "");
