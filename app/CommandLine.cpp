@@ -42,17 +42,12 @@ ParseResult parse_command_line(int argc, const char* const* argv,
                         ->check(CLI::PositiveNumber);
   cli.add_flag("--autopilot", o.autopilot,
                "With a window: the player is driven by the autopilot instead of the devices");
-  std::vector<std::string> presses;
-  cli.add_option("--press", presses,
-                 "Click the button on the object NAME at frame N, as NAME@N (repeatable; for "
-                 "screenshots of the panels)")
-      ->check([](const std::string& v) {
-        const auto at = v.rfind('@');
-        if (at == std::string::npos || at == 0 || at + 1 == v.size() ||
-            v.size() - at - 1 > 18 || v.find_first_not_of("0123456789", at + 1) != std::string::npos)
-          return std::string("expected NAME@FRAME, e.g. PauseButton@600");
-        return std::string();
-      });
+  cli.add_option("--script", o.script,
+                 "Run the UI script FILE against the game (clicks, keys, waits, checks, "
+                 "screenshots) and exit 0 when every step passed, 1 naming the first that failed")
+      ->check(CLI::ExistingFile);
+  cli.add_option("--front-end", o.front_end, "Which launch screen and main menu to show: game or kit")
+      ->check(CLI::IsMember({"game", "kit"}));
   screenshot_opt->needs(frames_opt);
   screenshot_opt->excludes("--headless");
   bench_opt->excludes("--headless");
@@ -86,10 +81,6 @@ ParseResult parse_command_line(int argc, const char* const* argv,
   if (*seed_opt || (simulate->parsed() && simulate->count("--seed"))) o.seed = seed;
   if (*frames_opt) o.frames = frames;
   if (*bench_opt) o.bench_frames = bench;
-  for (const std::string& p : presses) {
-    const auto at = p.rfind('@');
-    o.presses.emplace_back(p.substr(0, at), std::stoull(p.substr(at + 1)));
-  }
   o.scene_given = cli.count("--scene") > 0;
   if (simulate->parsed()) {
     o.headless = true;

@@ -6,8 +6,10 @@
 #include <filesystem>
 #include <string>
 
+#include "app/UiScript.h"
 #include "platform/core/Log.h"
 #include "platform/services/Files.h"
+#include "scenes/FrontEnd.h"
 #include "scenes/GameScene.h"
 #include "scenes/SceneList.h"
 
@@ -28,6 +30,11 @@ bool interrupted() { return g_interrupted != 0; }
 Session::Session() { scenes::register_all(world); }
 
 Session::~Session() {
+  if (services_installed_) {
+    pb::set_advertising(nullptr);
+    pb::set_dialogs(nullptr);
+    advertising.set_world(nullptr);
+  }
   if (log_file_) pb::log::remove_sink(log_file_.get());
   if (terminal_) pb::log::remove_sink(terminal_.get());
 }
@@ -37,7 +44,7 @@ std::optional<int> Session::start(const ParseResult& parsed) {
   if (!opt.data_dir.empty()) pb::set_persistent_data_path(opt.data_dir);
 
   // A broken arena file is a broken installation: say which file and what is wrong, and stop.
-  if (std::string error; (parsed.simulate || opt.scene == "gameScene") && !scenes::LoadMatchArena(error)) {
+  if (std::string error; !scenes::LoadMatchArena(error)) {
     std::fprintf(stderr, "paintball: %s\n", error.c_str());
     return 2;
   }
@@ -55,11 +62,50 @@ std::optional<int> Session::start(const ParseResult& parsed) {
   else
     log_file_.reset();
 
+  scenes::FrontEnd front_end = scenes::FrontEnd::Game;
+  scenes::ParseFrontEnd(opt.front_end, front_end);
+  scenes::SetFrontEnd(front_end);
+
   seed = opt.seed ? *opt.seed : clock_seed();
   world.random().reseed(seed);
   std::signal(SIGINT, on_interrupt);
   std::signal(SIGTERM, on_interrupt);
   return std::nullopt;
+}
+
+void Session::install_desktop_services() {
+  advertising.set_world(&world);
+  pb::set_advertising(&advertising);
+  pb::set_dialogs(&dialogs);
+  services_installed_ = true;
+}
+
+bool LoadScriptOption(Session& session, const Options& options, std::optional<ScriptRunner>& runner,
+                      std::function<bool(std::string_view)> press_key,
+                      std::function<bool(const std::string&, std::string&)> screenshot) {
+  if (options.script.empty()) return true;
+  std::string error;
+  std::optional<Script> script = load_script(options.script, error);
+  if (!script) {
+    std::fprintf(stderr, "paintball --script: %s\n", error.c_str());
+    return false;
+  }
+  ScriptRunner::Hooks hooks;
+  hooks.press_key = std::move(press_key);
+  hooks.screenshot = std::move(screenshot);
+  runner.emplace(session.world, session.input, std::move(*script), std::move(hooks));
+  return true;
+}
+
+int FinishScript(std::optional<ScriptRunner>& runner, int status) {
+  if (!runner) return status;
+  runner->game_stopped();
+  if (runner->failed()) {
+    std::fprintf(stderr, "paintball --script: %s\n", runner->failure().c_str());
+    return 1;
+  }
+  pb::log::info("Script passed");
+  return status;
 }
 
 }  // namespace app

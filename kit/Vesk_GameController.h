@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "kit/CurrencyTypes.h"
+#include "kit/Vesk_StoreManager.h"  // CurrencyTypes
 #include "platform/core/Behaviour.h"
 #include "platform/core/Handle.h"
 #include "platform/core/Object.h"

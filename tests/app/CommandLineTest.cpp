@@ -31,10 +31,10 @@ TEST(CommandLineTest, ExitStatusOfEachKindOfCommandLine) {
       {{"--headless", "--frames", "5", "--screenshot", "out.png"}, 2},
       {{"--headless", "--bench-frames", "100"}, 2},
       {{"--width", "100"}, 2},
-      {{"--press", "PauseButton@600", "--press", "Resume@900", "--autopilot"}, std::nullopt},
-      {{"--press", "PauseButton"}, 2},
-      {{"--press", "@600"}, 2},
-      {{"--press", "PauseButton@soon"}, 2},
+      {{"--script", PB_TEST_DATA_DIR "/scripts/pause.txt", "--headless"}, std::nullopt},
+      {{"--script", "/no/such/script.txt"}, 2},
+      {{"--front-end", "kit"}, std::nullopt},
+      {{"--front-end", "other"}, 2},
   };
   for (const Case& c : cases) {
     std::string line;
@@ -60,14 +60,13 @@ TEST(CommandLineTest, ValuesReachTheOptions) {
   EXPECT_FALSE(parse({}).options.scene_given);
   EXPECT_FALSE(parse({}).options.seed);
 
-  const app::Options w = parse({"--width", "800", "--height", "600", "--bench-frames", "50", "--press",
-                                "Resume@12", "--press", "Home@90"})
+  const app::Options w = parse({"--width", "800", "--height", "600", "--bench-frames", "50", "--front-end", "kit"})
                              .options;
   EXPECT_EQ(w.width, 800);
   EXPECT_EQ(w.height, 600);
   EXPECT_EQ(w.bench_frames, 50u);
-  const std::vector<std::pair<std::string, std::uint64_t>> presses{{"Resume", 12}, {"Home", 90}};
-  EXPECT_EQ(w.presses, presses);
+  EXPECT_EQ(w.front_end, "kit");
+  EXPECT_EQ(parse({}).options.front_end, "game");
 }
 
 }  // namespace
