@@ -131,6 +131,24 @@ Hud BuildHud(pb::World& w) {
                             {1.0f, 1.0f, 1.0f, 0.9f});
   cursor->shape = "crosshair";
   h.aim_cursor = &cursor->object();
+  pb::Image* marker = image(w, "HitMarker", root, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {40.0f, 40.0f},
+                            {1.0f, 0.25f, 0.2f, 1.0f});
+  marker->shape = "crosshair";
+  marker->object().get<pb::UiRect>()->rotation_degrees = 45.0f;  // an X
+  h.hit_marker = &marker->object();
+  h.hit_marker->set_active(false);
+
+  // The indicator: a pivot at the centre of the view, turned by the game, with a bar near the
+  // edge of a circle around the cursor.
+  pb::Object* pivot = pb::ui::make_widget(w, "HitIndicator", root);
+  place(pivot, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {10.0f, 10.0f});
+  image(w, "Arrow", &pivot->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 230.0f}, {90.0f, 14.0f},
+        {1.0f, 0.2f, 0.15f, 0.9f});
+  h.hit_indicator = pivot;
+  h.hit_indicator->set_active(false);
+  h.hit_tint = image(w, "HitTint", root, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {0, 0}, {0.8f, 0.0f, 0.0f, 0.0f});
+  h.hit_tint->object().get<pb::UiRect>()->stretch_to_parent();
+  h.hit_tint->enabled = false;
 
   pb::Object* messages = pb::ui::make_widget(w, "Messages", root);
   place(messages, {1.0f, 1.0f}, {1.0f, 1.0f}, {-20.0f, -90.0f}, {420.0f, 300.0f});
@@ -152,17 +170,25 @@ Hud BuildHud(pb::World& w) {
 
   h.end_menu = panel(w, "MatchEndedMenu", root, "MATCH OVER");
   pb::Transform* ebox = h.end_menu->transform().find("Box");
+  ebox->object().get<pb::UiRect>()->size_delta = {460.0f, 540.0f};
+  h.end_result = label(w, "Verdict", ebox, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 165.0f}, {420.0f, 50.0f},
+                       44.0f, "");
+  h.end_place = label(w, "Place", ebox, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 128.0f}, {420.0f, 32.0f},
+                      26.0f, "");
+  h.end_place->colour = {1.0f, 0.85f, 0.2f, 1.0f};
   label(w, "KillsCaption", ebox, {0.5f, 0.5f}, {1.0f, 0.5f}, {-10.0f, 90.0f}, {180.0f, 40.0f}, 28.0f,
         "KILLS", pb::TextAlign::Right);
   h.end_kills = label(w, "Kills", ebox, {0.5f, 0.5f}, {0.0f, 0.5f}, {10.0f, 90.0f}, {180.0f, 40.0f},
                       34.0f, "0", pb::TextAlign::Left);
-  label(w, "CoinsCaption", ebox, {0.5f, 0.5f}, {1.0f, 0.5f}, {-10.0f, 40.0f}, {180.0f, 40.0f}, 28.0f,
+  label(w, "CoinsCaption", ebox, {0.5f, 0.5f}, {1.0f, 0.5f}, {-10.0f, 50.0f}, {180.0f, 40.0f}, 28.0f,
         "COINS", pb::TextAlign::Right);
-  h.end_coins = label(w, "Coins", ebox, {0.5f, 0.5f}, {0.0f, 0.5f}, {10.0f, 40.0f}, {180.0f, 40.0f},
+  h.end_coins = label(w, "Coins", ebox, {0.5f, 0.5f}, {0.0f, 0.5f}, {10.0f, 50.0f}, {180.0f, 40.0f},
                       34.0f, "0", pb::TextAlign::Left);
+  h.end_stats = label(w, "Stats", ebox, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 5.0f}, {440.0f, 50.0f},
+                      20.0f, "");
   h.end_coins->colour = {1.0f, 0.85f, 0.2f, 1.0f};
-  h.end_replay = button(w, "gameReplay", ebox, {0.0f, -40.0f}, "REPLAY");
-  h.end_home = button(w, "gotoHome", ebox, {0.0f, -110.0f}, "HOME");
+  h.end_replay = button(w, "gameReplay", ebox, {0.0f, -90.0f}, "REPLAY");
+  h.end_home = button(w, "gotoHome", ebox, {0.0f, -170.0f}, "HOME");
   h.end_home->cancel = true;  // Esc on the end panel goes home
   return h;
 }
@@ -174,6 +200,9 @@ void ConnectMatchController(const Hud& h, GameHandler& g) {
   g.Showtimer = h.timer;
   g.killsCount = h.end_kills;
   g.CoinsCount = h.end_coins;
+  g.ResultText = h.end_result;
+  g.PlaceText = h.end_place;
+  g.StatsText = h.end_stats;
   g.PauseMenu = h.pause_menu;
   g.GameMatchEndedMenu = h.end_menu;
   g.canvasPanel_transform = h.messages;

@@ -13,6 +13,7 @@
 #include "platform/core/Object.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/core/World.h"
+#include "match/SceneTags.h"
 #include "scenes/Effects.h"
 #include "scenes/FigureMotion.h"
 #include "scenes/Models.h"
@@ -20,7 +21,6 @@
 namespace scenes {
 namespace {
 
-constexpr float kBallRadius = 0.1f;
 constexpr float kBallMass = 0.05f;
 constexpr float kSplashDiameter = 0.7f;
 // Templates wait far below the arena; clones are placed where they are wanted.
@@ -62,8 +62,9 @@ const pb::Prefab& PaintballPrefab(std::string_view colour) {
                  look->cast_shadow = false;
                  fx->trail->set_active(false);
                  root.add<PBbehaviour>()->ptag = tag;
+                 root.set_layer(kPaintballLayer);
                },
-               kParking, glm::quat(1, 0, 0, 0), "PB"};
+               kParking, glm::quat(1, 0, 0, 0), std::string(tags::kPaintball)};
   return prefabs.emplace(tag, std::move(p)).first->second;
 }
 
@@ -101,7 +102,7 @@ const pb::Prefab& RagdollPrefab() {
         motion->mode = FigureMotion::Mode::Slump;
         BuildFigure(root.world(), &root.transform(), FigureColours{}, glm::vec3(0.0f), &motion->joints);
       },
-      kParking, glm::angleAxis(glm::radians(12.0f), glm::vec3(1, 0, 0)), "raggdoll"};
+      kParking, glm::angleAxis(glm::radians(12.0f), glm::vec3(1, 0, 0)), std::string(tags::kRagdoll)};
   return prefab;
 }
 
@@ -112,7 +113,7 @@ std::vector<ObjectPooling::Pool> MatchPools() {
     const std::string tag = std::string(c) + "Splash";
     pools.push_back({tag, &SplashPrefab(tag), 30});
   }
-  pools.push_back({"raggdoll", &RagdollPrefab(), 6});
+  pools.push_back({std::string(tags::kRagdoll), &RagdollPrefab(), 6});
   return pools;
 }
 
