@@ -175,7 +175,7 @@ constexpr glm::vec4 kGloves{0.1f, 0.1f, 0.11f, 1.0f};
 constexpr glm::vec4 kPack{0.14f, 0.15f, 0.16f, 1.0f};
 constexpr float kHips = 1.0f;         // above the feet
 constexpr float kShoulder = 0.68f;    // above the hips
-constexpr float kArmLength = 0.58f;
+constexpr float kArmLength = 0.7f;
 
 // The turn that points a limb hanging along -Y toward `direction` (in its parent's frame).
 glm::quat reach(glm::vec3 direction) {
@@ -223,7 +223,7 @@ pb::Object* BuildGunModel(pb::World& w, int gun_index, pb::Transform* parent) {
 }
 
 pb::Object* BuildFigure(pb::World& w, pb::Transform* parent, const FigureColours& c, glm::vec3 feet,
-                        FigureJoints* joints) {
+                        FigureJoints* joints, const FigurePose& pose) {
   pb::Object* root = w.create_object("Figure", parent);
   root->transform().set_local_position(feet);
   pb::Transform& r = root->transform();
@@ -242,7 +242,8 @@ pb::Object* BuildFigure(pb::World& w, pb::Transform* parent, const FigureColours
   }
 
   // Everything above the hips turns together when the figure leans.
-  pb::Object* body = joint(w, r, "Body", {0.0f, kHips, 0.0f});
+  const glm::quat lean = pitch(pose.lean_degrees);
+  pb::Object* body = joint(w, r, "Body", {0.0f, kHips, 0.0f}, lean);
   pb::Transform& b = body->transform();
   part(w, b, {"TrousersHips", Primitive::Box, {0.44f, 0.18f, 0.26f}, {0.0f, 0.02f, 0.0f}}, c.trousers);
   part(w, b, {"JerseyTorso", Primitive::Capsule, {0.48f, 0.74f, 0.48f}, {0.0f, 0.42f, 0.0f}, kNoTurn, Surface::Plain,
@@ -255,7 +256,8 @@ pb::Object* BuildFigure(pb::World& w, pb::Transform* parent, const FigureColours
          {0.85f, 0.85f, 0.8f, 1.0f});
 
   // The head: skin, a cap in the jersey colour, a mask over mouth and jaw, goggles on a strap.
-  pb::Object* head = joint(w, b, "Head", {0.0f, 0.79f, 0.0f});
+  // The head keeps looking ahead whatever the lean.
+  pb::Object* head = joint(w, b, "Head", {0.0f, 0.79f, 0.0f}, glm::inverse(lean));
   pb::Transform& h = head->transform();
   part(w, h, {"SkinNeck", Primitive::Cylinder, {0.13f, 0.12f, 0.13f}, {0.0f, 0.02f, 0.0f}}, c.skin);
   part(w, h, {"SkinHead", Primitive::Sphere, {0.33f, 0.33f, 0.33f}, {0.0f, 0.21f, 0.0f}, kNoTurn, Surface::Plain,
@@ -275,13 +277,13 @@ pb::Object* BuildFigure(pb::World& w, pb::Transform* parent, const FigureColours
   part(w, h, {"LensGoggles", Primitive::Box, {0.27f, 0.066f, 0.02f}, {0.0f, 0.225f, 0.176f}, kNoTurn, Surface::Metal},
        c.lens);
 
-  // Arms reach forward to hold a gun in front of the chest: the right hand at the grip, the left
-  // under the barrel.
+  // Arms reach for the hands of the pose (given in the hips' frame, the body's leaning one).
   pb::Object* arms[2] = {};
+  const glm::quat unlean = glm::inverse(lean);
   for (int side = 0; side < 2; ++side) {
     const float x = side == 0 ? -0.28f : 0.28f;
     const glm::vec3 shoulder{x, kShoulder, 0.0f};
-    const glm::vec3 hand = side == 0 ? glm::vec3(0.12f, 0.3f, 0.6f) : glm::vec3(0.3f, 0.22f, 0.42f);
+    const glm::vec3 hand = unlean * (side == 0 ? pose.left_hand : pose.right_hand);
     pb::Object* arm = joint(w, b, side == 0 ? "LeftArm" : "RightArm", shoulder, reach(hand - shoulder));
     part(w, arm->transform(), {"JerseyArm", Primitive::Capsule, {0.15f, kArmLength, 0.15f}, {0.0f, -0.26f, 0.0f}},
          c.jersey);

@@ -50,11 +50,20 @@ struct FigureJoints {
   pb::Transform* right_leg = nullptr;
 };
 
-/// Builds a figure under `parent` with its feet at `feet` in the parent's frame, holding a gun in
-/// front of the chest (arms reaching forward). Returns its root ("Figure"); `joints`, when given,
-/// receives the joints its motion turns.
+/// Where a figure's hands are, in the frame of its hips (a unit above its feet): by default on
+/// the grip and under the barrel of a gun held at the hips, 0.45 ahead, as the bots hold theirs.
+/// The body leans forward `lean_degrees` into the aim.
+struct FigurePose {
+  glm::vec3 right_hand{0.02f, -0.08f, 0.42f};
+  glm::vec3 left_hand{-0.02f, -0.01f, 0.64f};
+  float lean_degrees = 14.0f;
+};
+
+/// Builds a figure under `parent` with its feet at `feet` in the parent's frame, its arms
+/// reaching for the hands of `pose`. Returns its root ("Figure"); `joints`, when given, receives
+/// the joints its motion turns.
 pb::Object* BuildFigure(pb::World& world, pb::Transform* parent, const FigureColours& colours, glm::vec3 feet,
-                        FigureJoints* joints = nullptr);
+                        FigureJoints* joints = nullptr, const FigurePose& pose = {});
 /// Paints a figure built by BuildFigure in new colours (parts are found by their names).
 void PaintFigure(pb::Object& figure, const FigureColours& colours);
 

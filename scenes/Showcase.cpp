@@ -78,8 +78,10 @@ void BuildBotShowcase(pb::World& w) {
       auto* animator = bot->add<pb::Animator>();
       animator->set_float("running", static_cast<float>(i));
       motion->animator = animator;
-      pb::Object* gun = BuildGunModel(w, i == 0 ? 0 : 2, &bot->transform());
-      gun->transform().set_local_position({0.3f, 1.25f, 0.45f});
+      // Held as a bot holds it: at the hips, 0.45 ahead, the barrel's end on the centre line.
+      const int model = i == 0 ? 0 : 2;
+      pb::Object* gun = BuildGunModel(w, model, &bot->transform());
+      gun->transform().set_local_position(glm::vec3(0.0f, 1.0f, 0.45f + 0.45f) - GunMuzzle(model));
     }
   }
   camera(w, {0.0f, 1.6f, -2.4f}, {0.0f, 0.95f, 1.0f}, 55.0f);
