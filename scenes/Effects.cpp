@@ -9,6 +9,9 @@
 #include "platform/core/World.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/render/MeshRenderer.h"
+#include "kit/SoundBank.h"
+#include "match/SceneTags.h"
+#include "scenes/MatchAudio.h"
 
 namespace scenes {
 namespace {
@@ -210,6 +213,23 @@ void BallEffects::late_update() {
     trail->transform().set_position(transform().position() - d * (length * 0.5f));
     trail->transform().set_rotation(glm::quat(glm::vec3(0, 1, 0), d));
     trail->transform().set_local_scale({1.0f, length / 0.2f, 1.0f});
+  }
+}
+
+void BallEffects::on_contact(const pb::Contact& contact) {
+  if (!launched_) return;
+  MatchAudio* audio = MatchAudio::Of(world(), audio_);
+  if (!audio) return;
+  const kit::SoundBank& bank = kit::SoundBank::Shared();
+  const pb::Object* other = contact.other;
+  const glm::vec3 at = contact.point_count > 0 ? contact.points[0].point : transform().position();
+  if (other->compare_tag(tags::kEnemy)) {
+    if (other->name() == "player")
+      audio->Play(bank.PlayerHurt, 0.9f);
+    else
+      audio->PlayAt(bank.PaintSplat, at, 0.9f);
+  } else {
+    audio->PlayAt(bank.PaintSplat, at, 0.35f);
   }
 }
 

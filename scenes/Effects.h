@@ -81,9 +81,11 @@ class BallEffects : public pb::Behaviour {
   void on_enable() override;
   void on_disable() override;
   void late_update() override;
+  void on_contact(const pb::Contact& contact) override;
 
  private:
   const pb::Rigidbody* body_ = nullptr;
+  pb::Handle<class MatchAudio> audio_;
   double enabled_at_ = 0.0;
   bool launched_ = false;  // flashed at the muzzle; bursts when it lands
   bool fresh_ = false;

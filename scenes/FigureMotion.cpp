@@ -8,7 +8,9 @@
 #include "platform/core/Time.h"
 #include "platform/core/World.h"
 #include "platform/render/Animator.h"
+#include "scenes/MatchAudio.h"
 #include "scenes/Player.h"
+#include "kit/SoundBank.h"
 
 namespace scenes {
 namespace {
@@ -43,7 +45,10 @@ void FigureMotion::on_enable() {
 }
 
 void FigureMotion::on_disable() {
-  if (mode == Mode::Walk && brain && brain->Health <= 0.0f) dress_downed_figure();
+  if (mode != Mode::Walk || !brain || brain->Health > 0.0f || object().is_pending_destroy()) return;
+  dress_downed_figure();
+  if (MatchAudio* audio = MatchAudio::Of(world(), audio_))
+    audio->PlayAt(kit::SoundBank::Shared().BotDowned, transform().position());
 }
 
 void FigureMotion::dress_downed_figure() const {
@@ -86,8 +91,14 @@ void FigureMotion::late_update() {
   const float target = animator ? std::clamp(animator->get_float("running"), 0.0f, 1.0f) : 0.0f;
   running_ += (target - running_) * std::min(1.0f, kEaseRate * dt);
   if (running_ < 1e-3f && target == 0.0f) running_ = 0.0f;
+  const float before = std::sin(phase_);
   phase_ = std::fmod(phase_ + dt * kStridesPerSecond * kTwoPi * (0.3f + 0.7f * running_), kTwoPi);
   const float s = std::sin(phase_);
+  // A foot lands each time the stride passes its middle.
+  if (running_ > 0.5f && (before < 0.0f) != (s < 0.0f))
+    if (MatchAudio* audio = MatchAudio::Of(world(), audio_))
+      audio->PlayAt(kit::SoundBank::Shared().Footstep, transform().position() - glm::vec3(0.0f, kBodyCentre, 0.0f),
+                    0.5f);
   const float swing = s * kLegSwingDegrees * running_;
   if (joints.left_leg) joints.left_leg->set_local_rotation(turn({1, 0, 0}, swing) * rest_.left_leg);
   if (joints.right_leg) joints.right_leg->set_local_rotation(turn({1, 0, 0}, -swing) * rest_.right_leg);

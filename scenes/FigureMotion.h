@@ -3,12 +3,14 @@
 // little, the body bobs and leans forward, all scaled by the "running" parameter of the
 // Animator on `animator` (eased, so starts and stops are not snaps). Slumping: once the object
 // is enabled the figure sags over a second: knees give, arms fall open, the head drops. A bot
-// keeps its colours; at its death it paints the downed figure that lies where it fell.
+// keeps its colours; at its death it paints the downed figure that lies where it fell. Its steps
+// and its fall are heard where it is.
 #include <optional>
 
 #include <glm/gtc/quaternion.hpp>
 
 #include "platform/core/Behaviour.h"
+#include "platform/core/Handle.h"
 #include "scenes/Models.h"
 
 namespace pb {
@@ -51,6 +53,7 @@ class FigureMotion : public pb::Behaviour {
   float phase_ = 0.0f;
   float running_ = 0.0f;  // eased
   float slump_ = 0.0f;    // seconds since the slump began
+  pb::Handle<class MatchAudio> audio_;
 };
 
 }  // namespace scenes

@@ -12,6 +12,7 @@
 #include "platform/physics/Rigidbody.h"
 #include "platform/render/MeshRenderer.h"
 #include "scenes/Effects.h"
+#include "scenes/MatchAudio.h"
 #include "scenes/Prefabs.h"
 
 namespace scenes {
@@ -25,9 +26,10 @@ MatchCore BuildMatchCore(pb::World& w, glm::vec3 player_position) {
   m.pools->pools = MatchPools();
   // Ragdolls stand on the floor, a body centre below where the bot was.
   m.pools->RagDollOffset = {0.0f, kBodyCentre, 0.0f};
-  w.create_object("Effects")->add<MatchEffects>();
 
   m.player = BuildPlayer(w, m.hud, player_position);
+  w.create_object("Effects")->add<MatchEffects>();
+  w.create_object("MatchAudio")->add<MatchAudio>()->player = m.player.root;
 
   m.roster = w.create_object("AIManager")->add<AIManager>();
   m.roster->heroplayer = m.player.root;

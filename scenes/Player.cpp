@@ -51,6 +51,7 @@ PlayerRig BuildPlayer(pb::World& w, const Hud& hud, glm::vec3 position) {
   rig.camera = w.create_object("Camera", &rig.root->transform());
   rig.camera->transform().set_local_position({0.0f, kEyeHeight - kBodyCentre, 0.0f});
   rig.camera->add<pb::Camera>();
+  rig.camera->add<pb::AudioListener>();
   rig.view = w.create_object("GunView", &rig.camera->transform());
 
   rig.root->add<CombatRecord>()->DisplayName = std::string(names::kYou);
