@@ -515,7 +515,7 @@ void Renderer::submit() {
 
 void Renderer::finish() const { glFinish(); }
 
-bool Renderer::write_png(const std::string& path, std::string& error) const {
+bool Renderer::read_pixels(std::vector<std::uint8_t>& rgb, glm::ivec2& size, std::string& error) const {
   const int w = size_.x, h = size_.y;
   std::vector<std::uint8_t> rgba(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -524,14 +524,22 @@ bool Renderer::write_png(const std::string& path, std::string& error) const {
     error = "reading the frame back failed";
     return false;
   }
-  // GL's rows run bottom up; a PNG's top down. The alpha channel is dropped.
-  std::vector<std::uint8_t> rgb(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 3);
+  // GL's rows run bottom up; pictures' top down. The alpha channel is dropped.
+  rgb.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 3);
   for (int y = 0; y < h; ++y) {
     const std::uint8_t* src = &rgba[static_cast<std::size_t>(h - 1 - y) * static_cast<std::size_t>(w) * 4];
     std::uint8_t* dst = &rgb[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) * 3];
     for (int x = 0; x < w; ++x) std::memcpy(dst + x * 3, src + x * 4, 3);
   }
-  if (!stbi_write_png(path.c_str(), w, h, 3, rgb.data(), w * 3)) {
+  size = size_;
+  return true;
+}
+
+bool Renderer::write_png(const std::string& path, std::string& error) const {
+  std::vector<std::uint8_t> rgb;
+  glm::ivec2 size{0};
+  if (!read_pixels(rgb, size, error)) return false;
+  if (!stbi_write_png(path.c_str(), size.x, size.y, 3, rgb.data(), size.x * 3)) {
     error = "cannot write '" + path + "'";
     return false;
   }

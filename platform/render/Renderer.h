@@ -7,7 +7,9 @@
 // A frame is two calls: prepare() builds the draw lists on the CPU (timed on its own, so its cost
 // shows apart from the driver's), submit() hands them to GL.
 #include <memory>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
@@ -60,6 +62,8 @@ class Renderer {
   void finish() const;
   /// Writes the frame just drawn (before the buffers are swapped) as a PNG.
   bool write_png(const std::string& path, std::string& error) const;
+  /// The frame just drawn as rows of RGB bytes, top row first; its size in pixels in `size`.
+  bool read_pixels(std::vector<std::uint8_t>& rgb, glm::ivec2& size, std::string& error) const;
 
   Lighting lighting;
   const DrawLists& draw_lists() const { return lists_; }
