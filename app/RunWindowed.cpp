@@ -128,9 +128,12 @@ int run_windowed(Session& session, const Options& opt) {
     const double real_dt = std::chrono::duration<double>(start - last).count();
     last = start;
     devices.begin_frame(static_cast<float>(real_dt));
+    // A script that has ended still draws the frame of its last screenshot.
+    bool script_over = false;
     if (runner) {
       runner->set_screen(glm::vec2(window->drawable_size()));
-      if (!runner->before_step()) break;
+      script_over = !runner->before_step();
+      if (script_over && pending_shot.empty()) break;
     }
     const auto before_update = clock::now();
     world.step(fixed_frames ? kHeadlessFrameTime : real_dt);
@@ -161,6 +164,7 @@ int run_windowed(Session& session, const Options& opt) {
       pending_shot.clear();
     }
     window->swap();
+    if (script_over) break;
     if (bench) {
       renderer->finish();
       if (frame >= first_measured) {

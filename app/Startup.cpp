@@ -13,6 +13,7 @@
 #include "platform/core/Log.h"
 #include "platform/services/Files.h"
 #include "progress/SaveData.h"
+#include "scenes/FrontEnd.h"
 #include "scenes/GameScene.h"
 #include "scenes/SceneList.h"
 
@@ -82,7 +83,7 @@ std::optional<int> Session::start(const ParseResult& parsed) {
   }
 
   // A broken arena file is a broken installation: say which file and what is wrong, and stop.
-  if (std::string error; (parsed.simulate || opt.scene == "gameScene") && !scenes::LoadMatchArena(error)) {
+  if (std::string error; !scenes::LoadMatchArena(error)) {
     std::fprintf(stderr, "paintball: %s\n", error.c_str());
     return 2;
   }
@@ -106,6 +107,10 @@ std::optional<int> Session::start(const ParseResult& parsed) {
     pb::log::add_sink(log_file_.get());
   else
     log_file_.reset();
+
+  scenes::FrontEnd front_end = scenes::FrontEnd::Game;
+  scenes::ParseFrontEnd(opt.front_end, front_end);
+  scenes::SetFrontEnd(front_end);
 
   seed = opt.seed ? *opt.seed : clock_seed();
   world.random().reseed(seed);

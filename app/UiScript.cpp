@@ -232,6 +232,8 @@ bool ScriptRunner::before_step() {
     if (o == Outcome::Failed) return false;
     ++next_;
     step_started_ = false;
+    // A screenshot is of this frame: the steps after it wait for the next one.
+    if (step.kind == ScriptStep::Kind::Screenshot) return !done();
   }
   return false;
 }

@@ -14,7 +14,8 @@
 //   expect-text "..." [within S]  a shown label reads exactly this
 //   expect-save FIELD VALUE       the save file on disk holds VALUE in FIELD (UserCoins,
 //                                 isPlayerUnlocked[1], ...)
-//   screenshot FILE               write the next drawn frame as a PNG (skipped without a window)
+//   screenshot FILE               write this frame as a PNG once it is drawn (skipped without a
+//                                 window); the next step runs in the next frame
 //
 // Seconds are decimal numbers; S in 0..3600.
 #include <cstdint>

@@ -21,13 +21,6 @@ namespace scenes {
 namespace {
 
 // The four guns of the weapon selection, each with its own feel.
-struct GunDesign {
-  const char* name;
-  int damage;
-  int fire_rate;
-  glm::vec3 size;
-  glm::vec4 colour;
-};
 constexpr GunDesign kGuns[] = {
     {"Splatter", 10, 4, {0.06f, 0.08f, 0.34f}, {0.20f, 0.22f, 0.26f, 1.0f}},  // all-rounder
     {"Hornet", 6, 8, {0.05f, 0.07f, 0.28f}, {0.95f, 0.78f, 0.10f, 1.0f}},     // sprays fast
@@ -40,6 +33,8 @@ constexpr float kAimConvergence = 12.0f;
 constexpr glm::vec3 kGunInEye{0.22f, -0.22f, 0.62f};
 
 }  // namespace
+
+std::span<const GunDesign> GunDesigns() { return kGuns; }
 
 PlayerRig BuildPlayer(pb::World& w, const Hud& hud, glm::vec3 position) {
   PlayerRig rig;

@@ -72,8 +72,10 @@ class PhysicsWorld final : public System {
   void sync_transforms();
 
   /// Colliders on layers in `layer_mask` that overlap or touch the sphere, written to `results`
-  /// from the front. Returns how many were written: never more than results.size(); further
-  /// overlaps are not reported. Each collider is reported once.
+  /// from the front in the order the colliders first joined the world. Returns how many were
+  /// written: never more than results.size(); the later ones beyond that are not reported. Each
+  /// collider is reported once. Queries test the live bodies' own shapes (the static ones gathered
+  /// once, again only when one comes, goes or moves), not the broadphase.
   /// `radius` in units [Limit: > 0].
   int overlap_sphere(glm::vec3 center, float radius, std::span<Collider*> results,
                      std::uint32_t layer_mask = kAllLayers);

@@ -52,7 +52,7 @@ AdvertCountdown* show_advert(World& world, const char* name, const char* title, 
   overlay::Panel panel = overlay::make_panel(world, name, overlay::kAdvertOrder, {720.0f, 400.0f}, kAdCover);
   overlay::add_label(world, panel.box, "Title", title, 150.0f, 40.0f, kHeadline);
   overlay::add_label(world, panel.box, "Advert", "PAINTBALL ARENA", 70.0f, 44.0f, colours::white);
-  overlay::add_label(world, panel.box, "Pitch", "Four markers, six bots, one yard.\nUnlock the Tempest today.",
+  overlay::add_label(world, panel.box, "Pitch", "Four markers, six bots, one yard.\nUnlock the Marksman today.",
                      0.0f, 24.0f, kBody);
   Text* countdown = overlay::add_label(world, panel.box, "Countdown", "", -70.0f, 24.0f, kBody);
   World::BuildScope scope(world);
@@ -87,7 +87,7 @@ void show_banner(World& world) {
   Object* text = ui::make_widget(world, "Text", &strip->transform());
   text->get<UiRect>()->stretch_to_parent();
   auto* t = text->add<Text>();
-  t->text = "<color=#FFD633>AD</color>  Paintball Arena: the Tempest fires eight a second";
+  t->text = "<color=#FFD633>AD</color>  Paintball Arena: the Hornet fires eight a second";
   t->font_size = 22.0f;
   world.keep_across_loads(root);
 }
