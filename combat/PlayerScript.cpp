@@ -50,7 +50,7 @@ void PlayerScript::update() {
     if (rotationTime > 1.0f) rotating = false;
   }
   checkHealth();
-  ColourHealthBar(healthFiller, Health);
+  ColourHealthBar(healthFiller.get(), Health);
 }
 
 void PlayerScript::checkHealth() {
@@ -63,7 +63,7 @@ void PlayerScript::checkHealth() {
   } else if (mode == GameModes::WAR) {
     death_handled_ = true;
     set_shown(Player, false);
-    set_shown(aimCursor, false);
+    set_shown(aimCursor.get(), false);
     stopCamMovement();
     AIManager* roster = AIManager::Instance();
     const int points = roster ? static_cast<int>(roster->spawnPoints.size()) : 0;
@@ -112,10 +112,10 @@ pb::Routine PlayerScript::RespawnPlayer() {
       object().transform().set_position(point->transform().position());
   if (gun) gun->set_enabled(true);
   set_shown(Player, true);
-  set_shown(aimCursor, true);
+  set_shown(aimCursor.get(), true);
   Health = kRespawnHealth;
   if (healthFiller) healthFiller->set_fill_amount(1.0f);
-  set_shown(DeathCam, false);
+  set_shown(DeathCam.get(), false);
 }
 
 void PlayerScript::stopCamMovement() { set_shown(PlayerMovement, false); }
