@@ -11,6 +11,7 @@
 #include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/ui/Widgets.h"
 #include "scenes/Effects.h"
 #include "scenes/MatchAudio.h"
 #include "scenes/Prefabs.h"
