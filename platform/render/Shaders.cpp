@@ -192,8 +192,8 @@ void main() {
   albedo *= board_shade * (0.86 + 0.2 * grain) * (1.0 - 0.6 * max(seam(q.y / 0.3, 0.035), butt));
 #elif PB_LOOK == 2  // concrete: mottled, with form lines every 1.2 units
   vec4 nz = texture(u_noise, fc * 0.11 + seed);
-  float pits = step(0.8, nz.a);
-  albedo *= (0.8 + 0.32 * nz.r) * (1.0 - 0.18 * pits) * (1.0 - 0.25 * seam(fc.y / 1.2, 0.01));
+  float pits = smoothstep(0.78, 0.86, texture(u_noise, fc * 0.9).a);
+  albedo *= (0.8 + 0.32 * nz.r) * (1.0 - 0.12 * pits) * (1.0 - 0.25 * seam(fc.y / 1.2, 0.01));
 #elif PB_LOOK == 3  // inflatable: glossy vinyl tubes, bulging between their seams
   float bulge = sin(3.14159 * fract(fc.y / 0.5));
   albedo *= (0.78 + 0.28 * bulge) * (1.0 - 0.3 * seam(fc.y / 0.5, 0.02));
