@@ -4,7 +4,7 @@
 #include "platform/core/Object.h"
 #include "platform/core/World.h"
 
-pb::Handle<ObjectPooling> ObjectPooling::instance;
+thread_local pb::Handle<ObjectPooling> ObjectPooling::instance;
 
 void ObjectPooling::awake() { instance = this; }
 

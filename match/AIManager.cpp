@@ -9,7 +9,7 @@
 #include "platform/ui/Widgets.h"
 #include "match/GameHandler.h"
 
-pb::Handle<AIManager> AIManager::instance;
+thread_local pb::Handle<AIManager> AIManager::instance;
 
 AIManager* AIManager::Instance() {
   if (!instance) {

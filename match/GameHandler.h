@@ -74,5 +74,5 @@ class GameHandler : public pb::Behaviour {
 
  private:
   void EndMatch(MatchResult result);
-  static pb::Handle<GameHandler> instance;
+  static thread_local pb::Handle<GameHandler> instance;
 };

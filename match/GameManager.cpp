@@ -13,7 +13,7 @@ constexpr std::array<std::string_view, 6> kSceneNames = {
     "SplashScreen", "LoadingScreen", "ModSelection", "MainMenu", "PlayerSelection", "gameScene"};
 
 std::unique_ptr<GameManager>& instance() {
-  static std::unique_ptr<GameManager> record;
+  static thread_local std::unique_ptr<GameManager> record;  // one session per thread
   return record;
 }
 

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <sstream>
 
 #include <glm/gtc/quaternion.hpp>
@@ -90,6 +91,9 @@ std::shared_ptr<const pb::NavMesh> ArenaNavMesh(const pb::NavGeometry& geometry,
 }
 
 bool LoadMatchArena(std::string& error) {
+  // Read once for the process; worlds on several threads may ask at once.
+  static std::mutex loading;
+  const std::lock_guard hold(loading);
   if (match_arena()) return true;
   match_arena() = LoadArena(MatchArenaPath(), error);
   return match_arena().has_value();

@@ -68,7 +68,7 @@ class World {
   World(const World&) = delete;
   World& operator=(const World&) = delete;
 
-  /// The world the game runs in (the most recent live one).
+  /// The world the game runs in on this thread (the most recent live one made on it).
   static World* current();
 
   // Objects -----------------------------------------------------------------------------------
