@@ -29,6 +29,10 @@ struct SimulateOptions {
   std::string mode = "ffa";  // "ffa" or "war"
   int weapon = 0;            // weapon 0..3 of the weapon selection
   bool json = false;
+  /// Matches to play, seeds from the run's seed upward; 1 is the single match of plain simulate.
+  int matches = 1;
+  /// Matches played at once, each on a worker thread of its own.
+  int jobs = 1;
 };
 
 struct ParseResult {

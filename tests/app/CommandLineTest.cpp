@@ -35,6 +35,9 @@ TEST(CommandLineTest, ExitStatusOfEachKindOfCommandLine) {
       {{"--press", "PauseButton"}, 2},
       {{"--press", "@600"}, 2},
       {{"--press", "PauseButton@soon"}, 2},
+      {{"simulate", "--mode", "war", "--matches", "8", "--jobs", "4"}, std::nullopt},
+      {{"simulate", "--mode", "war", "--matches", "0"}, 2},
+      {{"simulate", "--mode", "war", "--jobs", "0"}, 2},
   };
   for (const Case& c : cases) {
     std::string line;
@@ -68,6 +71,13 @@ TEST(CommandLineTest, ValuesReachTheOptions) {
   EXPECT_EQ(w.bench_frames, 50u);
   const std::vector<std::pair<std::string, std::uint64_t>> presses{{"Resume", 12}, {"Home", 90}};
   EXPECT_EQ(w.presses, presses);
+
+  const app::ParseResult batch = parse({"simulate", "--mode", "ffa", "--matches", "12", "--jobs", "3", "--seed", "7"});
+  ASSERT_TRUE(batch.simulate);
+  EXPECT_EQ(batch.simulate->matches, 12);
+  EXPECT_EQ(batch.simulate->jobs, 3);
+  EXPECT_EQ(batch.options.seed, 7u);
+  EXPECT_EQ(parse({"simulate", "--mode", "ffa"}).simulate->matches, 1);
 }
 
 }  // namespace
