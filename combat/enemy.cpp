@@ -109,7 +109,7 @@ void enemy::update() {
 }
 
 bool enemy::checkEnemyRadius() {
-  pb::PhysicsWorld* physics = world().system<pb::PhysicsWorld>();
+  pb::PhysicsWorld* physics = world().physics();
   AIManager* roster = AIManager::Instance();
   if (!physics || maxradius <= 0) return false;
   const glm::vec3 here = transform().position();

@@ -117,7 +117,7 @@ void BuildGameScene(pb::World& w) {
     BuildBlock(w, b.name.c_str(), b.center, b.size, b.yaw, b.tag.c_str(), b.colour);
     nav.add_box(b.center, b.size * 0.5f, yaw_rotation(b.yaw));
   }
-  if (auto* navigation = w.system<pb::NavigationSystem>())
+  if (auto* navigation = w.navigation())
     navigation->set_nav_mesh(ArenaNavMesh(nav, MatchArenaPath()));
   else
     pb::log::error("gameScene: no navigation system in this world; bots cannot walk");

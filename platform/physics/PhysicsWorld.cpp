@@ -469,10 +469,12 @@ void tell_behaviours(ObjectId id, const Contact& contact) {
 
 PhysicsWorld::PhysicsWorld(World& world) : world_(world), impl_(std::make_unique<Impl>()) {
   world_.add_system(this);
+  if (!world_.physics()) world_.set_physics(this);
 }
 
 PhysicsWorld::~PhysicsWorld() {
   world_.remove_system(this);
+  if (world_.physics() == this) world_.set_physics(world_.system<PhysicsWorld>());
   while (!impl_->bodies.empty()) impl_->destroy(*impl_->bodies.back());
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <memory>
 #include <glm/geometric.hpp>
 
 #include "support/PhysicsScene.h"
@@ -268,6 +269,22 @@ TEST_F(PhysicsWorldTest, RayDoesNotReportTheColliderItStartsInside) {
   EXPECT_NEAR(hit.distance, 2.0f, 1e-3f);
   ASSERT_TRUE(physics.raycast({0, 0.8f, 5}, {0, 0, -1}, 10, hit));
   EXPECT_EQ(&hit.collider->object(), self) << "from inside the mesh, through its back face";
+}
+
+}  // namespace
+
+namespace {
+
+TEST(WorldServicesTest, ThePhysicsSlotHoldsTheFirstLivePhysicsWorld) {
+  pb::World world;
+  EXPECT_EQ(world.physics(), nullptr);
+  EXPECT_EQ(world.navigation(), nullptr);
+  EXPECT_EQ(world.input(), nullptr);
+  auto first = std::make_unique<pb::PhysicsWorld>(world);
+  pb::PhysicsWorld second(world);
+  EXPECT_EQ(world.physics(), first.get());
+  first.reset();
+  EXPECT_EQ(world.physics(), &second) << "the one left takes the slot";
 }
 
 }  // namespace
