@@ -68,7 +68,10 @@ void match_frame(benchmark::State& state, const char* mode, std::uint64_t seed) 
   const std::uint64_t bullet_before = bench::bullet_allocations();
   std::uint64_t frames = 0;
   for (auto _ : state) {
-    if (!m.sim->step()) break;
+    if (!m.sim->step()) {
+      state.SkipWithError("the match ended before the frames were measured; pick a longer seed");
+      break;
+    }
     ++frames;
   }
   const double n = static_cast<double>(frames ? frames : 1);
@@ -77,7 +80,7 @@ void match_frame(benchmark::State& state, const char* mode, std::uint64_t seed) 
       static_cast<double>(bench::bullet_allocations() - bullet_before) / n;
 }
 void BM_MatchFrameWar(benchmark::State& state) { match_frame(state, "war", 3); }
-void BM_MatchFrameFreeForAll(benchmark::State& state) { match_frame(state, "ffa", 6); }
+void BM_MatchFrameFreeForAll(benchmark::State& state) { match_frame(state, "ffa", 1); }
 BENCHMARK(BM_MatchFrameWar)->Unit(benchmark::kMicrosecond)->Iterations(3000);
 BENCHMARK(BM_MatchFrameFreeForAll)->Unit(benchmark::kMicrosecond)->Iterations(2000);
 

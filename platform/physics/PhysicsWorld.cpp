@@ -9,6 +9,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
 #include "platform/physics/BulletBody.h"
+#include "platform/physics/BulletPool.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"
 
@@ -467,7 +468,8 @@ void tell_behaviours(ObjectId id, const Contact& contact) {
 // ---------------------------------------------------------------------------------------------
 // PhysicsWorld
 
-PhysicsWorld::PhysicsWorld(World& world) : world_(world), impl_(std::make_unique<Impl>()) {
+PhysicsWorld::PhysicsWorld(World& world)
+    : world_(world), impl_((detail::install_bullet_pool(), std::make_unique<Impl>())) {
   world_.add_system(this);
   if (!world_.physics()) world_.set_physics(this);
 }
