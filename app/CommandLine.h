@@ -20,8 +20,9 @@ struct Options {
   std::string screenshot;            // PNG of the last frame (--frames N), then exit
   std::optional<std::uint64_t> bench_frames;  // measure this many frames of play, then exit
   bool autopilot = false;            // the player plays itself (screenshots, benchmarks)
-  /// Buttons to click by object name at a frame (1-based): "PauseButton@600".
-  std::vector<std::pair<std::string, std::uint64_t>> presses;
+  bool verbose = false;              // every log line on the terminal, not only warnings and errors
+  std::string script;                // UI script to run against the game; empty for none
+  std::string front_end = "game";    // launch screen and main menu: "game" or "kit"
 };
 
 /// `paintball simulate`: one whole match with no window, the player driven by an autopilot.

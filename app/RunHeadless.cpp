@@ -1,8 +1,17 @@
 // `paintball --headless`: the game with no window and no sound device, stepped at fixed 1/60 s
-// frames as fast as the CPU allows.
+// frames as fast as the CPU allows. With --script, keys reach the game through the desktop
+// devices' own handling, as they would from a keyboard.
+#include <memory>
+#include <optional>
+
 #include "app/Startup.h"
-#include "platform/audio/AudioSystem.h"
+#include "app/UiScript.h"
+#include "combat/BotDifficulty.h"
 #include "match/GameManager.h"
+#include "platform/audio/AudioSystem.h"
+#include "platform/input/DesktopInput.h"
+#include "platform/input/InputSettings.h"
+#include "platform/services/Files.h"
 
 namespace app {
 
@@ -12,13 +21,28 @@ int RunHeadless(Session& session, const Options& options) {
   pb::AudioSettings audio_settings;
   audio_settings.driver = "dummy";
   pb::AudioSystem audio(audio_settings);
+  session.install_desktop_services();
+
+  std::unique_ptr<pb::DesktopInput> devices;
+  std::optional<ScriptRunner> runner;
+  if (!options.script.empty()) {
+    devices = std::make_unique<pb::DesktopInput>(world, session.input,
+                                                 pb::load_input_settings(pb::persistent_data_path()), nullptr);
+    pb::DesktopInput* keys = devices.get();
+    if (!LoadScriptOption(session, options, runner, [keys](std::string_view k) { return keys->press_key(k); }, {}))
+      return 2;
+  }
+
   GameManager::Instance().InitializeGame();
+  GameManager::Instance().BotDifficulty = LoadDifficultySetting(pb::persistent_data_path());
   world.load_scene_now(options.scene);
   for (std::uint64_t frame = 0; !options.frames || frame < *options.frames; ++frame) {
     if (interrupted() || world.quit_requested()) break;
+    if (devices) devices->begin_frame(static_cast<float>(kHeadlessFrameTime));
+    if (runner && !runner->before_step()) break;
     world.step(kHeadlessFrameTime);
   }
-  return 0;
+  return FinishScript(runner, 0);
 }
 
 }  // namespace app

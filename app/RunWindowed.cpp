@@ -4,13 +4,16 @@
 #include <chrono>
 #include <cstdio>
 #include <limits>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "app/Autopilot.h"
 #include "app/Startup.h"
+#include "app/UiScript.h"
 #include "match/AIManager.h"
+#include "combat/BotDifficulty.h"
 #include "match/GameManager.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/core/Log.h"
@@ -63,28 +66,24 @@ void attach_autopilot(pb::World& world, pb::Input& input) {
   if (pb::Transform* eye = player->transform().find("Camera")) pilot->eye = &eye->object();
 }
 
-void press_buttons_due(pb::World& world, const Options& opt, std::uint64_t frame) {
-  for (const auto& [name, at] : opt.presses) {
-    if (at != frame) continue;
-    pb::Object* o = world.find(name);
-    pb::Button* b = o ? o->get<pb::Button>() : nullptr;
-    if (!b || !b->click()) pb::log::warning("--press: no clickable button on '" + name + "' at frame " +
-                                            std::to_string(frame));
-  }
-}
-
 // The game in a window: devices in, world stepped, frame drawn, paced to the display or to the
 // target frame rate. Screenshot runs step fixed 1/60 s frames and draw only the last one;
 // benchmark runs draw every frame as fast as they can and report the times.
-int run_windowed(pb::World& world, pb::Input& input, const Options& opt) {
+int run_windowed(Session& session, const Options& opt) {
+  pb::World& world = session.world;
+  pb::Input& input = session.input;
   using clock = std::chrono::steady_clock;
   const bool screenshot = !opt.screenshot.empty();
   const bool bench = opt.bench_frames.has_value();
+  // Scripts step fixed frames as fast as the machine draws them, so the same script gives the
+  // same pictures.
+  const bool scripted = !opt.script.empty();
+  const bool fixed_frames = screenshot || bench || scripted;
   pb::render::WindowOptions window_options;
   window_options.width = opt.width;
   window_options.height = opt.height;
-  window_options.vsync = !screenshot && !bench;
-  window_options.allow_offscreen = screenshot || bench;
+  window_options.vsync = !fixed_frames;
+  window_options.allow_offscreen = fixed_frames;
   std::string error;
   auto window = pb::render::Window::open(window_options, error);
   if (!window) {
@@ -103,10 +102,20 @@ int run_windowed(pb::World& world, pb::Input& input, const Options& opt) {
   pb::log::info("Drawing with " + renderer->driver() + (window->vsync() ? ", vsync" : ", paced by the game"));
 
   GameManager::Instance().InitializeGame();
+  GameManager::Instance().BotDifficulty = LoadDifficultySetting(pb::persistent_data_path());
   world.load_scene_now(opt.scene);
   if (opt.autopilot) attach_autopilot(world, input);
   pb::DesktopInput devices(world, input, pb::load_input_settings(pb::persistent_data_path()), window.get());
   devices.set_drives_actions(!opt.autopilot);
+  std::optional<ScriptRunner> runner;
+  std::string pending_shot;
+  if (!LoadScriptOption(
+          session, opt, runner, [&devices](std::string_view k) { return devices.press_key(k); },
+          [&pending_shot](const std::string& file, std::string&) {
+            pending_shot = file;
+            return true;
+          }))
+    return 2;
 
   const std::uint64_t first_measured = kBenchSkipFrames + kBenchSettleFrames;
   const std::uint64_t end = bench ? first_measured + *opt.bench_frames
@@ -120,10 +129,16 @@ int run_windowed(pb::World& world, pb::Input& input, const Options& opt) {
     const auto start = clock::now();
     const double real_dt = std::chrono::duration<double>(start - last).count();
     last = start;
-    press_buttons_due(world, opt, frame + 1);
     devices.begin_frame(static_cast<float>(real_dt));
+    // A script that has ended still draws the frame of its last screenshot.
+    bool script_over = false;
+    if (runner) {
+      runner->set_screen(glm::vec2(window->drawable_size()));
+      script_over = !runner->before_step();
+      if (script_over && pending_shot.empty()) break;
+    }
     const auto before_update = clock::now();
-    world.step(screenshot || bench ? kHeadlessFrameTime : real_dt);
+    world.step(fixed_frames ? kHeadlessFrameTime : real_dt);
     const auto after_update = clock::now();
 
     const bool last_frame = frame + 1 == end;
@@ -141,7 +156,17 @@ int run_windowed(pb::World& world, pb::Input& input, const Options& opt) {
         status = 1;
       }
     }
+    if (!pending_shot.empty()) {
+      if (renderer->write_png(pending_shot, error)) {
+        pb::log::info("Wrote " + pending_shot);
+      } else {
+        std::fprintf(stderr, "paintball: %s\n", error.c_str());
+        status = 1;
+      }
+      pending_shot.clear();
+    }
     window->swap();
+    if (script_over) break;
     if (bench) {
       renderer->finish();
       if (frame >= first_measured) {
@@ -151,7 +176,7 @@ int run_windowed(pb::World& world, pb::Input& input, const Options& opt) {
       }
       continue;
     }
-    if (!window->vsync() && !screenshot) {
+    if (!window->vsync() && !fixed_frames) {
       const int fps = world.time().target_frame_rate() > 0 ? world.time().target_frame_rate() : 60;
       std::this_thread::sleep_until(start + std::chrono::duration<double>(1.0 / fps));
     }
@@ -175,7 +200,7 @@ int run_windowed(pb::World& world, pb::Input& input, const Options& opt) {
     std::printf("  last frame      %zu instances, %zu shadow casters, %zu interface vertices\n",
                 lists.instances.size(), lists.shadow_instances.size(), renderer->ui_batch().vertices.size());
   }
-  return status;
+  return FinishScript(runner, status);
 }
 
 }  // namespace
@@ -185,7 +210,8 @@ int RunWindowed(Session& session, const Options& options) {
   pb::AudioSettings audio_settings;
   if (!options.screenshot.empty()) audio_settings.driver = "dummy";
   pb::AudioSystem audio(audio_settings);
-  return run_windowed(session.world, session.input, options);
+  session.install_desktop_services();
+  return run_windowed(session, options);
 }
 
 }  // namespace app

@@ -1,13 +1,19 @@
 #include "app/Startup.h"
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
+#include "app/UiScript.h"
 #include "platform/core/Log.h"
 #include "platform/services/Files.h"
+#include "progress/SaveData.h"
+#include "scenes/FrontEnd.h"
 #include "scenes/GameScene.h"
 #include "scenes/SceneList.h"
 
@@ -15,7 +21,32 @@ namespace app {
 namespace {
 
 volatile std::sig_atomic_t g_interrupted = 0;
-void on_interrupt(int) { g_interrupted = 1; }
+volatile std::sig_atomic_t g_signal = 0;
+
+// The first SIGINT or SIGTERM asks the frame loop to stop (it looks once a frame) and starts a
+// one-second watchdog; a second signal, or the watchdog, ends the process at once with the signal's
+// own status. Saves are atomic, so ending at any point leaves the old file or the new one.
+void on_watchdog(int) {
+  std::signal(g_signal, SIG_DFL);
+  std::raise(g_signal);
+}
+void on_interrupt(int sig) {
+  g_interrupted = 1;
+  g_signal = sig;
+  std::signal(SIGINT, SIG_DFL);
+  std::signal(SIGTERM, SIG_DFL);
+  std::signal(SIGALRM, on_watchdog);
+  ::alarm(1);
+}
+
+void install_interrupt_handlers() {
+  struct sigaction action {};
+  action.sa_handler = on_interrupt;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = 0;  // no SA_RESTART: a blocked call returns at once with EINTR
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+}
 
 std::uint64_t clock_seed() {
   return static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
@@ -28,6 +59,11 @@ bool interrupted() { return g_interrupted != 0; }
 Session::Session() { scenes::register_all(world); }
 
 Session::~Session() {
+  if (services_installed_) {
+    pb::set_advertising(nullptr);
+    pb::set_dialogs(nullptr);
+    advertising.set_world(nullptr);
+  }
   if (log_file_) pb::log::remove_sink(log_file_.get());
   if (terminal_) pb::log::remove_sink(terminal_.get());
 }
@@ -36,30 +72,85 @@ std::optional<int> Session::start(const ParseResult& parsed) {
   const Options& opt = parsed.options;
   if (!opt.data_dir.empty()) pb::set_persistent_data_path(opt.data_dir);
 
+  // A key that the save file could not hold as the digest used it would make every save read back
+  // as tampered with, and the progress lost.
+  if (const char* key = std::getenv(SaveData::kIntegrityKeyVariable)) {
+    if (const std::string problem = SaveData::IntegrityKeyProblem(key); !problem.empty()) {
+      std::fprintf(stderr, "paintball: %s %s; unset it or give 8 characters of UTF-8 text\n",
+                   SaveData::kIntegrityKeyVariable, problem.c_str());
+      return 2;
+    }
+  }
+
   // A broken arena file is a broken installation: say which file and what is wrong, and stop.
-  if (std::string error; (parsed.simulate || opt.scene == "gameScene") && !scenes::LoadMatchArena(error)) {
+  if (std::string error; !scenes::LoadMatchArena(error)) {
     std::fprintf(stderr, "paintball: %s\n", error.c_str());
     return 2;
   }
 
-  // A simulation's summary goes to stdout; only warnings and errors reach the terminal.
-  terminal_ = std::make_unique<pb::TerminalLogSink>(parsed.simulate ? pb::LogLevel::Warning
-                                                                    : pb::LogLevel::Info);
+  // The terminal shows warnings and errors (a match names every object a paintball hits); the
+  // log file has every line, colour tags included.
+  terminal_ = std::make_unique<pb::TerminalLogSink>(opt.verbose ? pb::LogLevel::Info : pb::LogLevel::Warning);
   pb::log::add_sink(terminal_.get());
-  // The log file keeps the raw lines, colour tags included.
+  if (opt.data_dir.empty())
+    if (const std::string problem = pb::default_data_path_problem(); !problem.empty()) pb::log::warning(problem);
+  const std::string log_path = pb::path_join(pb::persistent_data_path(), "paintball.log");
   std::error_code ec;
   std::filesystem::create_directories(pb::persistent_data_path(), ec);
-  log_file_ = std::make_unique<pb::FileLogSink>(pb::path_join(pb::persistent_data_path(), "paintball.log"));
+  if (ec)
+    pb::log::warning("Cannot create the data folder " + pb::persistent_data_path() + ": " + ec.message());
+  log_file_ = std::make_unique<pb::FileLogSink>(log_path);
+  if (!log_file_->error().empty())
+    pb::log::warning("Log file: " + log_file_->error() +
+                     (log_file_->is_open() ? "" : "; the log goes to the terminal only"));
   if (log_file_->is_open())
     pb::log::add_sink(log_file_.get());
   else
     log_file_.reset();
 
+  scenes::FrontEnd front_end = scenes::FrontEnd::Game;
+  scenes::ParseFrontEnd(opt.front_end, front_end);
+  scenes::SetFrontEnd(front_end);
+
   seed = opt.seed ? *opt.seed : clock_seed();
   world.random().reseed(seed);
-  std::signal(SIGINT, on_interrupt);
-  std::signal(SIGTERM, on_interrupt);
+  install_interrupt_handlers();
   return std::nullopt;
+}
+
+void Session::install_desktop_services() {
+  advertising.set_world(&world);
+  pb::set_advertising(&advertising);
+  pb::set_dialogs(&dialogs);
+  services_installed_ = true;
+}
+
+bool LoadScriptOption(Session& session, const Options& options, std::optional<ScriptRunner>& runner,
+                      std::function<bool(std::string_view)> press_key,
+                      std::function<bool(const std::string&, std::string&)> screenshot) {
+  if (options.script.empty()) return true;
+  std::string error;
+  std::optional<Script> script = load_script(options.script, error);
+  if (!script) {
+    std::fprintf(stderr, "paintball --script: %s\n", error.c_str());
+    return false;
+  }
+  ScriptRunner::Hooks hooks;
+  hooks.press_key = std::move(press_key);
+  hooks.screenshot = std::move(screenshot);
+  runner.emplace(session.world, session.input, std::move(*script), std::move(hooks));
+  return true;
+}
+
+int FinishScript(std::optional<ScriptRunner>& runner, int status) {
+  if (!runner) return status;
+  runner->game_stopped();
+  if (runner->failed()) {
+    std::fprintf(stderr, "paintball --script: %s\n", runner->failure().c_str());
+    return 1;
+  }
+  pb::log::info("Script passed");
+  return status;
 }
 
 }  // namespace app

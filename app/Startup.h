@@ -4,13 +4,18 @@
 // session's destructor, whichever way it ends: log sinks unregister themselves.
 #include <cstdint>
 #include <memory>
+#include <functional>
 #include <optional>
+#include <string>
+#include <string_view>
 
 #include "app/CommandLine.h"
 #include "platform/core/World.h"
 #include "platform/input/Input.h"
 #include "platform/nav/NavigationSystem.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "platform/services/Advertising.h"
+#include "platform/services/DesktopDialogs.h"
 
 namespace pb {
 class TerminalLogSink;
@@ -33,14 +38,20 @@ class Session {
   /// Takes the parsed command line: data folder, arena check, log sinks, seed, signal handlers.
   /// Returns the status to exit with when the run cannot start, else nullopt.
   std::optional<int> start(const ParseResult& parsed);
+  /// Puts the desktop advertising and dialogs, drawn in this world, in place of the logging
+  /// stand-ins, for runs that show the game's screens; the destructor takes them out again.
+  void install_desktop_services();
 
   pb::World world;
   pb::PhysicsWorld physics{world};
   pb::Input input{world};
   pb::NavigationSystem navigation{world, nullptr};
   std::uint64_t seed = 0;
+  pb::DesktopAdvertising advertising;
+  pb::DesktopDialogs dialogs{world};
 
  private:
+  bool services_installed_ = false;
   std::unique_ptr<pb::TerminalLogSink> terminal_;
   std::unique_ptr<pb::FileLogSink> log_file_;
 };
@@ -52,5 +63,14 @@ bool interrupted();
 int RunSimulation(Session& session, const SimulateOptions& options);
 int RunHeadless(Session& session, const Options& options);
 int RunWindowed(Session& session, const Options& options);
+
+class ScriptRunner;
+/// Loads --script into `runner` (nothing without one); false with the message printed.
+bool LoadScriptOption(Session& session, const Options& options, std::optional<ScriptRunner>& runner,
+                      std::function<bool(std::string_view)> press_key,
+                      std::function<bool(const std::string&, std::string&)> screenshot);
+/// After the loop: the status of a run with a script (0 passed, 1 failed, with the reason
+/// printed), or `status` unchanged without one.
+int FinishScript(std::optional<ScriptRunner>& runner, int status);
 
 }  // namespace app

@@ -11,14 +11,8 @@ int main(int argc, char** argv) {
     std::fputs(parsed.message.c_str(), parsed.message_is_error ? stderr : stdout);
     return *parsed.exit_code;
   }
-  app::Options options = parsed.options;
-  // Until the front-end screens exist, a window opens straight onto a match.
-  if (!parsed.simulate && !options.headless && !options.scene_given)
-    options.scene = session.world.has_scene("gameScene") ? "gameScene" : "TargetRange";
-
-  app::ParseResult started = parsed;
-  started.options = options;
-  if (const auto status = session.start(started)) return *status;
+  if (const auto status = session.start(parsed)) return *status;
+  const app::Options& options = parsed.options;
 
   if (parsed.simulate) return app::RunSimulation(session, *parsed.simulate);
   if (options.headless) return app::RunHeadless(session, options);

@@ -2,14 +2,18 @@
 
 #include "match/GameManager.h"
 #include "platform/core/World.h"
+#include "scenes/FrontEnd.h"
 #include "scenes/GameScene.h"
 #include "scenes/MatchScene.h"
 
 namespace scenes {
 
 void register_all(pb::World& world) {
-  // The launch scene. It holds nothing yet: the front-end screens build into it.
-  world.register_scene(SceneName(Scenes::SplashScreen), [](pb::World&) {});
+  world.register_scene(SceneName(Scenes::SplashScreen), BuildSplashScreen);
+  world.register_scene(SceneName(Scenes::MainMenu), BuildMainMenu);
+  world.register_scene(SceneName(Scenes::ModSelection), BuildModSelection);
+  world.register_scene(SceneName(Scenes::PlayerSelection), BuildPlayerSelection);
+  world.register_scene("Shop", BuildShop);
   world.register_scene("TargetRange", BuildTargetRange);
   world.register_scene(SceneName(Scenes::gameScene), BuildGameScene);
 }

@@ -44,6 +44,26 @@ bool layers_meet(const btCollisionObject* a, const btCollisionObject* b) {
          (pb->m_collisionFilterGroup & pa->m_collisionFilterMask) != 0;
 }
 
+// Decides which overlapping bounds become broadphase pairs: bodies whose layers meet, except two
+// static bodies, which never move by physics and never touch (stacked walls would otherwise give
+// a pair for every two overlapping boxes, all kept and walked every step).
+bool is_static_body(const btCollisionObject* o) {
+  return (o->getCollisionFlags() & (btCollisionObject::CF_STATIC_OBJECT |
+                                    btCollisionObject::CF_KINEMATIC_OBJECT)) ==
+         btCollisionObject::CF_STATIC_OBJECT;
+}
+
+class PairFilter final : public btOverlapFilterCallback {
+ public:
+  bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override {
+    if ((a->m_collisionFilterGroup & b->m_collisionFilterMask) == 0 ||
+        (b->m_collisionFilterGroup & a->m_collisionFilterMask) == 0)
+      return false;
+    return !(is_static_body(static_cast<const btCollisionObject*>(a->m_clientObject)) &&
+             is_static_body(static_cast<const btCollisionObject*>(b->m_clientObject)));
+  }
+};
+
 // Decides, every step, which broadphase pairs are worked on. Pairs where neither side is dynamic
 // never touch (a kinematic combatant against the floor, a ball still held at the muzzle against a
 // wall). Bodies out of play have filter bits 0: pairs they had when they left linger in the
@@ -180,6 +200,7 @@ struct Touch {
 struct PhysicsWorld::Impl {
   btDefaultCollisionConfiguration config;
   FilteringDispatcher dispatcher{&config};
+  PairFilter pair_filter;
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
   DynamicsWorld dynamics{&dispatcher, &broadphase, &solver, &config};
@@ -214,6 +235,7 @@ struct PhysicsWorld::Impl {
   }
 
   Impl() {
+    broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&pair_filter);
     dynamics.setGravity(to_bt(gravity));
     // Static bodies only move when game code moves them; their bounds are refreshed then.
     dynamics.setForceUpdateAllAabbs(false);
@@ -490,6 +512,9 @@ void PhysicsWorld::set_gravity(glm::vec3 gravity) {
 
 std::size_t PhysicsWorld::live_body_count() const { return impl_->live.size(); }
 std::size_t PhysicsWorld::body_count() const { return impl_->bodies.size(); }
+std::size_t PhysicsWorld::broadphase_pair_count() const {
+  return static_cast<std::size_t>(impl_->broadphase.getOverlappingPairCache()->getNumOverlappingPairs());
+}
 
 void PhysicsWorld::collider_enabled(Collider& c) {
   if (!c.body_) impl_->build(c, *this);

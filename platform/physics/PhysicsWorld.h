@@ -91,6 +91,8 @@ class PhysicsWorld final : public System {
   /// Colliders taking part in the simulation now (live), and all built ones (live or parked).
   std::size_t live_body_count() const;
   std::size_t body_count() const;
+  /// Pairs of bodies whose bounds overlap and that may touch (never two static bodies).
+  std::size_t broadphase_pair_count() const;
 
  private:
   friend class Collider;

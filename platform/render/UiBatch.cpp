@@ -4,6 +4,8 @@
 #include <cctype>
 #include <cmath>
 
+#include <glm/trigonometric.hpp>
+
 #include "platform/core/Object.h"
 #include "platform/ui/UiLayout.h"
 
@@ -293,12 +295,37 @@ TextMetrics measure_text(const FontAtlas& font, FontFace face, std::string_view 
   return m;
 }
 
+// Turns the vertices from `first` on by `degrees` about `centre`.
+void turn_vertices(UiBatch& out, std::size_t first, glm::vec2 centre, float degrees) {
+  const float a = glm::radians(degrees);
+  const float c = std::cos(a), s = std::sin(a);
+  for (std::size_t i = first; i < out.vertices.size(); ++i) {
+    const glm::vec2 d = out.vertices[i].position - centre;
+    out.vertices[i].position = centre + glm::vec2(c * d.x - s * d.y, s * d.x + c * d.y);
+  }
+}
+
 void build_ui(const std::vector<const Object*>& canvases, glm::vec2 screen, const FontAtlas& font, UiBatch& out) {
+  // Turned widgets met so far (spinners; few), with their centres: a turned widget turns about
+  // its centre and carries its children round with it.
+  struct Turn {
+    const Object* object;
+    glm::vec2 centre;
+    float degrees;
+  };
+  std::vector<Turn> turns;
   walk_ui(canvases, screen, [&](const WidgetVisit& w) {
+    if (const UiRect* r = w.object->get<UiRect>(); r && r->rotation_degrees != 0.0f)
+      turns.push_back({w.object, w.rect.center(), r->rotation_degrees});
     if (w.alpha <= 0.0f) return;
+    const std::size_t first = out.vertices.size();
     if (const Image* image = w.object->get<Image>(); image && image->enabled) draw_image(out, *image, w, screen);
     if (const Text* text = w.object->get<Text>(); text && text->enabled && font.loaded())
       draw_text(out, *text, w, font);
+    if (turns.empty() || out.vertices.size() == first) return;
+    for (const Object* p = w.object; p && !p->get<Canvas>(); p = p->parent())
+      for (const Turn& t : turns)
+        if (t.object == p) turn_vertices(out, first, t.centre, t.degrees);
   });
 }
 

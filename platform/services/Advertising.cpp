@@ -4,6 +4,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
+#include "platform/services/Files.h"
 #include "platform/services/Overlay.h"
 
 namespace pb {
@@ -52,7 +53,7 @@ AdvertCountdown* show_advert(World& world, const char* name, const char* title, 
   overlay::Panel panel = overlay::make_panel(world, name, overlay::kAdvertOrder, {720.0f, 400.0f}, kAdCover);
   overlay::add_label(world, panel.box, "Title", title, 150.0f, 40.0f, kHeadline);
   overlay::add_label(world, panel.box, "Advert", "PAINTBALL ARENA", 70.0f, 44.0f, colours::white);
-  overlay::add_label(world, panel.box, "Pitch", "Four markers, six bots, one yard.\nUnlock the Tempest today.",
+  overlay::add_label(world, panel.box, "Pitch", "Four markers, six bots, one yard.\nUnlock the Marksman today.",
                      0.0f, 24.0f, kBody);
   Text* countdown = overlay::add_label(world, panel.box, "Countdown", "", -70.0f, 24.0f, kBody);
   World::BuildScope scope(world);
@@ -87,7 +88,7 @@ void show_banner(World& world) {
   Object* text = ui::make_widget(world, "Text", &strip->transform());
   text->get<UiRect>()->stretch_to_parent();
   auto* t = text->add<Text>();
-  t->text = "<color=#FFD633>AD</color>  Paintball Arena: the Tempest fires eight a second";
+  t->text = "<color=#FFD633>AD</color>  Paintball Arena: the Hornet fires eight a second";
   t->font_size = 22.0f;
   world.keep_across_loads(root);
 }
@@ -135,8 +136,24 @@ void DesktopAdvertising::ShowRewardedVideo(OnRewardedClosed on_closed) {
               });
 }
 
+void DesktopAdvertising::set_consent_file(std::string path) {
+  consent_file_ = std::move(path);
+  if (consent_file_.empty() || !files().exists(consent_file_)) return;
+  std::string error;
+  if (const auto text = files().read_all(consent_file_, 64, error)) {
+    consent_recorded_ = true;
+    consent_ = text->rfind("personalised", 0) == 0;
+  }
+}
+
+bool DesktopAdvertising::IsConsentRecorded() { return consent_recorded_; }
+
 void DesktopAdvertising::SetUserConsent(bool personalised) {
   consent_ = personalised;
+  consent_recorded_ = true;
+  if (std::string error; !consent_file_.empty() &&
+                         !files().write_atomic(consent_file_, personalised ? "personalised\n" : "refused\n", error))
+    log::error("Advertising: cannot keep the consent choice in " + consent_file_ + ": " + error);
   log::info(personalised ? "Advertising: consent to personalised ads given"
                          : "Advertising: consent to personalised ads refused");
 }

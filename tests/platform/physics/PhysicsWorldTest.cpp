@@ -144,6 +144,17 @@ TEST_F(PhysicsWorldTest, SameInputsGiveTheSameMotion) {
   EXPECT_EQ(first, second);
 }
 
+TEST_F(PhysicsWorldTest, StackedStaticBoxesMakeNoPairsAmongThemselves) {
+  for (int i = 0; i < 40; ++i) box("stack" + std::to_string(i), {0, 0.01f * static_cast<float>(i), 0}, {2, 1, 2});
+  capsule("bot", {0, 0, 0});
+  ball("ball", {0, 1, 0}, {0, 0, 0});
+  world.frames(2);
+  // The kinematic bot and the ball each overlap every box; the boxes among themselves would add
+  // 40 * 39 / 2 pairs.
+  EXPECT_LE(physics.broadphase_pair_count(), 2u * 40u + 1u);
+  EXPECT_GE(physics.broadphase_pair_count(), 2u) << "moving bodies still pair with the walls";
+}
+
 TEST_F(PhysicsWorldTest, OverlapSphereFillsAtMostTheBufferWithLiveCollidersOfTheMask) {
   for (int i = 0; i < 12; ++i)
     capsule("bot" + std::to_string(i), {static_cast<float>(i % 4) * 2 - 3, 0, 2.0f * static_cast<float>(i / 4)});

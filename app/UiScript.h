@@ -1,0 +1,98 @@
+#pragma once
+// UI scripts: a text file of steps run against the game, for tests, demos and the documentation's
+// pictures. One step a line; '#' starts a comment; blank lines are skipped.
+//
+//   wait S                        let S seconds of game time pass (unscaled: waits also pass
+//                                 while the game is paused or after a match has ended)
+//   click NAME                    click the button on the object NAME; fails when there is none
+//                                 or it is hidden, covered or not interactable
+//   click "Caption"               click the reachable button whose label reads Caption
+//   key NAME                      press and release a key (Escape, Return, Up, F11, ...)
+//   hold ACTION S                 hold an input action for S seconds: Fire, Run, Pause, or an
+//                                 axis as Horizontal=V or Vertical=V (V in -1..1)
+//   expect-scene NAME [within S]  the loaded scene is NAME (now, or within S seconds)
+//   expect-text "..." [within S]  a shown label reads exactly this
+//   expect-save FIELD VALUE       the save file on disk holds VALUE in FIELD (UserCoins,
+//                                 isPlayerUnlocked[1], ...)
+//   screenshot FILE               write this frame as a PNG once it is drawn (skipped without a
+//                                 window); the next step runs in the next frame
+//
+// Seconds are decimal numbers; S in 0..3600.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <glm/vec2.hpp>
+
+namespace pb {
+class Input;
+class World;
+}  // namespace pb
+
+namespace app {
+
+struct ScriptStep {
+  enum class Kind { Wait, Click, ClickCaption, Key, Hold, ExpectScene, ExpectText, ExpectSave, Screenshot };
+  Kind kind = Kind::Wait;
+  int line = 0;
+  std::string text;      // the step as written
+  std::string arg;       // name, caption, key, action, scene, label, field or file
+  std::string value;     // expected save value; axis value for a held axis
+  double seconds = 0.0;  // wait, hold, or the `within` limit
+};
+
+struct Script {
+  std::string path;
+  std::vector<ScriptStep> steps;
+};
+
+/// Reads a script; nullopt with `error` as "FILE:LINE: what is wrong".
+std::optional<Script> parse_script(std::string_view text, const std::string& path, std::string& error);
+std::optional<Script> load_script(const std::string& path, std::string& error);
+
+/// Runs a script frame by frame alongside the game loop.
+class ScriptRunner {
+ public:
+  struct Hooks {
+    /// Presses a key by name; false for an unknown name.
+    std::function<bool(std::string_view)> press_key;
+    /// Writes the frame about to be drawn; empty without a window.
+    std::function<bool(const std::string& file, std::string& error)> screenshot;
+    /// Drawable size in pixels, for the reachability of buttons.
+    glm::vec2 screen{1280.0f, 720.0f};
+  };
+
+  ScriptRunner(pb::World& world, pb::Input& input, Script script, Hooks hooks);
+
+  /// Before the world steps, after the devices wrote this frame's actions: runs every step that
+  /// is due and applies held actions. False once the script has ended (passed or failed).
+  bool before_step();
+  bool done() const { return next_ >= script_.steps.size() || failed_; }
+  bool failed() const { return failed_; }
+  /// "FILE:LINE: step: why" for the failed step.
+  const std::string& failure() const { return failure_; }
+  /// Marks the script failed because the game stopped first.
+  void game_stopped();
+  void set_screen(glm::vec2 pixels) { hooks_.screen = pixels; }
+
+ private:
+  enum class Outcome { Passed, Waiting, Failed };
+  Outcome run(const ScriptStep& step);
+  void fail(const ScriptStep& step, const std::string& why);
+  double now() const;
+
+  pb::World& world_;
+  pb::Input& input_;
+  Script script_;
+  Hooks hooks_;
+  std::size_t next_ = 0;
+  bool step_started_ = false;
+  double step_began_ = 0.0;
+  bool failed_ = false;
+  std::string failure_;
+};
+
+}  // namespace app

@@ -1,0 +1,37 @@
+#include "screens/ScreenSupport.h"
+
+#include "kit/Vesk_SoundController.h"
+#include "platform/core/Log.h"
+#include "platform/core/Object.h"
+#include "platform/ui/Widgets.h"
+
+namespace screens {
+
+void ButtonSound() {
+  if (auto controller = Vesk_SoundController::Instance()) controller->PlaySingleSFX(SoundType::ButtonPressed);
+}
+void PurchaseSound() {
+  if (auto controller = Vesk_SoundController::Instance())
+    controller->PlaySingleSFX(SoundType::VirtualItemPurchased);
+}
+void MenuMusic() {
+  if (auto controller = Vesk_SoundController::Instance()) controller->PlayMusicLoop(SoundType::MenuMusic);
+}
+
+void report(const char* cls, const pb::Component& owner, std::string_view problem) {
+  pb::log::error(std::string(cls) + " on '" + owner.object().name() + "': " + std::string(problem));
+}
+
+void show(const char* cls, const pb::Component& owner, const pb::Handle<pb::Object>& target,
+          std::string_view field, bool shown) {
+  if (pb::Object* o = target.get()) o->set_active(shown);
+  else report(cls, owner, std::string(field) + " is not set");
+}
+
+void set_label(const char* cls, const pb::Component& owner, const pb::Handle<pb::Text>& label,
+               std::string_view field, std::string text) {
+  if (pb::Text* t = label.get()) t->set_text(std::move(text));
+  else report(cls, owner, std::string(field) + " is not set");
+}
+
+}  // namespace screens

@@ -1,0 +1,130 @@
+// UI scripts: what the parser accepts, and a script run against a small screen.
+#include <gtest/gtest.h>
+
+#include "app/UiScript.h"
+#include "platform/input/Input.h"
+#include "platform/ui/Widgets.h"
+#include "support/TestWorld.h"
+
+namespace {
+
+TEST(UiScriptTest, EachMalformedLineIsRefusedNamingItsLine) {
+  struct Case {
+    const char* text;
+    const char* error;  // "" when the script is fine
+  };
+  const Case cases[] = {
+      {"# only a comment\n\nwait 1.5\nclick playGame  # trailing comment\n", ""},
+      {"click \"Play # now\"\nexpect-text \"say \\\"hi\\\"\" within 2\n", ""},
+      {"hold Fire 2\nhold Horizontal=-1 0.5\nexpect-scene MainMenu within 3\nexpect-save isPlayerUnlocked[1] true\n", ""},
+      {"wait\n", "s.txt:1: expected 'wait SECONDS'"},
+      {"wait 1\nwait -2\n", "s.txt:2: expected 'wait SECONDS'"},
+      {"wait 1e9\n", "s.txt:1:"},
+      {"wait nan\n", "s.txt:1:"},
+      {"jump 3\n", "s.txt:1: unknown step 'jump'"},
+      {"click\n", "s.txt:1: expected 'click NAME'"},
+      {"click \"open\n", "s.txt:1: a quoted text is not closed"},
+      {"hold Jump 1\n", "s.txt:1: unknown action 'Jump'"},
+      {"hold Horizontal=2 1\n", "s.txt:1: an axis value is a number from -1 to 1"},
+      {"expect-scene MainMenu within\n", "s.txt:1: expected 'within SECONDS'"},
+      {"expect-text Home\n", "s.txt:1: expected 'expect-text \"label\""},
+      {"expect-save UserCoins\n", "s.txt:1: expected 'expect-save FIELD VALUE'"},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    const auto script = app::parse_script(c.text, "s.txt", error);
+    if (*c.error == '\0') {
+      EXPECT_TRUE(script) << c.text << error;
+    } else {
+      EXPECT_FALSE(script) << c.text;
+      EXPECT_EQ(error.rfind(c.error, 0), 0u) << c.text << " gave: " << error;
+    }
+  }
+}
+
+// One button in the middle of the screen, and a cover that hides it once shown.
+class UiScriptRunTest : public ::testing::Test {
+ protected:
+  UiScriptRunTest() : input(world) {
+    pb::Object* canvas = world.create_object("Canvas");
+    canvas->add<pb::Canvas>();
+    pb::Object* o = pb::ui::make_widget(world, "playGame", &canvas->transform());
+    o->add<pb::Image>();
+    button = o->add<pb::Button>();
+    pb::Object* caption = pb::ui::make_widget(world, "Caption", &o->transform());
+    caption->add<pb::Text>()->text = "<b>PLAY</b>";
+    cover = pb::ui::make_widget(world, "Cover", &canvas->transform());
+    cover->get<pb::UiRect>()->stretch_to_parent();
+    cover->add<pb::Image>();
+    cover->set_active(false);
+    button->add_on_click([this] { ++clicks; });
+  }
+
+  // Runs the script to its end (or 20 s); returns the failure, "" when it passed.
+  std::string run(const char* text) {
+    std::string error;
+    auto script = app::parse_script(text, "s.txt", error);
+    if (!script) return error;
+    app::ScriptRunner runner(world, input, std::move(*script), {});
+    for (int frame = 0; frame < 1200 && runner.before_step(); ++frame) world.step(test::TestWorld::kFrame);
+    runner.game_stopped();
+    return runner.failed() ? runner.failure() : "";
+  }
+
+  test::TestWorld world;
+  pb::Input input;
+  pb::Button* button = nullptr;
+  pb::Object* cover = nullptr;
+  int clicks = 0;
+};
+
+TEST_F(UiScriptRunTest, ClicksByNameAndCaptionAndWaitsOnUnscaledTime) {
+  world.time().set_time_scale(0.0f);
+  EXPECT_EQ(run("click playGame\nwait 1\nclick \"PLAY\"\nexpect-text \"PLAY\"\n"), "");
+  EXPECT_EQ(clicks, 2);
+  EXPECT_GE(world.time().unscaled_time(), 1.0);
+}
+
+TEST_F(UiScriptRunTest, AFailedStepNamesItsLineAndWhy) {
+  struct Case {
+    const char* script;
+    const char* failure;
+  };
+  button->interactable = true;
+  const Case cases[] = {
+      {"click nobody\n", "s.txt:1: click nobody: there is no object of that name"},
+      {"click Caption\n", "s.txt:1: click Caption: the object is not a button"},
+      {"wait 0.1\nexpect-text \"QUIT\" within 0.5\n", "s.txt:2: expect-text \"QUIT\" within 0.5: no shown label reads that"},
+      {"expect-scene MainMenu\n", "s.txt:1: expect-scene MainMenu: the scene is ''"},
+      {"key Escape\n", "s.txt:1: key Escape: this run has no keyboard"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(run(c.script), c.failure);
+
+  cover->set_active(true);
+  EXPECT_EQ(run("click playGame\n"), "s.txt:1: click playGame: the button is covered by something drawn over it");
+  cover->set_active(false);
+  button->interactable = false;
+  EXPECT_EQ(run("click playGame\n"), "s.txt:1: click playGame: the button is not interactable");
+  button->object().set_active(false);
+  EXPECT_EQ(run("click playGame\n"), "s.txt:1: click playGame: the button is hidden");
+  EXPECT_EQ(clicks, 0);
+}
+
+TEST_F(UiScriptRunTest, HoldKeepsAnActionDownForItsTimeThenLetsGo) {
+  std::string error;
+  auto script = app::parse_script("hold Fire 0.5\nhold Vertical=1 0.25\n", "s.txt", error);
+  ASSERT_TRUE(script);
+  app::ScriptRunner runner(world, input, std::move(*script), {});
+  int fire_frames = 0, forward_frames = 0;
+  for (int frame = 0; frame < 120 && runner.before_step(); ++frame) {
+    fire_frames += input.held(pb::Action::Fire);
+    forward_frames += input.axis(pb::Axis::Move).y > 0.5f;
+    world.step(test::TestWorld::kFrame);
+  }
+  EXPECT_FALSE(runner.failed());
+  EXPECT_NEAR(fire_frames, 30, 1);
+  EXPECT_NEAR(forward_frames, 15, 1);
+  EXPECT_FALSE(input.held(pb::Action::Fire));
+}
+
+}  // namespace
