@@ -220,18 +220,36 @@ struct PhysicsWorld::Impl {
   // Queries are answered from the live bodies' own shapes, not through the broadphase: the arena's
   // static bodies from a list gathered once (again only when a static body comes, goes or moves),
   // the few moving ones from the live list.
+  struct StaticEntry {
+    btVector3 lo, hi;     // the body's bounds, as the broadphase has them
+    std::uint32_t group;  // its layer bit
+    Body* body;
+  };
   std::vector<Body*> statics;
+  std::vector<StaticEntry> static_entries;  // the same bodies, their bounds side by side
   bool statics_dirty = true;
   std::vector<Body*> overlap_scratch;
-  const std::vector<Body*>& static_bodies() {
-    if (statics_dirty) {
-      statics.clear();
-      for (Body* b : live)
-        if (b->motion == Motion::Static) statics.push_back(b);
-      std::sort(statics.begin(), statics.end(), [](const Body* x, const Body* y) { return x->serial < y->serial; });
-      statics_dirty = false;
+  void gather_statics() {
+    if (!statics_dirty) return;
+    statics.clear();
+    for (Body* b : live)
+      if (b->motion == Motion::Static) statics.push_back(b);
+    std::sort(statics.begin(), statics.end(), [](const Body* x, const Body* y) { return x->serial < y->serial; });
+    static_entries.clear();
+    for (Body* b : statics) {
+      const btBroadphaseProxy* proxy = b->body->getBroadphaseHandle();
+      static_entries.push_back({proxy->m_aabbMin, proxy->m_aabbMax,
+                                static_cast<std::uint32_t>(proxy->m_collisionFilterGroup), b});
     }
+    statics_dirty = false;
+  }
+  const std::vector<Body*>& static_bodies() {
+    gather_statics();
     return statics;
+  }
+  const std::vector<StaticEntry>& static_bounds() {
+    gather_statics();
+    return static_entries;
   }
 
   Impl() {
@@ -819,23 +837,34 @@ bool segment_enters(const Body& b, const btVector3& from, const btVector3& to, b
   return true;
 }
 
-bool segment_meets_aabb(const btVector3& from, const btVector3& delta, const btVector3& lo,
-                        const btVector3& hi) {
-  btScalar enter = 0, leave = 1;
-  for (int i = 0; i < 3; ++i) {
-    if (btFabs(delta[i]) < SIMD_EPSILON) {
-      if (from[i] < lo[i] || from[i] > hi[i]) return false;
-      continue;
+// A segment from `from` by `delta`, set up once for many bounds tests.
+struct Segment {
+  btVector3 from;
+  btScalar inverse[3];
+  bool flat[3];  // no extent along this axis
+  Segment(const btVector3& origin, const btVector3& delta) : from(origin) {
+    for (int i = 0; i < 3; ++i) {
+      flat[i] = btFabs(delta[i]) < SIMD_EPSILON;
+      inverse[i] = flat[i] ? 0 : 1 / delta[i];
     }
-    btScalar t0 = (lo[i] - from[i]) / delta[i];
-    btScalar t1 = (hi[i] - from[i]) / delta[i];
-    if (t0 > t1) std::swap(t0, t1);
-    enter = std::max(enter, t0);
-    leave = std::min(leave, t1);
-    if (enter > leave) return false;
   }
-  return true;
-}
+  bool meets(const btVector3& lo, const btVector3& hi) const {
+    btScalar enter = 0, leave = 1;
+    for (int i = 0; i < 3; ++i) {
+      if (flat[i]) {
+        if (from[i] < lo[i] || from[i] > hi[i]) return false;
+        continue;
+      }
+      btScalar t0 = (lo[i] - from[i]) * inverse[i];
+      btScalar t1 = (hi[i] - from[i]) * inverse[i];
+      if (t0 > t1) std::swap(t0, t1);
+      enter = std::max(enter, t0);
+      leave = std::min(leave, t1);
+      if (enter > leave) return false;
+    }
+    return true;
+  }
+};
 
 bool is_mesh(const Body& b) {
   return b.body->getCollisionShape()->getShapeType() == TRIANGLE_MESH_SHAPE_PROXYTYPE;
@@ -887,10 +916,9 @@ bool PhysicsWorld::raycast(glm::vec3 origin, glm::vec3 direction, float max_dist
   const Body* best = nullptr;
   btScalar best_t = 2;
   btVector3 best_normal(0, 1, 0);
+  const Segment segment(from, delta);
+  // `b` passed the layer and bounds tests.
   const auto consider = [&](const Body* b) {
-    if (!layer_in(*b, layer_mask)) return;
-    const btBroadphaseProxy* proxy = b->body->getBroadphaseHandle();
-    if (!segment_meets_aabb(from, delta, proxy->m_aabbMin, proxy->m_aabbMax)) return;
     btScalar t = 0;
     btVector3 normal;
     if (is_mesh(*b)) {
@@ -914,9 +942,13 @@ bool PhysicsWorld::raycast(glm::vec3 origin, glm::vec3 direction, float max_dist
       best_normal = normal;
     }
   };
-  for (const Body* b : m.static_bodies()) consider(b);
-  for (const Body* b : m.live)
-    if (b->motion != Motion::Static) consider(b);
+  for (const Impl::StaticEntry& e : m.static_bounds())
+    if ((e.group & layer_mask) != 0 && segment.meets(e.lo, e.hi)) consider(e.body);
+  for (const Body* b : m.live) {
+    if (b->motion == Motion::Static || !layer_in(*b, layer_mask)) continue;
+    const btBroadphaseProxy* proxy = b->body->getBroadphaseHandle();
+    if (segment.meets(proxy->m_aabbMin, proxy->m_aabbMax)) consider(b);
+  }
   if (!best) return false;
   hit.collider = best->collider;
   hit.distance = best_t * max_distance;
