@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <ctime>
+#include <memory>
 
 #include "AllocationCounter.h"
 #include "BulletAllocationCounter.h"
@@ -57,6 +58,20 @@ void BM_SimulateFreeForAll(benchmark::State& state) { simulate(state, "ffa"); }
 void BM_SimulateWar(benchmark::State& state) { simulate(state, "war"); }
 BENCHMARK(BM_SimulateFreeForAll)->Unit(benchmark::kMillisecond)->Iterations(6);
 BENCHMARK(BM_SimulateWar)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// From nothing to the first frame of a match, as `paintball simulate` does it after the command
+// line: the world and its systems, the scenes, the session, the match scene (arena, navigation
+// mesh from its cache), the first step.
+void BM_SimulateStartUp(benchmark::State& state) {
+  for (auto _ : state) {
+    auto m = std::make_unique<MatchWorld>("war", 1);
+    m->sim->step();
+    state.PauseTiming();  // the match is torn down untimed
+    m.reset();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_SimulateStartUp)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 // One frame of a match 15 s in, past its start countdown (bots fighting, balls flying, splashes
 // coming and going), with the heap allocations it makes: the engine's and the physics

@@ -197,8 +197,18 @@ struct Touch {
 
 }  // namespace
 
+// Bullet's default pools hold 4096 contact manifolds and 4096 pair algorithms, megabytes written
+// once when the world is made; an arena has a few dozen pairs at once. Beyond the pools Bullet
+// allocates through the engine's pool as well, so a busier scene only costs a little more.
+static btDefaultCollisionConstructionInfo collision_pools() {
+  btDefaultCollisionConstructionInfo info;
+  info.m_defaultMaxPersistentManifoldPoolSize = 256;
+  info.m_defaultMaxCollisionAlgorithmPoolSize = 256;
+  return info;
+}
+
 struct PhysicsWorld::Impl {
-  btDefaultCollisionConfiguration config;
+  btDefaultCollisionConfiguration config{collision_pools()};
   FilteringDispatcher dispatcher{&config};
   PairFilter pair_filter;
   btDbvtBroadphase broadphase;
