@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #include <glm/geometric.hpp>
 
@@ -133,10 +134,95 @@ bool shape_contains(const btCollisionObject& o, const btVector3& point) {
 // damp, predict and re-derive the velocity of each of them every step. Each loop treats bodies one
 // at a time, so leaving out the parked ones changes nothing for the live ones; a parked body's
 // poses and velocities are set afresh when it goes live again.
+// Hands islands to the solver as Bullet's own callback does (batched until the batch holds more
+// than the solver's minimum of manifolds), except islands without a single manifold: a ball in
+// flight touches nothing, and for such a body the solver would only add its external force and
+// torque impulses (and the gyroscopic term) to its velocities. That is done here with the very
+// same expressions, so the velocities come out the same to the bit.
+class ContactIslands final : public btSimulationIslandManager::IslandCallback {
+ public:
+  btContactSolverInfo* info = nullptr;
+  btConstraintSolver* solver = nullptr;
+  btDispatcher* dispatcher = nullptr;
+  btIDebugDraw* debug = nullptr;
+
+  void processIsland(btCollisionObject** bodies, int body_count, btPersistentManifold** manifolds,
+                     int manifold_count, int island) override {
+    if (island < 0) {
+      solver->solveGroup(bodies, body_count, manifolds, manifold_count, nullptr, 0, *info, debug, dispatcher);
+      return;
+    }
+    if (manifold_count == 0) {
+      for (int i = 0; i < body_count; ++i) fly_free(bodies[i]);
+      return;
+    }
+    if (info->m_minimumSolverBatchSize <= 1) {
+      solver->solveGroup(bodies, body_count, manifolds, manifold_count, nullptr, 0, *info, debug, dispatcher);
+      return;
+    }
+    for (int i = 0; i < body_count; ++i) batch_bodies_.push_back(bodies[i]);
+    for (int i = 0; i < manifold_count; ++i) batch_manifolds_.push_back(manifolds[i]);
+    if (batch_manifolds_.size() > info->m_minimumSolverBatchSize) solve_batch();
+  }
+
+  void solve_batch() {
+    if (batch_bodies_.size() > 0 || batch_manifolds_.size() > 0)
+      solver->solveGroup(batch_bodies_.size() ? &batch_bodies_[0] : nullptr, batch_bodies_.size(),
+                         batch_manifolds_.size() ? &batch_manifolds_[0] : nullptr, batch_manifolds_.size(),
+                         nullptr, 0, *info, debug, dispatcher);
+    batch_bodies_.resize(0);
+    batch_manifolds_.resize(0);
+  }
+
+ private:
+  void fly_free(btCollisionObject* object) const {
+    btRigidBody* body = btRigidBody::upcast(object);
+    if (!body) return;
+    const btScalar dt = info->m_timeStep;
+    const btVector3 zero(0, 0, 0);
+    if (body->getInvMass() == 0) {  // the solver leaves such bodies' velocities as they are
+      body->setLinearVelocity(body->getLinearVelocity() + zero + zero);
+      body->setAngularVelocity(body->getAngularVelocity() + zero + zero);
+      body->setCompanionId(-1);
+      return;
+    }
+    const btVector3 force = body->getTotalForce() * body->getInvMass() * dt;
+    btVector3 torque = body->getTotalTorque() * body->getInvInertiaTensorWorld() * dt;
+    if (body->getFlags() & BT_ENABLE_GYROSCOPIC_FORCE_EXPLICIT)
+      torque -= body->computeGyroscopicForceExplicit(info->m_maxGyroscopicForce) * body->getInvInertiaTensorWorld() * dt;
+    if (body->getFlags() & BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_WORLD)
+      torque += body->computeGyroscopicImpulseImplicit_World(dt);
+    if (body->getFlags() & BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY)
+      torque += body->computeGyroscopicImpulseImplicit_Body(dt);
+    body->setLinearVelocity(body->getLinearVelocity() + zero + force);
+    body->setAngularVelocity(body->getAngularVelocity() + zero + torque);
+    body->setCompanionId(-1);
+  }
+
+  btAlignedObjectArray<btCollisionObject*> batch_bodies_;
+  btAlignedObjectArray<btPersistentManifold*> batch_manifolds_;
+};
+
 class DynamicsWorld final : public btDiscreteDynamicsWorld {
  public:
   using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
   void createPredictiveContacts(btScalar) override {}
+
+  void solveConstraints(btContactSolverInfo& info) override {
+    if (getNumConstraints() > 0) {  // joints are never made here; keep Bullet's way if they are
+      btDiscreteDynamicsWorld::solveConstraints(info);
+      return;
+    }
+    islands_.info = &info;
+    islands_.solver = m_constraintSolver;
+    islands_.dispatcher = getCollisionWorld()->getDispatcher();
+    islands_.debug = getDebugDrawer();
+    m_constraintSolver->prepareSolve(getCollisionWorld()->getNumCollisionObjects(),
+                                     getCollisionWorld()->getDispatcher()->getNumManifolds());
+    m_islandManager->buildAndProcessIslands(getCollisionWorld()->getDispatcher(), getCollisionWorld(), &islands_);
+    islands_.solve_batch();
+    m_constraintSolver->allSolved(info, m_debugDrawer);
+  }
 
   void predictUnconstraintMotion(btScalar dt) override {
     for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
@@ -179,6 +265,9 @@ class DynamicsWorld final : public btDiscreteDynamicsWorld {
       }
     }
   }
+
+ private:
+  ContactIslands islands_;
 };
 
 struct ContactEvent {
