@@ -132,3 +132,33 @@ TEST_F(RoutineTest, InactiveBehaviourCannotStartARoutine) {
 }
 
 }  // namespace
+
+namespace {
+
+struct Holder : pb::Behaviour {
+  std::shared_ptr<int> kept;
+  pb::Routine hold(std::shared_ptr<int> token) {
+    co_await pb::seconds(0.1f);
+    auto copy = token;
+    const int* seen = copy.get();
+    co_await pb::until([seen] { return *seen == 0; });
+  }
+};
+
+// What a waiting routine holds is let go exactly once when its owner goes, with a scene switch
+// as with a destroy.
+TEST(RoutineLifetimeTest, AnOwnerThatGoesReleasesWhatItsRoutineHoldsOnce) {
+  TestWorld world;
+  world.register_scene("a", [](pb::World&) {});
+  auto token = std::make_shared<int>(7);
+  pb::Object* o = world.create_object("holder");
+  auto* h = o->add<Holder>();
+  h->kept = token;
+  h->start_routine(h->hold(token));
+  world.frames(20);
+  EXPECT_EQ(token.use_count(), 4) << "the test, the member, the frame's argument and its copy";
+  world.load_scene_now("a");
+  EXPECT_EQ(token.use_count(), 1);
+}
+
+}  // namespace
