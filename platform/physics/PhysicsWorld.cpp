@@ -270,6 +270,70 @@ class DynamicsWorld final : public btDiscreteDynamicsWorld {
   ContactIslands islands_;
 };
 
+// The broadphase's ray test serves one caller here: the swept sphere of continuous collision,
+// once for each fast body each step. Bullet walks both of its trees for it, whose leaves include
+// every body out of play; the live bodies are a few dozen, so they are tried directly, each
+// whose bounds the sweep passes through, with Bullet's own per-object test behind the callback.
+// Any body the sweep can touch is among them, so the hits found are the same.
+// A static body's bounds as the broadphase has them, kept side by side for quick tests.
+struct StaticEntry {
+  btVector3 lo, hi;
+  std::uint32_t group;  // its layer bit
+  Body* body;
+};
+
+// A segment from `from` by `delta`, set up once for many bounds tests.
+struct Segment {
+  btVector3 from;
+  btScalar inverse[3];
+  bool flat[3];  // no extent along this axis
+  Segment(const btVector3& origin, const btVector3& delta) : from(origin) {
+    for (int i = 0; i < 3; ++i) {
+      flat[i] = btFabs(delta[i]) < SIMD_EPSILON;
+      inverse[i] = flat[i] ? 0 : 1 / delta[i];
+    }
+  }
+  bool meets(const btVector3& lo, const btVector3& hi) const {
+    btScalar enter = 0, leave = 1;
+    for (int i = 0; i < 3; ++i) {
+      if (flat[i]) {
+        if (from[i] < lo[i] || from[i] > hi[i]) return false;
+        continue;
+      }
+      btScalar t0 = (lo[i] - from[i]) * inverse[i];
+      btScalar t1 = (hi[i] - from[i]) * inverse[i];
+      if (t0 > t1) std::swap(t0, t1);
+      enter = std::max(enter, t0);
+      leave = std::min(leave, t1);
+      if (enter > leave) return false;
+    }
+    return true;
+  }
+};
+
+class SweepBroadphase final : public btDbvtBroadphase {
+ public:
+  const std::vector<Body*>* live = nullptr;            // every live body
+  const std::vector<StaticEntry>* statics = nullptr;  // the static ones among them, gathered
+
+  void rayTest(const btVector3& from, const btVector3& to, btBroadphaseRayCallback& callback,
+               const btVector3& aabb_min, const btVector3& aabb_max) override {
+    if (!live || !statics) {
+      btDbvtBroadphase::rayTest(from, to, callback, aabb_min, aabb_max);
+      return;
+    }
+    // Each body's bounds grown by the swept shape's, as Bullet's tree test grows its nodes.
+    const Segment segment(from, to - from);
+    for (const StaticEntry& e : *statics)
+      if (segment.meets(e.lo - aabb_max, e.hi - aabb_min)) callback.process(e.body->body->getBroadphaseHandle());
+    for (Body* b : *live) {
+      if (b->motion == Motion::Static) continue;
+      btBroadphaseProxy* proxy = b->body->getBroadphaseHandle();
+      if (segment.meets(proxy->m_aabbMin - aabb_max, proxy->m_aabbMax - aabb_min)) callback.process(proxy);
+    }
+  }
+};
+
 struct ContactEvent {
   Collider* a = nullptr;
   Collider* b = nullptr;
@@ -300,7 +364,7 @@ struct PhysicsWorld::Impl {
   btDefaultCollisionConfiguration config{collision_pools()};
   FilteringDispatcher dispatcher{&config};
   PairFilter pair_filter;
-  btDbvtBroadphase broadphase;
+  SweepBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
   DynamicsWorld dynamics{&dispatcher, &broadphase, &solver, &config};
   glm::vec3 gravity{0.0f, -9.81f, 0.0f};
@@ -319,11 +383,6 @@ struct PhysicsWorld::Impl {
   // Queries are answered from the live bodies' own shapes, not through the broadphase: the arena's
   // static bodies from a list gathered once (again only when a static body comes, goes or moves),
   // the few moving ones from the live list.
-  struct StaticEntry {
-    btVector3 lo, hi;     // the body's bounds, as the broadphase has them
-    std::uint32_t group;  // its layer bit
-    Body* body;
-  };
   std::vector<Body*> statics;
   std::vector<StaticEntry> static_entries;  // the same bodies, their bounds side by side
   bool statics_dirty = true;
@@ -357,6 +416,8 @@ struct PhysicsWorld::Impl {
     // Static bodies only move when game code moves them; their bounds are refreshed then.
     dynamics.setForceUpdateAllAabbs(false);
     query_object.setCollisionShape(&query_shape);
+    broadphase.live = &live;
+    broadphase.statics = &static_entries;
   }
 
   void build(Collider& c, PhysicsWorld& owner);
@@ -689,6 +750,7 @@ void PhysicsWorld::fixed_step(float dt) {
   if (!(dt > 0.0f)) return;
   Impl& m = *impl_;
   sync_transforms();
+  m.static_bounds();  // fresh for the sweeps of continuous bodies inside the step
   m.dynamics.stepSimulation(dt, 0);
 
   for (Body* b : m.live) {
@@ -936,34 +998,6 @@ bool segment_enters(const Body& b, const btVector3& from, const btVector3& to, b
   return true;
 }
 
-// A segment from `from` by `delta`, set up once for many bounds tests.
-struct Segment {
-  btVector3 from;
-  btScalar inverse[3];
-  bool flat[3];  // no extent along this axis
-  Segment(const btVector3& origin, const btVector3& delta) : from(origin) {
-    for (int i = 0; i < 3; ++i) {
-      flat[i] = btFabs(delta[i]) < SIMD_EPSILON;
-      inverse[i] = flat[i] ? 0 : 1 / delta[i];
-    }
-  }
-  bool meets(const btVector3& lo, const btVector3& hi) const {
-    btScalar enter = 0, leave = 1;
-    for (int i = 0; i < 3; ++i) {
-      if (flat[i]) {
-        if (from[i] < lo[i] || from[i] > hi[i]) return false;
-        continue;
-      }
-      btScalar t0 = (lo[i] - from[i]) * inverse[i];
-      btScalar t1 = (hi[i] - from[i]) * inverse[i];
-      if (t0 > t1) std::swap(t0, t1);
-      enter = std::max(enter, t0);
-      leave = std::min(leave, t1);
-      if (enter > leave) return false;
-    }
-    return true;
-  }
-};
 
 bool is_mesh(const Body& b) {
   return b.body->getCollisionShape()->getShapeType() == TRIANGLE_MESH_SHAPE_PROXYTYPE;
@@ -1041,7 +1075,7 @@ bool PhysicsWorld::raycast(glm::vec3 origin, glm::vec3 direction, float max_dist
       best_normal = normal;
     }
   };
-  for (const Impl::StaticEntry& e : m.static_bounds())
+  for (const StaticEntry& e : m.static_bounds())
     if ((e.group & layer_mask) != 0 && segment.meets(e.lo, e.hi)) consider(e.body);
   for (const Body* b : m.live) {
     if (b->motion == Motion::Static || !layer_in(*b, layer_mask)) continue;
