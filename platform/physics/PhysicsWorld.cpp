@@ -1,6 +1,8 @@
 #include "platform/physics/PhysicsWorld.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <vector>
 
 #include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
@@ -311,6 +313,118 @@ struct Segment {
   }
 };
 
+// The static bodies on a grid over the ground plane (x, z): a ray visits the cells it crosses in
+// order and stops once the nearest hit so far lies before the next cell, so it tries the few
+// bodies along its way rather than all of them.
+class StaticGrid {
+ public:
+  void build(const std::vector<StaticEntry>& entries) {
+    entries_ = &entries;
+    stamps_.assign(entries.size(), 0);
+    stamp_ = 0;
+    cols_ = rows_ = 0;
+    if (entries.empty()) return;
+    lo_x_ = hi_x_ = entries[0].lo.x();
+    lo_z_ = hi_z_ = entries[0].lo.z();
+    for (const StaticEntry& e : entries) {
+      lo_x_ = std::min(lo_x_, e.lo.x());
+      lo_z_ = std::min(lo_z_, e.lo.z());
+      hi_x_ = std::max(hi_x_, e.hi.x());
+      hi_z_ = std::max(hi_z_, e.hi.z());
+    }
+    constexpr int kMaxCells = 48;
+    cell_ = std::max({(hi_x_ - lo_x_) / kMaxCells, (hi_z_ - lo_z_) / kMaxCells, btScalar(1)});
+    cols_ = std::max(1, static_cast<int>(std::ceil((hi_x_ - lo_x_) / cell_)));
+    rows_ = std::max(1, static_cast<int>(std::ceil((hi_z_ - lo_z_) / cell_)));
+    starts_.assign(static_cast<std::size_t>(cols_ * rows_) + 1, 0);
+    for (int pass = 0; pass < 2; ++pass) {
+      std::vector<std::uint32_t> fill(starts_.begin(), starts_.end() - 1);
+      if (pass == 1) items_.assign(starts_.back(), 0);
+      for (std::uint32_t i = 0; i < entries.size(); ++i) {
+        const StaticEntry& e = entries[i];
+        for (int r = row(e.lo.z()); r <= row(e.hi.z()); ++r)
+          for (int c = col(e.lo.x()); c <= col(e.hi.x()); ++c) {
+            const auto cell = static_cast<std::size_t>(r * cols_ + c);
+            if (pass == 0) ++starts_[cell + 1];
+            else items_[fill[cell]++] = i;
+          }
+      }
+      if (pass == 0)
+        for (std::size_t k = 1; k < starts_.size(); ++k) starts_[k] += starts_[k - 1];
+    }
+  }
+
+  // Calls visit(entry) once for each entry in a cell the segment from + t * delta (t in [0, 1])
+  // crosses, cell by cell in order; `nearest()` gives the share of the segment within which a hit
+  // has been found, and cells entered beyond it are not visited.
+  template <class Visit, class Nearest>
+  void walk(const btVector3& from, const btVector3& delta, Visit visit, Nearest nearest) {
+    if (cols_ == 0) return;
+    if (++stamp_ == 0) {
+      std::fill(stamps_.begin(), stamps_.end(), 0);
+      stamp_ = 1;
+    }
+    // The part of the segment over the grid.
+    btScalar t0 = 0, t1 = 1;
+    const btScalar o[2] = {from.x(), from.z()}, d[2] = {delta.x(), delta.z()};
+    const btScalar lo[2] = {lo_x_, lo_z_}, hi[2] = {hi_x_, hi_z_};
+    for (int a = 0; a < 2; ++a) {
+      if (btFabs(d[a]) < SIMD_EPSILON) {
+        if (o[a] < lo[a] || o[a] > hi[a]) return;
+        continue;
+      }
+      btScalar e0 = (lo[a] - o[a]) / d[a], e1 = (hi[a] - o[a]) / d[a];
+      if (e0 > e1) std::swap(e0, e1);
+      t0 = std::max(t0, e0);
+      t1 = std::min(t1, e1);
+      if (t0 > t1) return;
+    }
+    int c = col(o[0] + d[0] * t0), r = row(o[1] + d[1] * t0);
+    const int step_c = d[0] > 0 ? 1 : -1, step_r = d[1] > 0 ? 1 : -1;
+    const btScalar inf = std::numeric_limits<btScalar>::infinity();
+    // t at which the segment crosses the next column and row boundary, and the t between them.
+    const auto next_edge = [&](int a, int index, int step) {
+      if (btFabs(d[a]) < SIMD_EPSILON) return inf;
+      const btScalar edge = lo[a] + cell_ * static_cast<btScalar>(step > 0 ? index + 1 : index);
+      return (edge - o[a]) / d[a];
+    };
+    btScalar next_c = next_edge(0, c, step_c), next_r = next_edge(1, r, step_r);
+    const btScalar span_c = btFabs(d[0]) < SIMD_EPSILON ? inf : cell_ / btFabs(d[0]);
+    const btScalar span_r = btFabs(d[1]) < SIMD_EPSILON ? inf : cell_ / btFabs(d[1]);
+    for (;;) {
+      const auto cell = static_cast<std::size_t>(r * cols_ + c);
+      for (std::uint32_t k = starts_[cell]; k < starts_[cell + 1]; ++k) {
+        const std::uint32_t i = items_[k];
+        if (stamps_[i] == stamp_) continue;
+        stamps_[i] = stamp_;
+        visit((*entries_)[i]);
+      }
+      const btScalar leave = std::min(next_c, next_r);
+      if (leave > t1 || leave > nearest()) return;
+      if (next_c < next_r) {
+        c += step_c;
+        next_c += span_c;
+      } else {
+        r += step_r;
+        next_r += span_r;
+      }
+      if (c < 0 || c >= cols_ || r < 0 || r >= rows_) return;
+    }
+  }
+
+ private:
+  int col(btScalar x) const { return std::clamp(static_cast<int>((x - lo_x_) / cell_), 0, cols_ - 1); }
+  int row(btScalar z) const { return std::clamp(static_cast<int>((z - lo_z_) / cell_), 0, rows_ - 1); }
+
+  const std::vector<StaticEntry>* entries_ = nullptr;
+  btScalar lo_x_ = 0, lo_z_ = 0, hi_x_ = 0, hi_z_ = 0, cell_ = 1;
+  int cols_ = 0, rows_ = 0;
+  std::vector<std::uint32_t> starts_;  // per cell, where its entries begin in items_
+  std::vector<std::uint32_t> items_;
+  std::vector<std::uint32_t> stamps_;  // the last walk that visited each entry
+  std::uint32_t stamp_ = 0;
+};
+
 class SweepBroadphase final : public btDbvtBroadphase {
  public:
   const std::vector<Body*>* live = nullptr;            // every live body
@@ -399,8 +513,10 @@ struct PhysicsWorld::Impl {
       static_entries.push_back({proxy->m_aabbMin, proxy->m_aabbMax,
                                 static_cast<std::uint32_t>(proxy->m_collisionFilterGroup), b});
     }
+    grid.build(static_entries);
     statics_dirty = false;
   }
+  StaticGrid grid;
   const std::vector<Body*>& static_bodies() {
     gather_statics();
     return statics;
@@ -1075,13 +1191,19 @@ bool PhysicsWorld::raycast(glm::vec3 origin, glm::vec3 direction, float max_dist
       best_normal = normal;
     }
   };
-  for (const StaticEntry& e : m.static_bounds())
-    if ((e.group & layer_mask) != 0 && segment.meets(e.lo, e.hi)) consider(e.body);
+  // Moving bodies first, so the walk over the static ones can stop at the nearest of their hits.
   for (const Body* b : m.live) {
     if (b->motion == Motion::Static || !layer_in(*b, layer_mask)) continue;
     const btBroadphaseProxy* proxy = b->body->getBroadphaseHandle();
     if (segment.meets(proxy->m_aabbMin, proxy->m_aabbMax)) consider(b);
   }
+  m.gather_statics();
+  m.grid.walk(
+      from, delta,
+      [&](const StaticEntry& e) {
+        if ((e.group & layer_mask) != 0 && segment.meets(e.lo, e.hi)) consider(e.body);
+      },
+      [&] { return best_t; });
   if (!best) return false;
   hit.collider = best->collider;
   hit.distance = best_t * max_distance;
