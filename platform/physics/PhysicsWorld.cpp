@@ -318,6 +318,10 @@ struct Segment {
 // bodies along its way rather than all of them.
 class StaticGrid {
  public:
+  /// Each entry is listed in every cell its bounds, grown by this much, touch: a walk also finds
+  /// the bodies within this distance of the segment (for swept shapes up to this size).
+  static constexpr btScalar kMargin = 0.25f;
+
   void build(const std::vector<StaticEntry>& entries) {
     entries_ = &entries;
     stamps_.assign(entries.size(), 0);
@@ -327,10 +331,10 @@ class StaticGrid {
     lo_x_ = hi_x_ = entries[0].lo.x();
     lo_z_ = hi_z_ = entries[0].lo.z();
     for (const StaticEntry& e : entries) {
-      lo_x_ = std::min(lo_x_, e.lo.x());
-      lo_z_ = std::min(lo_z_, e.lo.z());
-      hi_x_ = std::max(hi_x_, e.hi.x());
-      hi_z_ = std::max(hi_z_, e.hi.z());
+      lo_x_ = std::min(lo_x_, e.lo.x() - kMargin);
+      lo_z_ = std::min(lo_z_, e.lo.z() - kMargin);
+      hi_x_ = std::max(hi_x_, e.hi.x() + kMargin);
+      hi_z_ = std::max(hi_z_, e.hi.z() + kMargin);
     }
     constexpr int kMaxCells = 48;
     cell_ = std::max({(hi_x_ - lo_x_) / kMaxCells, (hi_z_ - lo_z_) / kMaxCells, btScalar(1)});
@@ -342,8 +346,8 @@ class StaticGrid {
       if (pass == 1) items_.assign(starts_.back(), 0);
       for (std::uint32_t i = 0; i < entries.size(); ++i) {
         const StaticEntry& e = entries[i];
-        for (int r = row(e.lo.z()); r <= row(e.hi.z()); ++r)
-          for (int c = col(e.lo.x()); c <= col(e.hi.x()); ++c) {
+        for (int r = row(e.lo.z() - kMargin); r <= row(e.hi.z() + kMargin); ++r)
+          for (int c = col(e.lo.x() - kMargin); c <= col(e.hi.x() + kMargin); ++c) {
             const auto cell = static_cast<std::size_t>(r * cols_ + c);
             if (pass == 0) ++starts_[cell + 1];
             else items_[fill[cell]++] = i;
@@ -429,6 +433,7 @@ class SweepBroadphase final : public btDbvtBroadphase {
  public:
   const std::vector<Body*>* live = nullptr;            // every live body
   const std::vector<StaticEntry>* statics = nullptr;  // the static ones among them, gathered
+  StaticGrid* grid = nullptr;                          // and on their grid
 
   void rayTest(const btVector3& from, const btVector3& to, btBroadphaseRayCallback& callback,
                const btVector3& aabb_min, const btVector3& aabb_max) override {
@@ -438,8 +443,15 @@ class SweepBroadphase final : public btDbvtBroadphase {
     }
     // Each body's bounds grown by the swept shape's, as Bullet's tree test grows its nodes.
     const Segment segment(from, to - from);
-    for (const StaticEntry& e : *statics)
+    const auto try_static = [&](const StaticEntry& e) {
       if (segment.meets(e.lo - aabb_max, e.hi - aabb_min)) callback.process(e.body->body->getBroadphaseHandle());
+    };
+    const btScalar reach = std::max({-aabb_min.x(), -aabb_min.z(), aabb_max.x(), aabb_max.z()});
+    if (grid && reach <= StaticGrid::kMargin) {
+      grid->walk(from, to - from, try_static, [] { return btScalar(2); });
+    } else {
+      for (const StaticEntry& e : *statics) try_static(e);
+    }
     for (Body* b : *live) {
       if (b->motion == Motion::Static) continue;
       btBroadphaseProxy* proxy = b->body->getBroadphaseHandle();
@@ -499,6 +511,7 @@ struct PhysicsWorld::Impl {
   // the few moving ones from the live list.
   std::vector<Body*> statics;
   std::vector<StaticEntry> static_entries;  // the same bodies, their bounds side by side
+  StaticGrid grid;
   bool statics_dirty = true;
   std::vector<Body*> overlap_scratch;
   void gather_statics() {
@@ -516,7 +529,7 @@ struct PhysicsWorld::Impl {
     grid.build(static_entries);
     statics_dirty = false;
   }
-  StaticGrid grid;
+
   const std::vector<Body*>& static_bodies() {
     gather_statics();
     return statics;
@@ -534,6 +547,7 @@ struct PhysicsWorld::Impl {
     query_object.setCollisionShape(&query_shape);
     broadphase.live = &live;
     broadphase.statics = &static_entries;
+    broadphase.grid = &grid;
   }
 
   void build(Collider& c, PhysicsWorld& owner);
