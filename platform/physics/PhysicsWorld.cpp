@@ -431,13 +431,13 @@ class StaticGrid {
 
 class SweepBroadphase final : public btDbvtBroadphase {
  public:
-  const std::vector<Body*>* live = nullptr;            // every live body
+  const std::vector<Body*>* movers = nullptr;          // every live body that moves
   const std::vector<StaticEntry>* statics = nullptr;  // the static ones among them, gathered
   StaticGrid* grid = nullptr;                          // and on their grid
 
   void rayTest(const btVector3& from, const btVector3& to, btBroadphaseRayCallback& callback,
                const btVector3& aabb_min, const btVector3& aabb_max) override {
-    if (!live || !statics) {
+    if (!movers || !statics) {
       btDbvtBroadphase::rayTest(from, to, callback, aabb_min, aabb_max);
       return;
     }
@@ -452,8 +452,7 @@ class SweepBroadphase final : public btDbvtBroadphase {
     } else {
       for (const StaticEntry& e : *statics) try_static(e);
     }
-    for (Body* b : *live) {
-      if (b->motion == Motion::Static) continue;
+    for (Body* b : *movers) {
       btBroadphaseProxy* proxy = b->body->getBroadphaseHandle();
       if (segment.meets(proxy->m_aabbMin - aabb_max, proxy->m_aabbMax - aabb_min)) callback.process(proxy);
     }
@@ -497,6 +496,7 @@ struct PhysicsWorld::Impl {
 
   std::vector<Body*> bodies;  // every built body
   std::vector<Body*> live;    // bodies taking part in the simulation
+  std::vector<Body*> movers;  // the live ones that are not static
   std::uint32_t next_serial = 1;
 
   std::vector<std::uint64_t> previous_keys;  // sorted: pairs touching after the last step
@@ -545,7 +545,7 @@ struct PhysicsWorld::Impl {
     // Static bodies only move when game code moves them; their bounds are refreshed then.
     dynamics.setForceUpdateAllAabbs(false);
     query_object.setCollisionShape(&query_shape);
-    broadphase.live = &live;
+    broadphase.movers = &movers;
     broadphase.statics = &static_entries;
     broadphase.grid = &grid;
   }
@@ -727,6 +727,10 @@ void PhysicsWorld::Impl::go_live(Body& b) {
   b.live = true;
   b.live_index = static_cast<std::uint32_t>(live.size());
   live.push_back(&b);
+  if (b.motion != Motion::Static) {
+    b.mover_index = static_cast<std::uint32_t>(movers.size());
+    movers.push_back(&b);
+  }
   ++b.generation;
   btRigidBody& rb = *b.body;
   if (b.motion != Motion::Static) rb.forceActivationState(DISABLE_DEACTIVATION);
@@ -758,6 +762,12 @@ void PhysicsWorld::Impl::park(Body& b) {
   live[b.live_index] = last;
   last->live_index = b.live_index;
   live.pop_back();
+  if (b.motion != Motion::Static) {
+    Body* last_mover = movers.back();
+    movers[b.mover_index] = last_mover;
+    last_mover->mover_index = b.mover_index;
+    movers.pop_back();
+  }
   b.live = false;
   std::erase_if(previous_keys, [&](std::uint64_t k) { return key_has(k, b.serial); });
 }
@@ -1159,8 +1169,7 @@ int PhysicsWorld::overlap_sphere(glm::vec3 center, float radius, std::span<Colli
     }
   };
   for (Body* b : m.static_bodies()) consider(b);
-  for (Body* b : m.live)
-    if (b->motion != Motion::Static) consider(b);
+  for (Body* b : m.movers) consider(b);
   // Reported in the order the colliders joined the world.
   std::sort(found.begin(), found.end(), [](const Body* x, const Body* y) { return x->serial < y->serial; });
   const std::size_t n = std::min(found.size(), results.size());
@@ -1206,8 +1215,8 @@ bool PhysicsWorld::raycast(glm::vec3 origin, glm::vec3 direction, float max_dist
     }
   };
   // Moving bodies first, so the walk over the static ones can stop at the nearest of their hits.
-  for (const Body* b : m.live) {
-    if (b->motion == Motion::Static || !layer_in(*b, layer_mask)) continue;
+  for (const Body* b : m.movers) {
+    if (!layer_in(*b, layer_mask)) continue;
     const btBroadphaseProxy* proxy = b->body->getBroadphaseHandle();
     if (segment.meets(proxy->m_aabbMin, proxy->m_aabbMax)) consider(b);
   }
