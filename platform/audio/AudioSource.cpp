@@ -22,6 +22,11 @@ void AudioSource::set_volume(float volume) {
   if (AudioSystem* m = mixer()) m->set_volume(channel_, volume_);
 }
 
+void AudioSource::set_bus(AudioBus bus) {
+  bus_ = bus;
+  if (AudioSystem* m = mixer()) m->set_bus(channel_, bus_);
+}
+
 void AudioSource::play() {
   if (!clip_ || clip_->empty()) return;
   if (!is_live()) {
@@ -37,7 +42,7 @@ void AudioSource::play() {
   state_ = State::Playing;
   looping_now_ = loop_;
   if (on_mixer_) {
-    system->start(channel_, *clip_, volume_, loop_);
+    system->start(channel_, *clip_, volume_, loop_, bus_);
   } else {
     held_seconds_ = 0.0;
     resumed_at_ = Clock::now();

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "platform/audio/AudioClip.h"
+#include "platform/audio/AudioSystem.h"
 #include "platform/core/Component.h"
 
 namespace pb {
@@ -30,6 +31,10 @@ class AudioSource : public Component {
   /// [Limit: 0..1] values outside are clamped. Applies at once, also while playing.
   float volume() const { return volume_; }
   void set_volume(float volume);
+
+  /// The volume group the source belongs to (effects unless set). Applies at once.
+  AudioBus bus() const { return bus_; }
+  void set_bus(AudioBus bus);
 
   /// Whether the clip starts over when it ends. Takes effect at the next play().
   bool loop() const { return loop_; }
@@ -67,6 +72,7 @@ class AudioSource : public Component {
 
   std::shared_ptr<const AudioClip> clip_;
   float volume_ = 1.0f;
+  AudioBus bus_ = AudioBus::Effects;
   bool loop_ = false;
 
   State state_ = State::Stopped;

@@ -52,6 +52,8 @@ struct ChannelSlot {
   Mix_Chunk chunk{};
   std::atomic<std::int64_t> bytes{0};  // written by the mixer thread
   bool in_use = false;
+  float volume = 1.0f;  // the source's own volume
+  AudioBus bus = AudioBus::Effects;
 };
 
 struct AudioSystem::Impl {
@@ -62,6 +64,8 @@ struct AudioSystem::Impl {
   int allocated = 0;
   int in_use = 0;
 
+  std::atomic<float> master{1.0f};  // read by the mixer thread
+  float bus_volumes[2] = {1.0f, 1.0f};
   std::atomic<bool> capturing{false};
   mutable std::mutex capture_mutex;
   std::vector<float> capture;
@@ -81,7 +85,8 @@ struct AudioSystem::Impl {
     auto* impl = static_cast<Impl*>(self);
     float* samples = reinterpret_cast<float*>(stream);
     const std::size_t n = static_cast<std::size_t>(len) / sizeof(float);
-    for (std::size_t i = 0; i < n; ++i) samples[i] = AudioSystem::soft_limit(samples[i]);
+    const float master = impl->master.load(std::memory_order_relaxed);
+    for (std::size_t i = 0; i < n; ++i) samples[i] = AudioSystem::soft_limit(samples[i] * master);
     if (!impl->capturing.load(std::memory_order_acquire)) return;
     std::lock_guard lock(impl->capture_mutex);
     const std::size_t room = impl->capture_limit - impl->capture.size();
@@ -201,7 +206,7 @@ void AudioSystem::release_channel(int channel) {
   impl_->free_slots.push_back(channel);
 }
 
-void AudioSystem::start(int channel, const AudioClip& clip, float volume, bool loop) {
+void AudioSystem::start(int channel, const AudioClip& clip, float volume, bool loop, AudioBus bus) {
   if (!impl_->valid(channel) || clip.empty()) return;
   ChannelSlot& slot = impl_->slots[static_cast<std::size_t>(channel)];
   // Halting first also drops the channel's effects, so the counter is registered afresh and
@@ -213,6 +218,7 @@ void AudioSystem::start(int channel, const AudioClip& clip, float volume, bool l
   slot.chunk.volume = MIX_MAX_VOLUME;
   slot.bytes.store(0, std::memory_order_relaxed);
   Mix_RegisterEffect(channel, &Impl::count_frames, nullptr, &slot);
+  slot.bus = bus;
   set_volume(channel, volume);
   if (Mix_PlayChannel(channel, &slot.chunk, loop ? -1 : 0) < 0)
     log::error("AudioClip '" + clip.name() + "' could not be played: " + Mix_GetError());
@@ -232,8 +238,37 @@ void AudioSystem::resume(int channel) {
 
 void AudioSystem::set_volume(int channel, float volume) {
   if (!impl_->valid(channel)) return;
-  Mix_Volume(channel, static_cast<int>(std::lround(volume * MIX_MAX_VOLUME)));
+  impl_->slots[static_cast<std::size_t>(channel)].volume = volume;
+  apply_volume(channel);
 }
+
+void AudioSystem::set_bus(int channel, AudioBus bus) {
+  if (!impl_->valid(channel)) return;
+  impl_->slots[static_cast<std::size_t>(channel)].bus = bus;
+  apply_volume(channel);
+}
+
+void AudioSystem::apply_volume(int channel) {
+  const ChannelSlot& slot = impl_->slots[static_cast<std::size_t>(channel)];
+  const float v = slot.volume * impl_->bus_volumes[static_cast<std::size_t>(slot.bus)];
+  Mix_Volume(channel, static_cast<int>(std::lround(v * MIX_MAX_VOLUME)));
+}
+
+namespace {
+float unit(float v) { return v >= 0.0f ? std::min(v, 1.0f) : 0.0f; }  // NaN counts as 0
+}  // namespace
+
+void AudioSystem::set_master_volume(float volume) { impl_->master.store(unit(volume), std::memory_order_relaxed); }
+float AudioSystem::master_volume() const { return impl_->master.load(std::memory_order_relaxed); }
+
+void AudioSystem::set_bus_volume(AudioBus bus, float volume) {
+  impl_->bus_volumes[static_cast<std::size_t>(bus)] = unit(volume);
+  if (!impl_->open) return;
+  for (std::size_t c = 0; c < impl_->slots.size(); ++c)
+    if (impl_->slots[c].in_use && impl_->slots[c].bus == bus) apply_volume(static_cast<int>(c));
+}
+
+float AudioSystem::bus_volume(AudioBus bus) const { return impl_->bus_volumes[static_cast<std::size_t>(bus)]; }
 
 bool AudioSystem::channel_busy(int channel) const {
   return impl_->valid(channel) && Mix_Playing(channel) != 0;

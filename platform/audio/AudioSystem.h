@@ -8,6 +8,7 @@
 //     runs and tests), then SDL's dummy driver when no sound device can be opened, then silence
 //   - one mixer channel per audio source, taken when the source first plays, reused after it goes
 //   - a soft limiter on the final mix, so many sources at full volume never leave -1..1
+//   - a master volume on the whole mix and a volume for each bus (music, effects)
 //   - capture of the final mix for tests
 //
 // Without a device (or without an AudioSystem at all) sources keep their play state on a clock
@@ -24,6 +25,9 @@
 namespace pb {
 
 class AudioClip;
+
+/// The group a source's volume belongs to; the player sets each group's volume.
+enum class AudioBus : std::uint8_t { Effects, Music };
 
 struct AudioSettings {
   /// SDL audio driver to open first, such as "dummy"; empty: SDL's own choice (the
@@ -54,6 +58,13 @@ class AudioSystem {
   /// Mixer channels taken by live audio sources.
   int channels_in_use() const;
 
+  /// [Limit: 0..1] scales the whole mix, before the limiter. Applies at once.
+  void set_master_volume(float volume);
+  float master_volume() const;
+  /// [Limit: 0..1] scales every source of the group, under the master volume. Applies at once.
+  void set_bus_volume(AudioBus bus, float volume);
+  float bus_volume(AudioBus bus) const;
+
   // Capture of the final mix, after the limiter -----------------------------------------------
   /// Turning capture on clears what was captured before. At most kMaxCaptureSeconds are kept.
   void capture_mix(bool on);
@@ -79,11 +90,13 @@ class AudioSystem {
   int acquire_channel();
   void release_channel(int channel);
   /// Stops the channel and starts `clip` on it from the beginning.
-  void start(int channel, const AudioClip& clip, float volume, bool loop);
+  void start(int channel, const AudioClip& clip, float volume, bool loop, AudioBus bus);
   void halt(int channel);
   void pause(int channel);
   void resume(int channel);
   void set_volume(int channel, float volume);
+  void set_bus(int channel, AudioBus bus);
+  void apply_volume(int channel);
   /// True while the channel has audio left (also while paused).
   bool channel_busy(int channel) const;
   /// Frames the mixer has taken from the channel since its last start.

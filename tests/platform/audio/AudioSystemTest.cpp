@@ -155,3 +155,22 @@ TEST(AudioSystemOpen, ASecondSystemStaysSilentAndLeavesTheFirstInCharge) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(AudioSystemTest, MasterAndBusVolumesScaleTheMix) {
+  auto* music = speaker(test::constant_clip(0.4f, 3.0));
+  music->set_bus(pb::AudioBus::Music);
+  auto* effect = speaker(test::constant_clip(0.2f, 3.0));
+  music->play();
+  effect->play();
+  system.set_master_volume(0.5f);
+  for (float s : listen(system)) ASSERT_NEAR(s, (0.4f + 0.2f) * 0.5f, 1e-4f);
+  system.set_master_volume(1.0f);
+  system.set_bus_volume(pb::AudioBus::Music, 0.25f);  // applies to what already plays
+  for (float s : listen(system)) ASSERT_NEAR(s, 0.4f * 0.25f + 0.2f, 1e-4f);
+  system.set_bus_volume(pb::AudioBus::Effects, 0.0f);
+  for (float s : listen(system)) ASSERT_NEAR(s, 0.4f * 0.25f, 1e-4f);
+}
+
+}  // namespace
