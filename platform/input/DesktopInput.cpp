@@ -147,6 +147,12 @@ void DesktopInput::handle(const SDL_Event& e) {
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
       const bool down = e.type == SDL_KEYDOWN;
+      // A settings row waiting for a key takes the next one, whatever it is.
+      if (down && !e.key.repeat && settings_store().capturing_key()) {
+        const SDL_Scancode pressed = e.key.keysym.scancode;
+        settings_store().offer_key(pressed == SDL_SCANCODE_ESCAPE ? "" : SDL_GetScancodeName(pressed));
+        return;
+      }
       // With a menu up, the arrows and Enter move between buttons and press them.
       if (down && menu_open()) {
         switch (e.key.keysym.scancode) {

@@ -84,6 +84,14 @@ void SettingsStore::set(const InputSettings& settings) {
   changed();
 }
 
+bool SettingsStore::offer_key(const std::string& key) {
+  if (!capture_) return false;
+  auto f = std::move(capture_);
+  capture_ = {};
+  f(key);
+  return true;
+}
+
 SettingsStore::ListenerId SettingsStore::subscribe(Listener listener) {
   const ListenerId id = next_id_++;
   listener(settings_);

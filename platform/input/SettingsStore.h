@@ -40,6 +40,13 @@ class SettingsStore {
   /// Replaces every setting at once (values out of range are clamped).
   void set(const InputSettings& settings);
 
+  /// The next key pressed goes to `on_key` as its name, instead of to the game; Escape gives ""
+  /// (the player changed their mind). For the panel's "press a key" rows.
+  void capture_next_key(std::function<void(const std::string& key)> on_key) { capture_ = std::move(on_key); }
+  bool capturing_key() const { return static_cast<bool>(capture_); }
+  /// Hands a pressed key to the waiting capture; false when none waits.
+  bool offer_key(const std::string& key);
+
   /// `listener` hears the current settings at once and again after every change.
   ListenerId subscribe(Listener listener);
   void unsubscribe(ListenerId id);
@@ -50,6 +57,7 @@ class SettingsStore {
   std::string folder_;
   std::vector<std::pair<ListenerId, Listener>> listeners_;
   ListenerId next_id_ = 1;
+  std::function<void(const std::string&)> capture_;
 };
 
 SettingsStore& settings_store();
