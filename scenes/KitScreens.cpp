@@ -152,10 +152,10 @@ pb::Object* ConsentPanel(pb::World& w, Vesk_MainMenu* menu) {
   canvas->add<pb::UiRect>();
   pb::Image* dim = Box(w, "PrivacyScreen", &canvas->transform(), {}, {0.0f, 0.0f, 0.0f, 0.7f});
   dim->object().get<pb::UiRect>()->stretch_to_parent();
-  pb::Object* card = Card(w, "ConsentCard", &dim->transform(), At({0.0f, 0.0f}, {760.0f, 380.0f}));
+  pb::Object* card = Card(w, "ConsentCard", &dim->transform(), At({0.0f, 0.0f}, {900.0f, 380.0f}));
   pb::Transform* t = &card->transform();
   Label(w, "Title", t, At({0.0f, 130.0f}, {700.0f, 56.0f}), 44.0f, "<b>YOUR PRIVACY</b>");
-  Label(w, "Message", t, At({0.0f, 30.0f}, {680.0f, 120.0f}), 23.0f,
+  Label(w, "Message", t, At({0.0f, 30.0f}, {840.0f, 120.0f}), 23.0f,
         "Adverts keep the game free. With your consent they can be\nchosen to suit you. Read how we use data in "
         "our privacy policy.",
         kMuted);
@@ -268,17 +268,17 @@ void BuildKitMainMenu(pb::World& w) {
   menu->SurvivalModeScene = Scenes::gameScene;
   menu->ShareMessage = "Six bots, one yard, all the paint you can carry.";
 
-  Label(w, "Title", c, Corner({0.5f, 1.0f}, {0.0f, -70.0f}, {1100.0f, 120.0f}), 100.0f,
+  Label(w, "Title", c, Corner({0.5f, 1.0f}, {0.0f, -150.0f}, {1100.0f, 110.0f}), 92.0f,
         "<b>PAINTBALL <color=#FA851A>ARENA</color></b>");
-  Label(w, "Tagline", c, Corner({0.5f, 1.0f}, {0.0f, -190.0f}, {1000.0f, 34.0f}), 26.0f,
+  Label(w, "Tagline", c, Corner({0.5f, 1.0f}, {0.0f, -262.0f}, {1000.0f, 34.0f}), 26.0f,
         "Six bots. One yard. Bring paint.", kMuted);
   pb::Text* coins = CoinBadge(w, c);
   coins->object().add<KitCoinLabel>()->label = coins;
 
-  pb::Button* play = ActionButton(w, "PlayLevelsMode", c, At({-220.0f, -30.0f}, {400.0f, 90.0f}), "PLAY",
+  pb::Button* play = ActionButton(w, "PlayLevelsMode", c, At({-220.0f, -40.0f}, {400.0f, 90.0f}), "PLAY",
                                   ButtonStyle::Primary, 40.0f);
   On(play, menu, [](Vesk_MainMenu& m) { m.PlayLevelsMode(); });
-  pb::Button* quick = ActionButton(w, "PlaySurvivalMode", c, At({220.0f, -30.0f}, {400.0f, 90.0f}), "QUICK MATCH",
+  pb::Button* quick = ActionButton(w, "PlaySurvivalMode", c, At({220.0f, -40.0f}, {400.0f, 90.0f}), "QUICK MATCH",
                                    ButtonStyle::Secondary, 36.0f);
   // A quick match is a free-for-all with the starting gun.
   On(quick, menu, [](Vesk_MainMenu& m) {
@@ -288,8 +288,8 @@ void BuildKitMainMenu(pb::World& w) {
     }
     m.PlaySurvivalMode();
   });
-  Label(w, "PlayHint", c, At({-220.0f, -95.0f}, {400.0f, 26.0f}), 19.0f, "Pick the arena, the mode and your marker", kMuted);
-  Label(w, "QuickHint", c, At({220.0f, -95.0f}, {400.0f, 26.0f}), 19.0f, "Straight into a free-for-all", kMuted);
+  Label(w, "PlayHint", c, At({-220.0f, -105.0f}, {400.0f, 26.0f}), 19.0f, "Pick the arena, the mode and your marker", kMuted);
+  Label(w, "QuickHint", c, At({220.0f, -105.0f}, {400.0f, 26.0f}), 19.0f, "Straight into a free-for-all", kMuted);
 
   struct Small {
     const char* name;
@@ -299,10 +299,11 @@ void BuildKitMainMenu(pb::World& w) {
   const Small small[] = {{"ShareGame", "SHARE", &Vesk_MainMenu::ShareGame},
                          {"RateGame", "RATE US", &Vesk_MainMenu::RateGame},
                          {"OpenMoreGames", "MORE GAMES", &Vesk_MainMenu::OpenMoreGames},
-                         {"PrivacyDialogue", "PRIVACY", &Vesk_MainMenu::PrivacyDialogue}};
-  for (int i = 0; i < 4; ++i) {
-    const float x = (static_cast<float>(i) - 1.5f) * 200.0f;
-    pb::Button* b = ActionButton(w, small[i].name, c, At({x, -190.0f}, {184.0f, 48.0f}), small[i].caption,
+                         {"PrivacyDialogue", "PRIVACY", &Vesk_MainMenu::PrivacyDialogue},
+                         {"OpenSettingsScreen", "SETTINGS", &Vesk_MainMenu::OpenSettingsScreen}};
+  for (int i = 0; i < 5; ++i) {
+    const float x = (static_cast<float>(i) - 2.0f) * 200.0f;
+    pb::Button* b = ActionButton(w, small[i].name, c, At({x, -200.0f}, {184.0f, 48.0f}), small[i].caption,
                                  ButtonStyle::Quiet, 20.0f);
     auto op = small[i].op;
     On(b, menu, [op](Vesk_MainMenu& m) { (m.*op)(); });
@@ -310,9 +311,6 @@ void BuildKitMainMenu(pb::World& w) {
   pb::Button* exit = ActionButton(w, "ExitGame", c, Corner({0.0f, 1.0f}, {93.0f, -55.0f}, {130.0f, 50.0f}), "QUIT",
                                   ButtonStyle::Quiet, 22.0f);
   On(exit, menu, [](Vesk_MainMenu& m) { m.ExitGame(); });
-  pb::Button* settings = ActionButton(w, "OpenSettingsScreen", c, Corner({1.0f, 1.0f}, {-133.0f, -118.0f}, {210.0f, 48.0f}),
-                                      "SETTINGS", ButtonStyle::Quiet, 22.0f);
-  On(settings, menu, [](Vesk_MainMenu& m) { m.OpenSettingsScreen(); });
   pb::Button* reset = ActionButton(w, "AskResetGame", c, Corner({1.0f, 0.0f}, {-140.0f, 45.0f}, {240.0f, 44.0f}),
                                    "RESET PROGRESS", ButtonStyle::Quiet, 18.0f);
   On(reset, menu, [](Vesk_MainMenu& m) { m.AskResetGame(); });
@@ -406,10 +404,10 @@ void BuildKitCharacterSelection(pb::World& w) {
   screen->NextScene = Scenes::MainMenu;
 
   pb::Object* eye = w.create_object("ShowcaseCamera");
-  eye->transform().set_position({0.0f, 1.2f, -3.2f});
+  eye->transform().set_position({0.0f, 1.25f, -4.6f});
   eye->add<pb::Camera>()->fov_degrees = 40.0f;
   pb::Object* stand = w.create_object("Stand");
-  stand->transform().set_position({-0.45f, 0.75f, 0.0f});
+  stand->transform().set_position({-0.75f, 0.8f, 0.0f});
   pb::Object* plinth = w.create_object("Plinth", &stand->transform());
   plinth->add<pb::MeshRenderer>(pb::Primitive::Disc, glm::vec4(0.16f, 0.19f, 0.25f, 1.0f), glm::vec3(1.3f, 1.0f, 1.3f));
   plinth->transform().set_local_position({0.0f, -0.45f, 0.0f});
@@ -418,8 +416,8 @@ void BuildKitCharacterSelection(pb::World& w) {
   canvas->add<pb::Canvas>();
   canvas->add<pb::UiRect>();
   pb::Transform* c = &canvas->transform();
-  Box(w, "TopShade", c, Corner({0.5f, 1.0f}, {0.0f, -84.0f}, {2000.0f, 168.0f}), {0.05f, 0.07f, 0.1f, 0.85f});
-  Box(w, "BottomShade", c, Corner({0.5f, 0.0f}, {0.0f, 65.0f}, {2000.0f, 130.0f}), {0.05f, 0.07f, 0.1f, 0.85f});
+  Box(w, "TopShade", c, Corner({0.5f, 1.0f}, {0.0f, 0.0f}, {2000.0f, 168.0f}), {0.05f, 0.07f, 0.1f, 0.85f});
+  Box(w, "BottomShade", c, Corner({0.5f, 0.0f}, {0.0f, 0.0f}, {2000.0f, 130.0f}), {0.05f, 0.07f, 0.1f, 0.85f});
   Title(w, c, "CHOOSE YOUR PLAYER", "A kit screen: characters with attribute bars, open by level or bought with coins");
 
   struct Sample {
@@ -468,13 +466,14 @@ void BuildKitCharacterSelection(pb::World& w) {
     p.PlayerInfo = s.type == ItemPurchaseTypes::LevelBased ? "Opens at level " + std::to_string(s.level)
                                                            : "Locked: buy for " + std::to_string(s.price) + " coins";
     pb::Object* model = w.create_object(s.name, &stand->transform());
-    model->add<pb::MeshRenderer>(pb::Primitive::Capsule, s.colour, glm::vec3(0.5f, 1.1f, 0.5f));
+    model->add<pb::MeshRenderer>(pb::Primitive::Capsule, s.colour, glm::vec3(0.42f, 0.95f, 0.42f));
     pb::Object* head = w.create_object("Head", &model->transform());
-    head->add<pb::MeshRenderer>(pb::Primitive::Sphere, glm::vec4(0.95f, 0.85f, 0.75f, 1.0f), glm::vec3(0.34f));
-    head->transform().set_local_position({0.0f, 0.7f, 0.0f});
-    pb::Object* visor = w.create_object("Visor", &model->transform());
-    visor->add<pb::MeshRenderer>(pb::Primitive::Box, glm::vec4(0.1f, 0.1f, 0.12f, 1.0f), glm::vec3(0.3f, 0.1f, 0.1f));
-    visor->transform().set_local_position({0.0f, 0.72f, -0.16f});
+    head->add<pb::MeshRenderer>(pb::Primitive::Sphere, glm::vec4(0.95f, 0.85f, 0.75f, 1.0f), glm::vec3(0.3f));
+    head->transform().set_local_position({0.0f, 0.62f, 0.0f});
+    // Goggles, as every paintball player wears them.
+    pb::Object* visor = w.create_object("Goggles", &model->transform());
+    visor->add<pb::MeshRenderer>(pb::Primitive::Box, glm::vec4(0.15f, 0.45f, 0.75f, 1.0f), glm::vec3(0.24f, 0.07f, 0.06f));
+    visor->transform().set_local_position({0.0f, 0.65f, -0.14f});
     model->add<rotateModel>()->RotationSpeed = 30.0f;
     p.PlayerObject = model;
     screen->Players.push_back(std::move(p));
