@@ -7,6 +7,7 @@
 #include "app/PlayerSettings.h"
 #include "app/Startup.h"
 #include "app/UiScript.h"
+#include "combat/BotDifficulty.h"
 #include "match/GameManager.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/input/DesktopInput.h"
@@ -36,6 +37,7 @@ int RunHeadless(Session& session, const Options& options) {
 
   SettingsLink settings(world, &audio, devices.get(), nullptr, &session.advertising);
   GameManager::Instance().InitializeGame();
+  GameManager::Instance().BotDifficulty = LoadDifficultySetting(pb::persistent_data_path());
   world.load_scene_now(options.scene);
   for (std::uint64_t frame = 0; !options.frames || frame < *options.frames; ++frame) {
     if (interrupted() || world.quit_requested()) break;

@@ -4,6 +4,7 @@
 // of the match (at most once, won or lost), coins, and the pause and end panels' buttons.
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "platform/core/Behaviour.h"
 #include "platform/core/Handle.h"
@@ -26,21 +27,28 @@ class GameHandler : public pb::Behaviour {
   std::int32_t MatchTimeSec = 180;
   std::int32_t pkills = 0;
   std::int32_t totalCoins = 0;
-  pb::Text* Playerkills = nullptr;
-  pb::Text* AlivePlayertext = nullptr;
-  pb::Text* CountDown = nullptr;
-  pb::Text* killsCount = nullptr;
-  pb::Text* CoinsCount = nullptr;
-  pb::Object* PauseMenu = nullptr;
-  pb::Object* GameMatchEndedMenu = nullptr;
-  pb::Object* warMenu = nullptr;  // not used
+  // The HUD and the player are trees of their own: held by handle, so a rebuilt or destroyed
+  // interface reads as empty here instead of dangling.
+  pb::Handle<pb::Text> Playerkills;
+  pb::Handle<pb::Text> AlivePlayertext;
+  pb::Handle<pb::Text> CountDown;
+  pb::Handle<pb::Text> killsCount;
+  pb::Handle<pb::Text> CoinsCount;
+  pb::Handle<pb::Object> PauseMenu;
+  pb::Handle<pb::Object> GameMatchEndedMenu;
+  pb::Handle<pb::Object> warMenu;  // not used
   std::int32_t PlayerScore = 0;   // not used
-  pb::Transform* canvasPanel_transform = nullptr;
+  pb::Handle<pb::Transform> canvasPanel_transform;
   const pb::Prefab* Texttemplate = nullptr;
   bool StartMatch = false;
   bool Matchend = false;
-  pb::Text* Showtimer = nullptr;
-  pb::Object* Player = nullptr;
+  pb::Handle<pb::Text> Showtimer;
+  pb::Handle<pb::Object> Player;
+  /// The end panel's verdict ("YOU WIN" / "YOU LOSE"), the war place line and the player's
+  /// statistics; each may be left unset.
+  pb::Handle<pb::Text> ResultText;
+  pb::Handle<pb::Text> PlaceText;
+  pb::Handle<pb::Text> StatsText;
 
   /// How the match ended, for the simulator's summary; None while it runs.
   enum class MatchResult { None, Won, Lost };
@@ -68,11 +76,15 @@ class GameHandler : public pb::Behaviour {
 
   /// "02:30" for 150: the minutes after a leading 0, then the seconds in two digits.
   static std::string FormatTime(std::int32_t seconds);
+  /// The player's place by kills among every combatant of the match (1 is best; a tie shares the
+  /// better place), and how many there are.
+  std::pair<int, int> PlayerPlace() const;
 
   void awake() override;
   void update() override;
 
  private:
   void EndMatch(MatchResult result);
+  void show_verdict();
   static pb::Handle<GameHandler> instance;
 };
