@@ -194,6 +194,14 @@ void DesktopInput::handle(const SDL_Event& e) {
       if (captured_) mouse_delta_ += glm::vec2(static_cast<float>(e.motion.xrel), static_cast<float>(e.motion.yrel));
       break;
     case SDL_MOUSEBUTTONDOWN:
+      // A settings row waiting for Fire's key may take a mouse button too.
+      if (settings_store().capturing_key() && (e.button.button == SDL_BUTTON_LEFT || e.button.button == SDL_BUTTON_RIGHT ||
+                                              e.button.button == SDL_BUTTON_MIDDLE)) {
+        settings_store().offer_key(e.button.button == SDL_BUTTON_LEFT    ? "Mouse Left"
+                                   : e.button.button == SDL_BUTTON_RIGHT ? "Mouse Right"
+                                                                         : "Mouse Middle");
+        break;
+      }
       if (captured_ && e.button.button == fire_button_) {
         fire_mouse_ = true;
         break;

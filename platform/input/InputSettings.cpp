@@ -144,6 +144,17 @@ bool rebind(InputSettings& settings, BoundAction action, const std::string& key,
     message = "Press a key to bind to " + std::string(kActionNames[index]);
     return false;
   }
+  // The arrows always move, Right Shift runs and Escape goes back: a second meaning would have
+  // them do two things at once.
+  for (const char* kept : {"Up", "Down", "Left", "Right", "Right Shift", "Escape"})
+    if (same_key(key, kept) && !(same_key(kept, "Escape") && action == BoundAction::Pause)) {
+      message = "\"" + key + "\" always keeps its own use (moving, running or going back)";
+      return false;
+    }
+  if (key.rfind("Mouse ", 0) == 0 && action != BoundAction::Fire) {
+    message = "Mouse buttons can only be bound to Fire";
+    return false;
+  }
   for (std::size_t a = 0; a < kBoundActionCount; ++a)
     if (a != index && same_key(settings.key_bindings[a], key)) {
       message = "\"" + key + "\" is already bound to " + kActionNames[a];

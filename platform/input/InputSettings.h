@@ -56,8 +56,10 @@ InputSettings load_input_settings(const std::string& folder);
 /// Writes "settings.json" in `folder` atomically; false with `error` set when that fails.
 bool save_input_settings(const std::string& folder, const InputSettings& settings, std::string& error);
 
-/// Binds `key` to `action`. Refused, with `message` saying why, when the key is empty or another
-/// action already has it ("\"W\" is already bound to Forward"); key names compare without case.
+/// Binds `key` to `action`. Refused, with `message` saying why, when the key is empty, another
+/// action already has it ("\"W\" is already bound to Forward"), it keeps a use of its own (the
+/// arrows, Right Shift, Escape but for Pause), or a mouse button for anything but Fire; key names
+/// compare without case.
 bool rebind(InputSettings& settings, BoundAction action, const std::string& key, std::string& message);
 
 }  // namespace pb

@@ -114,9 +114,13 @@ TEST(SettingsStoreTest, AKeyThatIsTakenIsRefusedWithTheActionThatHasIt) {
   EXPECT_FALSE(store.rebind(pb::BoundAction::Fire, "w", why));
   EXPECT_EQ(why, "\"w\" is already bound to Forward");
   EXPECT_FALSE(store.rebind(pb::BoundAction::Run, "", why));
-  EXPECT_EQ(changes, 1);
+  EXPECT_FALSE(store.rebind(pb::BoundAction::Fire, "Up", why));
+  EXPECT_EQ(why, "\"Up\" always keeps its own use (moving, running or going back)");
+  EXPECT_FALSE(store.rebind(pb::BoundAction::Run, "Mouse Right", why));
+  EXPECT_TRUE(store.rebind(pb::BoundAction::Fire, "Mouse Right", why));
+  EXPECT_EQ(changes, 2);
   EXPECT_TRUE(store.rebind(pb::BoundAction::Forward, "W", why));  // its own key again is fine
-  EXPECT_TRUE(store.rebind(pb::BoundAction::Forward, "Up", why));
+  EXPECT_TRUE(store.rebind(pb::BoundAction::Forward, "I", why));
   EXPECT_TRUE(store.rebind(pb::BoundAction::Fire, "W", why));     // free now
   store.restore_default_bindings();
   EXPECT_EQ(store.current().key_bindings, pb::default_key_bindings());
