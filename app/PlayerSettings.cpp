@@ -22,8 +22,8 @@ SettingsLink::SettingsLink(pb::World& world, pb::AudioSystem* audio, pb::Desktop
   id_ = pb::settings_store().subscribe([&world, audio, devices, window, adverts](const pb::InputSettings& s) {
     if (audio) {
       audio->set_master_volume(s.master_volume);
-      audio->set_bus_volume(pb::AudioBus::Music, s.music_volume);
-      audio->set_bus_volume(pb::AudioBus::Effects, s.effects_volume);
+      audio->set_group_volume(pb::AudioGroup::Music, s.music_volume);
+      audio->set_group_volume(pb::AudioGroup::Effects, s.effects_volume);
     }
     if (devices) devices->set_settings(s);
     if (window && window->fullscreen() != s.full_screen) window->toggle_fullscreen();

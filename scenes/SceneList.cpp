@@ -6,6 +6,7 @@
 #include "scenes/GameScene.h"
 #include "scenes/KitScreens.h"
 #include "scenes/MatchScene.h"
+#include "scenes/Showcase.h"
 
 namespace scenes {
 
@@ -25,6 +26,9 @@ void register_all(pb::World& world) {
   world.register_scene("Shop", BuildShop);
   world.register_scene("TargetRange", BuildTargetRange);
   world.register_scene(SceneName(Scenes::gameScene), BuildGameScene);
+  // The models on their own, for pictures of them.
+  world.register_scene("GunShowcase", [](pb::World& w) { BuildGunShowcase(w); });
+  world.register_scene("BotShowcase", BuildBotShowcase);
 }
 
 }  // namespace scenes

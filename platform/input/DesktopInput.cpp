@@ -144,6 +144,8 @@ void DesktopInput::handle(const SDL_Event& e) {
         if (!menu_open()) press_pause();
       } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
         focused_ = true;
+      } else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && window_) {
+        screen_ = glm::vec2(window_->drawable_size());  // pointer events after it map to the new size
       }
       break;
     case SDL_KEYDOWN:
@@ -283,6 +285,8 @@ void DesktopInput::begin_frame(float real_dt) {
     screen_ = glm::vec2(window_->drawable_size());
     SDL_Event e;
     while (SDL_PollEvent(&e)) handle(e);
+    // After the events: a resize they carried applies to this frame's pointer and buttons.
+    screen_ = glm::vec2(window_->drawable_size());
   }
   const bool menu = menu_open();
   set_capture(focused_ && !menu);

@@ -1,13 +1,13 @@
 #pragma once
-// The eye the renderer draws from: the first live Camera in the scene, looking along its object's
-// forward axis (+Z) with +Y up.
+// The eye the renderer draws from: the first live Camera in the scene (in awake order), looking
+// along its object's forward axis (+Z) with +Y up.
 #include <cmath>
 
-#include "platform/core/Component.h"
+#include "platform/core/World.h"
 
 namespace pb {
 
-class Camera : public Component {
+class Camera : public Listed<Camera> {
  public:
   float fov_degrees = 70.0f;  // vertical field of view
   /// When above 0, the horizontal field of view in degrees: kept whatever the window's shape,
