@@ -202,7 +202,7 @@ void build_draw_lists(const World& world, float aspect, DrawLists& out, glm::vec
   v.forward = eye_transform->forward();
   const Frustum frustum(v.projection * v.view);
   out.time = static_cast<float>(world.time().time());
-  const ShadowFit shadow = fit_shadow(*eye_transform, v, aspect, camera->fov_degrees, sun_direction);
+  const ShadowFit shadow = fit_shadow(*eye_transform, v, aspect, camera->vertical_fov(std::max(aspect, 0.01f)), sun_direction);
   out.light_view_projection = shadow.light_view_projection;
   out.shadow_extent = shadow.extent;
 
