@@ -19,6 +19,7 @@
 #include "platform/render/Camera.h"
 #include "platform/render/MeshRenderer.h"
 #include "progress/SaveData.h"
+#include "scenes/Models.h"
 #include "scenes/UiStyle.h"
 
 namespace scenes {
@@ -404,10 +405,10 @@ void BuildKitCharacterSelection(pb::World& w) {
   screen->NextScene = Scenes::MainMenu;
 
   pb::Object* eye = w.create_object("ShowcaseCamera");
-  eye->transform().set_position({0.0f, 1.25f, -4.6f});
+  eye->transform().set_position({0.0f, 1.3f, -7.0f});
   eye->add<pb::Camera>()->fov_degrees = 40.0f;
   pb::Object* stand = w.create_object("Stand");
-  stand->transform().set_position({-0.75f, 0.8f, 0.0f});
+  stand->transform().set_position({-1.0f, 0.55f, 0.0f});
   pb::Object* plinth = w.create_object("Plinth", &stand->transform());
   plinth->add<pb::MeshRenderer>(pb::Primitive::Disc, glm::vec4(0.16f, 0.19f, 0.25f, 1.0f), glm::vec3(1.3f, 1.0f, 1.3f));
   plinth->transform().set_local_position({0.0f, -0.45f, 0.0f});
@@ -456,6 +457,7 @@ void BuildKitCharacterSelection(pb::World& w) {
   On(buy, screen, [](Vesk_PlayerSelection& s) { s.PurchasePlayer(); });
   ui.CoinsAmount = CoinBadge(w, c);
 
+  int gun_index = 0;
   for (const Sample& s : roster) {
     Vesk_PlayerSelection::PlayerAttributes p;
     p.PlayerName = s.name;
@@ -465,15 +467,14 @@ void BuildKitCharacterSelection(pb::World& w) {
     p.LevelRequired = s.level;
     p.PlayerInfo = s.type == ItemPurchaseTypes::LevelBased ? "Opens at level " + std::to_string(s.level)
                                                            : "Locked: buy for " + std::to_string(s.price) + " coins";
+    // A player in the game's own figure, jersey in the character's colour, holding a marker.
     pb::Object* model = w.create_object(s.name, &stand->transform());
-    model->add<pb::MeshRenderer>(pb::Primitive::Capsule, s.colour, glm::vec3(0.42f, 0.95f, 0.42f));
-    pb::Object* head = w.create_object("Head", &model->transform());
-    head->add<pb::MeshRenderer>(pb::Primitive::Sphere, glm::vec4(0.95f, 0.85f, 0.75f, 1.0f), glm::vec3(0.3f));
-    head->transform().set_local_position({0.0f, 0.62f, 0.0f});
-    // Goggles, as every paintball player wears them.
-    pb::Object* visor = w.create_object("Goggles", &model->transform());
-    visor->add<pb::MeshRenderer>(pb::Primitive::Box, glm::vec4(0.15f, 0.45f, 0.75f, 1.0f), glm::vec3(0.24f, 0.07f, 0.06f));
-    visor->transform().set_local_position({0.0f, 0.65f, -0.14f});
+    model->transform().set_local_position({0.0f, -0.45f, 0.0f});
+    FigureColours look;
+    look.jersey = s.colour;
+    BuildFigure(w, &model->transform(), look, glm::vec3(0.0f));
+    pb::Object* gun = BuildGunModel(w, gun_index++, &model->transform());
+    gun->transform().set_local_position({0.0f, 0.95f, 0.5f});
     model->add<rotateModel>()->RotationSpeed = 30.0f;
     p.PlayerObject = model;
     screen->Players.push_back(std::move(p));
