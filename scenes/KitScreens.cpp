@@ -165,8 +165,7 @@ pb::Object* ConsentPanel(pb::World& w, Vesk_MainMenu* menu) {
   On(policy, menu, [](Vesk_MainMenu& m) { m.OpenPrivacyURL(); });
   pb::Button* agree = ActionButton(w, "IAgree", t, At({150.0f, -120.0f}, {260.0f, 60.0f}), "I AGREE");
   On(agree, menu, [](Vesk_MainMenu& m) { m.IAgree(); });
-  // The panel is shown by the menu when no choice was ever recorded.
-  canvas->transform().set_parent(nullptr);
+  // The menu shows the panel when no consent choice was ever recorded.
   dim->object().set_active(false);
   return &dim->object();
 }
