@@ -6,6 +6,7 @@
 
 #include "app/Startup.h"
 #include "app/UiScript.h"
+#include "combat/BotDifficulty.h"
 #include "match/GameManager.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/input/DesktopInput.h"
@@ -33,6 +34,7 @@ int RunHeadless(Session& session, const Options& options) {
   }
 
   GameManager::Instance().InitializeGame();
+  GameManager::Instance().BotDifficulty = LoadDifficultySetting(pb::persistent_data_path());
   world.load_scene_now(options.scene);
   for (std::uint64_t frame = 0; !options.frames || frame < *options.frames; ++frame) {
     if (interrupted() || world.quit_requested()) break;

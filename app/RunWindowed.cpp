@@ -13,6 +13,7 @@
 #include "app/Startup.h"
 #include "app/UiScript.h"
 #include "match/AIManager.h"
+#include "combat/BotDifficulty.h"
 #include "match/GameManager.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/core/Log.h"
@@ -101,6 +102,7 @@ int run_windowed(Session& session, const Options& opt) {
   pb::log::info("Drawing with " + renderer->driver() + (window->vsync() ? ", vsync" : ", paced by the game"));
 
   GameManager::Instance().InitializeGame();
+  GameManager::Instance().BotDifficulty = LoadDifficultySetting(pb::persistent_data_path());
   world.load_scene_now(opt.scene);
   if (opt.autopilot) attach_autopilot(world, input);
   pb::DesktopInput devices(world, input, pb::load_input_settings(pb::persistent_data_path()), window.get());

@@ -11,6 +11,7 @@
 #include "platform/core/World.h"
 #include "platform/input/Input.h"
 #include "platform/physics/FirstPersonController.h"
+#include "match/SceneTags.h"
 
 namespace app {
 
@@ -50,7 +51,7 @@ void Simulation::observe() {
   if (roster) {
     for (const auto& entry : roster->EnemiesList) {
       pb::Object* o = entry.get();
-      if (!o || o->name() == "player") continue;
+      if (!o || o->name() == names::kPlayer) continue;
       bool known = false;
       for (const auto& b : bots_) known |= b.get() == o;
       if (!known) {
@@ -62,7 +63,7 @@ void Simulation::observe() {
       const enemy* brain = bots_[i] ? bots_[i]->get<enemy>() : nullptr;
       if (!brain) continue;
       const bool dead = brain->Health <= 0.0f;
-      if (dead && !bot_dead_[i] && brain->killedBy != "YOU") ++bot_kills_;
+      if (dead && !bot_dead_[i] && brain->killedBy != names::kYou) ++bot_kills_;
       bot_dead_[i] = dead;
     }
     if (const PlayerScript* health = roster->heroplayer ? roster->heroplayer->get<PlayerScript>() : nullptr) {

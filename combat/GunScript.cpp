@@ -3,6 +3,7 @@
 #include "combat/ObjectPooling.h"
 #include "combat/PBbehaviour.h"
 #include "match/AIManager.h"
+#include "match/CombatRecord.h"
 #include "match/GameManager.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Log.h"
@@ -31,10 +32,22 @@ void GunScript::awake() {
     firerate = 1;
   }
   show_bullets();
+  record_ = object().get<CombatRecord>();
+  if (hitMarker) hitMarker->set_active(false);
+}
+
+void GunScript::HitConfirmed() {
+  if (hitMarker) hitMarker->set_active(true);
+  hit_marker_until_ = time().time() + kHitMarkerSeconds;
+  if (hitSound) hitSound->play();
 }
 
 void GunScript::update() {
   const double now = time().time();
+  if (hitMarker && hit_marker_until_ >= 0.0 && now >= hit_marker_until_) {
+    hitMarker->set_active(false);
+    hit_marker_until_ = -1.0;
+  }
   if (pb::Input::of(world()).held(pb::Action::Fire) && now > nextTimetoFire && canfire) {
     nextTimetoFire = now + 1.0 / firerate;
     shoot();
@@ -49,7 +62,10 @@ void GunScript::shoot() {
       const std::string& colour =
           BallColors[static_cast<std::size_t>(random().range(0, static_cast<int>(BallColors.size())))];
       if (pb::Object* ball = pools->spawnObject(colour, *spawnpoint, owner.get()))
-        if (auto* pbb = ball->get<PBbehaviour>()) pbb->Shoot(*spawnpoint, force, damage);
+        if (auto* pbb = ball->get<PBbehaviour>()) {
+          pbb->Shoot(*spawnpoint, force, damage);
+          if (record_) ++record_->Shots;
+        }
     }
     --bullets;
     show_bullets();

@@ -8,6 +8,7 @@
 #include "combat/CombatantKit.h"
 #include "platform/core/Behaviour.h"
 #include "platform/core/Handle.h"
+#include "match/RosterMember.h"
 
 namespace pb {
 class AudioSource;
@@ -17,7 +18,9 @@ class Text;
 class Transform;
 }  // namespace pb
 
-class GunScript : public pb::Behaviour {
+class CombatRecord;
+
+class GunScript : public pb::Behaviour, public RosterMember {
  public:
   static constexpr int kMagazine = 60;
   static constexpr int kReloadSteps = 40;
@@ -47,15 +50,28 @@ class GunScript : public pb::Behaviour {
   bool ReloadingBool = false;
   pb::AudioSource* shootSound = nullptr;
   pb::AudioSource* dryFireSound = nullptr;
+  /// Feedback when one of the player's balls hits a bot: a marker over the aim cursor, shown for
+  /// kHitMarkerSeconds, and a short sound.
+  static constexpr float kHitMarkerSeconds = 0.2f;
+  pb::Object* hitMarker = nullptr;
+  pb::AudioSource* hitSound = nullptr;
+
+  /// A ball of this gun has hit another combatant.
+  void HitConfirmed();
 
   /// Fires one paintball, or handles the empty magazine.
   void shoot();
   /// The reload routine: 40 steps of 0.1 s, then a full magazine.
   pb::Routine reloadingGun();
 
+  /// The opening countdown's trigger lock: canfire is its opposite.
+  void SetTriggerLocked(bool locked) override { canfire = !locked; }
+
   void awake() override;
   void update() override;
 
  private:
   void show_bullets();
+  CombatRecord* record_ = nullptr;
+  double hit_marker_until_ = -1.0;
 };

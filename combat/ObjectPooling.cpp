@@ -5,6 +5,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
 #include "platform/core/World.h"
+#include "match/SceneTags.h"
 
 pb::Handle<ObjectPooling> ObjectPooling::instance;
 
@@ -91,7 +92,7 @@ void ObjectPooling::EnqueObject(std::string_view poolingtag, pb::Object* obj) {
 }
 
 void ObjectPooling::EnqueRaggdoll(std::string_view /*poolingtag*/, pb::Object* obj) {
-  const auto it = poolDictionary.find(std::string_view("raggdoll"));
+  const auto it = poolDictionary.find(tags::kRagdoll);
   if (it == poolDictionary.end() || !obj) return;
   it->second.push_back(obj);
   obj->set_active(false);

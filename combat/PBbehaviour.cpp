@@ -9,6 +9,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
 #include "platform/physics/Rigidbody.h"
+#include "match/SceneTags.h"
 
 namespace {
 
@@ -61,8 +62,8 @@ void PBbehaviour::spawnSplash(const pb::ContactPoint& contact, pb::Object* paren
 
 void PBbehaviour::on_contact(const pb::Contact& contact) {
   pb::Object* other = contact.other;
-  const bool takes_splash = (other->compare_tag("enemy") && other->name() != "player") ||
-                            other->compare_tag("walls") || other->compare_tag("raggdoll");
+  const bool takes_splash = (other->compare_tag(tags::kEnemy) && other->name() != names::kPlayer) ||
+                            other->compare_tag(tags::kWalls) || other->compare_tag(tags::kRagdoll);
   if (takes_splash && contact.point_count > 0) spawnSplash(contact.points[0], other);
   if (ObjectPooling* pool = ObjectPooling::instance.get())
     pool->EnqueObject(ptag, &object());

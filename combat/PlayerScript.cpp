@@ -1,16 +1,20 @@
 #include "combat/PlayerScript.h"
 
+#include <cmath>
+
 #include <glm/gtc/quaternion.hpp>
 
 #include "combat/CombatantKit.h"
 #include "combat/GunScript.h"
 #include "combat/PBbehaviour.h"
 #include "match/AIManager.h"
+#include "match/CombatRecord.h"
 #include "match/GameHandler.h"
 #include "match/GameManager.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/ui/Widgets.h"
+#include "match/SceneTags.h"
 
 namespace {
 void set_shown(pb::Object* o, bool shown) {
@@ -18,16 +22,64 @@ void set_shown(pb::Object* o, bool shown) {
 }
 }  // namespace
 
-void PlayerScript::awake() { gun = object().get<GunScript>(); }
+void PlayerScript::awake() {
+  gun = object().get<GunScript>();
+  record_ = object().get<CombatRecord>();
+  if (hitIndicator) hitIndicator->set_active(false);
+  if (hitTint) hitTint->enabled = false;
+}
 
 void PlayerScript::on_contact(const pb::Contact& contact) {
-  if (!contact.other || !contact.other->compare_tag("PB")) return;
+  if (!contact.other || !contact.other->compare_tag(tags::kPaintball)) return;
   const PBbehaviour* ball = contact.other->get<PBbehaviour>();
   if (!ball) return;
   pb::Object* shooter = ball->Owner.get();
   if (shooter == &object()) return;  // the player's own paintballs do not hurt
+  if (shooter && Health > 0.0f) {
+    if (auto* theirs = shooter->get<CombatRecord>()) ++theirs->Hits;
+    show_hit_from(*shooter);
+  }
   Killer = shooter;
   TakeDamage(static_cast<float>(ball->damage));
+}
+
+void PlayerScript::show_hit_from(const pb::Object& shooter) {
+  hit_shown_at_ = time().time();
+  if (hitTint) {
+    hitTint->enabled = true;
+    hitTint->colour.a = hitTintAlpha;
+  }
+  if (!hitIndicator) return;
+  hitIndicator->set_active(true);
+  // The shooter in the body's horizontal frame: 0 degrees straight ahead (top of the screen),
+  // counter-clockwise on screen for a shooter to the left.
+  glm::vec3 forward = transform().forward();
+  forward.y = 0.0f;
+  const glm::vec3 right{forward.z, 0.0f, -forward.x};
+  const glm::vec3 to = shooter.transform().position() - transform().position();
+  if (auto* rect = hitIndicator->get<pb::UiRect>())
+    rect->rotation_degrees = -glm::degrees(std::atan2(glm::dot(to, right), glm::dot(to, forward)));
+}
+
+void PlayerScript::fade_hit_feedback() {
+  if (hit_shown_at_ < 0.0) return;
+  const float left = 1.0f - static_cast<float>(time().time() - hit_shown_at_) / kHitFeedbackSeconds;
+  if (left <= 0.0f) {
+    if (hitTint) hitTint->enabled = false;
+    if (hitIndicator) hitIndicator->set_active(false);
+    hit_shown_at_ = -1.0;
+    return;
+  }
+  if (hitTint) hitTint->colour.a = hitTintAlpha * left;
+}
+
+void PlayerScript::record_death() {
+  if (record_) record_->AddDeath();
+  CombatRecord* theirs = Killer ? Killer->get<CombatRecord>() : nullptr;
+  if (theirs) theirs->AddKill();
+  // "<killer> Killed YOU" in the kill feed.
+  if (GameHandler* gh = GameHandler::Instance(); gh && theirs)
+    gh->showEnemyDyingMessage(theirs->DisplayName, std::string(names::kYou));
 }
 
 void PlayerScript::TakeDamage(float Damage) {
@@ -51,12 +103,19 @@ void PlayerScript::update() {
   }
   checkHealth();
   ColourHealthBar(healthFiller.get(), Health);
+  fade_hit_feedback();
 }
 
 void PlayerScript::checkHealth() {
   if (Health > 0.0f || death_handled_) return;
   const GameModes mode = GameManager::Instance().currentmode;
   GameHandler* gh = GameHandler::Instance();
+  if (!death_recorded_) {
+    death_recorded_ = true;
+    record_death();
+  }
+  // Hit out: the gun is put down until a respawn takes it up again.
+  if ((mode == GameModes::FFA || mode == GameModes::WAR) && gun) gun->set_enabled(false);
   if (mode == GameModes::FFA && gh && !gh->Matchend) {
     death_handled_ = true;
     start_routine(waitBeforeMatchEnd());
@@ -105,11 +164,13 @@ pb::Routine PlayerScript::RespawnPlayer() {
   co_await pb::seconds(kDeathViewSeconds);
   Die = false;
   death_handled_ = false;
+  death_recorded_ = false;
   ResetCamMovement();
   AIManager* roster = AIManager::Instance();
   if (roster && index >= 0 && index < static_cast<int>(roster->spawnPoints.size()))
     if (pb::Object* point = roster->spawnPoints[static_cast<std::size_t>(index)].get())
-      object().transform().set_position(point->transform().position());
+      object().transform().set_position_and_rotation(point->transform().position(),
+                                                     point->transform().rotation());
   if (gun) gun->set_enabled(true);
   set_shown(Player, true);
   set_shown(aimCursor.get(), true);

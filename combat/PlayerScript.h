@@ -12,6 +12,7 @@ namespace pb {
 class Image;
 class Object;
 }  // namespace pb
+class CombatRecord;
 class GunScript;
 
 class PlayerScript : public pb::Behaviour {
@@ -39,6 +40,13 @@ class PlayerScript : public pb::Behaviour {
   glm::vec3 newDirection{0.0f};
   glm::quat toRotation{1.0f, 0.0f, 0.0f, 0.0f};
   float speed = 0.01f;
+  /// Feedback when a ball hits the player: an indicator at the edge of the view that turns to
+  /// point where the shot came from, and a red tint over the view; both fade over
+  /// kHitFeedbackSeconds.
+  static constexpr float kHitFeedbackSeconds = 0.6f;
+  pb::Object* hitIndicator = nullptr;  // its UiRect turns about the screen's centre
+  pb::Image* hitTint = nullptr;
+  float hitTintAlpha = 0.35f;
 
   void TakeDamage(float Damage);
   void checkHealth();
@@ -53,5 +61,12 @@ class PlayerScript : public pb::Behaviour {
   void on_contact(const pb::Contact& contact) override;
 
  private:
+  void show_hit_from(const pb::Object& shooter);
+  void fade_hit_feedback();
+  void record_death();
+
   bool death_handled_ = false;  // this death's routine has been started
+  bool death_recorded_ = false;   // this death has been counted
+  double hit_shown_at_ = -1.0;
+  CombatRecord* record_ = nullptr;
 };

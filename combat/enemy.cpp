@@ -1,11 +1,15 @@
 #include "combat/enemy.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <tuple>
 
 #include <glm/geometric.hpp>
 #include <glm/gtx/norm.hpp>
 
+#include "match/CombatRecord.h"
+#include "combat/GunScript.h"
 #include "combat/ObjectPooling.h"
 #include "combat/PBbehaviour.h"
 #include "combat/PlayerScript.h"
@@ -39,16 +43,33 @@ void enemy::awake() {
     const auto& g = guns[static_cast<std::size_t>(random().range(0, static_cast<int>(guns.size())))];
     if (g.Guns) g.Guns->set_active(true);
     fireRate = static_cast<float>(g.fireRate);
+    gun_fire_rate_ = fireRate;
     damage = g.Damage;
     Bulletspawnpoint = g.SpawnPoint;
   }
+  if (Bulletspawnpoint) muzzle_rest_ = Bulletspawnpoint->local_rotation();
   if (fireRate <= 0.0f) {
     pb::log::error("enemy on '" + object().name() + "': fireRate must be above 0; using 1");
     fireRate = 1.0f;
   }
+  gun_fire_rate_ = fireRate;
   Enemyowner = &object();
+  record_ = object().get<CombatRecord>();
   anim = object().get<pb::Animator>();
   Enemyagent = object().get<pb::NavMeshAgent>();
+  ApplyDifficulty(CurrentBotDifficulty());
+}
+
+void enemy::JoinedAs(const std::string& name) {
+  EnemyName = name;
+  if (record_) record_->DisplayName = name;
+}
+
+void enemy::ApplyDifficulty(const BotDifficulty& level) {
+  level_ = &level;
+  maxradius = level.sightRadius;
+  maxangle = level.sightHalfAngle;
+  fireRate = gun_fire_rate_ * (level.fireRateFactor > 0.0f ? level.fireRateFactor : 1.0f);
 }
 
 void enemy::set_agent(bool enabled) {
@@ -79,6 +100,7 @@ void enemy::update() {
     CurrentTarget = roster->AssignTarget3(&object());
 
   inVision = checkEnemyRadius();
+  track_target(dt);
 
   if (CurrentTarget) {
     if (anim) {
@@ -88,24 +110,118 @@ void enemy::update() {
     if (Enemyagent && Enemyagent->agent_enabled())
       Enemyagent->set_destination(CurrentTarget->transform().position());
     if (inVision) {
-      set_agent(false);
       face(*CurrentTarget);
       const double now = time().time();
-      if (now > nextTimetoFire) {
-        nextTimetoFire = now + 1.0 / fireRate;
-        shootPlayer();
+      if (level_->chaseSeconds > 0.0f) chase_until_ = now + level_->chaseSeconds;
+      if (engaged_.get() != CurrentTarget.get()) {
+        // A new target: the first shot waits for the level's reaction time.
+        engaged_ = CurrentTarget;
+        if (level_->reactionSeconds > 0.0f)
+          nextTimetoFire = std::max(nextTimetoFire, now + static_cast<double>(level_->reactionSeconds));
+      }
+      if (clearShot(*CurrentTarget)) {
+        set_agent(false);
+        if (now > nextTimetoFire) {
+          nextTimetoFire = now + 1.0 / fireRate;
+          shootPlayer();
+        }
+      } else if (Enemyagent) {
+        // Seen past a corner that a ball would hit: walk on towards the target instead of
+        // pouring paint into the corner.
+        set_agent(true);
+        Enemyagent->set_destination(CurrentTarget->transform().position());
       }
     } else {
       set_agent(true);
-      if (CurrentTarget->compare_tag("enemy")) ResetTarget();
+      if (CurrentTarget->compare_tag(tags::kEnemy)) {
+        if (time().time() < chase_until_ && Enemyagent && tracked_.get() == CurrentTarget.get()) {
+          // Chasing: walk to where the target was last seen before giving it up.
+          Enemyagent->set_destination(tracked_position_);
+        } else {
+          chase_until_ = -1.0;
+          ResetTarget();
+        }
+      }
     }
     if (pb::Object* t = CurrentTarget.get();
-        t && t->compare_tag("dummyenemy") && squared_distance(*t, object()) <= kRoamReachedSquared) {
+        t && t->compare_tag(tags::kDummyEnemy) && squared_distance(*t, object()) <= kRoamReachedSquared) {
       TakeHealth();
       ResetTarget();
     }
   }
+  watch_for_stuck();
   checkHealth();
+}
+
+void enemy::track_target(float dt) {
+  pb::Object* target = inVision ? CurrentTarget.get() : nullptr;
+  if (!target) return;
+  const glm::vec3 p = target->transform().position();
+  if (tracked_.get() == target && dt > 0.0f) {
+    // Smoothed, so one frame's jitter does not throw the lead off.
+    tracked_velocity_ = glm::mix(tracked_velocity_, (p - tracked_position_) / dt, 0.3f);
+  } else {
+    tracked_velocity_ = glm::vec3(0.0f);
+  }
+  tracked_ = target;
+  tracked_position_ = p;
+}
+
+void enemy::watch_for_stuck() {
+  const double now = time().time();
+  const bool walking = Enemyagent && Enemyagent->agent_enabled() && Enemyagent->has_destination() &&
+                       object().active_in_hierarchy();
+  const glm::vec3 here = transform().position();
+  if (!walking || stuck_since_ < 0.0 || glm::distance(here, stuck_anchor_) >= kStuckDistance) {
+    stuck_anchor_ = here;
+    stuck_since_ = walking ? now : -1.0;
+    last_repath_ = -1.0;
+    return;
+  }
+  if (now - stuck_since_ >= kStuckRelocateSeconds) {
+    relocate_to_free_spawn();
+    stuck_since_ = -1.0;
+    return;
+  }
+  const double since = std::max(stuck_since_, last_repath_);
+  if (now - since >= kStuckSeconds) {
+    last_repath_ = now;
+    AIManager* roster = AIManager::Instance();
+    pb::Object* other = nullptr;
+    if (roster) {
+      // Another roaming point than the one it cannot reach.
+      for (int tries = 0; tries < 4 && (!other || other == CurrentTarget.get()); ++tries)
+        other = roster->AssignTarget3(&object());
+    }
+    if (other) {
+      CurrentTarget = other;
+      timecount = 0.0f;
+      Enemyagent->set_destination(other->transform().position());
+    }
+  }
+}
+
+void enemy::relocate_to_free_spawn() {
+  AIManager* roster = AIManager::Instance();
+  if (!roster || roster->spawnPoints.empty()) return;
+  const int count = static_cast<int>(roster->spawnPoints.size());
+  const int first = random().range(0, count);
+  for (int k = 0; k < count; ++k) {
+    pb::Object* point = roster->spawnPoints[static_cast<std::size_t>((first + k) % count)].get();
+    if (!point) continue;
+    const glm::vec3 at = point->transform().position();
+    bool taken = false;
+    for (const auto& c : roster->EnemiesList)
+      if (c && c.get() != &object() && c->active_in_hierarchy() &&
+          glm::distance(c->transform().position(), at) < kFreeSpawnDistance)
+        taken = true;
+    if (taken) continue;
+    if (!Enemyagent || !Enemyagent->warp(at)) transform().set_position(at);
+    pb::log::info("enemy '" + EnemyName + "' was stuck for " +
+                  std::to_string(static_cast<int>(kStuckRelocateSeconds)) + " s; placed on a free spawn point");
+    ResetTarget();
+    return;
+  }
 }
 
 bool enemy::checkEnemyRadius() {
@@ -115,9 +231,17 @@ bool enemy::checkEnemyRadius() {
   const glm::vec3 here = transform().position();
   const int found = physics->overlap_sphere(here, static_cast<float>(maxradius), sight_buffer_,
                                             pb::layer_bit(kCombatantLayer));
+  // The physics engine's report order depends on the history of its broadphase: walk the
+  // candidates nearest first, so the same seed sees the same target in any world.
+  auto key = [&here](const pb::Collider* c) {
+    const glm::vec3 p = c->object().transform().position();
+    return std::tuple(glm::distance2(p, here), p.x, p.z);
+  };
+  std::sort(sight_buffer_.begin(), sight_buffer_.begin() + found,
+            [&key](const pb::Collider* a, const pb::Collider* b) { return key(a) < key(b); });
   for (int i = 0; i < found; ++i) {
     pb::Object& candidate = sight_buffer_[static_cast<std::size_t>(i)]->object();
-    if (!candidate.compare_tag("enemy")) {
+    if (!candidate.compare_tag(tags::kEnemy)) {
       if (roster && roster->EnemiesList.size() > 2) ResetTarget();
       continue;
     }
@@ -128,7 +252,7 @@ bool enemy::checkEnemyRadius() {
     const float angle = glm::degrees(std::acos(std::clamp(cosine, -1.0f, 1.0f)));
     if (!(angle < static_cast<float>(maxangle))) continue;
     pb::RaycastHit hit;
-    if (physics->raycast(here, direction, static_cast<float>(maxradius), hit) &&
+    if (physics->raycast(here, direction, static_cast<float>(maxradius), hit, sight_mask()) &&
         hit.collider->object().name() == candidate.name()) {
       if (CurrentTarget.get() != &candidate) CurrentTarget = &candidate;
       return true;
@@ -137,17 +261,52 @@ bool enemy::checkEnemyRadius() {
   return false;
 }
 
+std::uint32_t enemy::sight_mask() const {
+  return seeThroughLayers ? ~seeThroughLayers : pb::kAllLayers;
+}
+
+bool enemy::clearShot(const pb::Object& target) {
+  pb::PhysicsWorld* physics = world().system<pb::PhysicsWorld>();
+  if (!physics || !Bulletspawnpoint) return false;
+  const std::uint32_t mask = sight_mask();
+  // What a ball may touch on its way: the target, or another combatant that steps into the line.
+  auto passes = [&](const pb::RaycastHit& hit) {
+    const pb::Object& o = hit.collider->object();
+    return &o == &target || o.layer() == kCombatantLayer;
+  };
+  const glm::vec3 body = transform().position();
+  const glm::vec3 muzzle = Bulletspawnpoint->position();
+  pb::RaycastHit hit;
+  // The muzzle must not poke through a wall the body stands against.
+  const glm::vec3 reach = muzzle - body;
+  if (glm::length2(reach) > 1e-8f && physics->raycast(body, reach, glm::length(reach), hit, mask) &&
+      !passes(hit))
+    return false;
+  const glm::vec3 line = target.transform().position() - muzzle;
+  const float length = glm::length(line);
+  if (length < 1e-4f) return true;
+  const glm::vec3 along = line / length;
+  const glm::vec3 side = glm::length2(glm::cross(along, glm::vec3(0, 1, 0))) > 1e-6f
+                             ? glm::normalize(glm::cross(along, glm::vec3(0, 1, 0)))
+                             : glm::vec3(1, 0, 0);
+  const glm::vec3 up = glm::cross(side, along);
+  const glm::vec3 offsets[] = {glm::vec3(0.0f), side * shotClearance, -side * shotClearance,
+                               up * shotClearance, -up * shotClearance};
+  for (const glm::vec3& o : offsets)
+    if (physics->raycast(muzzle + o, along, length, hit, mask) && !passes(hit)) return false;
+  return true;
+}
+
 void enemy::shootPlayer() {
   pb::Object* target = CurrentTarget.get();
   if (!target) return;
-  if (target->name() == "player") {
+  if (target->name() == names::kPlayer) {
     const PlayerScript* player = target->get<PlayerScript>();
     if (!player || player->Health <= 0.0f) {
       if (GameManager::Instance().currentmode == GameModes::WAR) ResetTarget();
       return;
     }
-    if (Bulletspawnpoint) Bulletspawnpoint->look_at(target->transform().position());
-  } else if (target->compare_tag("enemy")) {
+  } else if (target->compare_tag(tags::kEnemy)) {
     const enemy* other = target->get<enemy>();
     if (!other || other->Health <= 0.0f) {
       ResetTarget();
@@ -158,11 +317,38 @@ void enemy::shootPlayer() {
   }
   face(*target);
   ObjectPooling* pools = ObjectPooling::instance.get();
-  if (!pools || !Bulletspawnpoint || BallColors.empty()) return;
-  const std::string& colour =
-      BallColors[static_cast<std::size_t>(random().range(0, static_cast<int>(BallColors.size())))];
-  if (pb::Object* ball = pools->spawnObject(colour, *Bulletspawnpoint, Enemyowner))
-    if (auto* paintball = ball->get<PBbehaviour>()) paintball->Shoot(*Bulletspawnpoint, force, damage);
+  if (!Bulletspawnpoint) return;
+  aim_muzzle(*target);
+  if (pools && !BallColors.empty()) {
+    const std::string& colour =
+        BallColors[static_cast<std::size_t>(random().range(0, static_cast<int>(BallColors.size())))];
+    if (pb::Object* ball = pools->spawnObject(colour, *Bulletspawnpoint, Enemyowner))
+      if (auto* paintball = ball->get<PBbehaviour>()) {
+        paintball->Shoot(*Bulletspawnpoint, force, damage);
+        if (record_) ++record_->Shots;
+      }
+  }
+  // Turned towards the player for this shot only; the muzzle keeps its pose on the body.
+  Bulletspawnpoint->set_local_rotation(muzzle_rest_);
+}
+
+void enemy::aim_muzzle(const pb::Object& target) {
+  // The muzzle is aimed after the body has turned, so the turn does not carry it off the line.
+  glm::vec3 aim = target.transform().position();
+  bool turned = target.name() == names::kPlayer;
+  const float ball_speed = force * PBbehaviour::kReferenceFrameTime;
+  if (level_->leadTarget && tracked_.get() == &target && ball_speed > 0.0f) {
+    // Where the target will be when the ball gets there; twice, as the flight time changes.
+    const glm::vec3 from = Bulletspawnpoint->position();
+    for (int i = 0; i < 2; ++i)
+      aim = target.transform().position() + tracked_velocity_ * (glm::distance(from, aim) / ball_speed);
+    turned = true;
+  }
+  if (turned) Bulletspawnpoint->look_at(aim);
+  if (const float spread = level_->aimSpreadDegrees; spread > 0.0f) {
+    Bulletspawnpoint->rotate_local({0.0f, 1.0f, 0.0f}, random().range(-spread, spread));
+    Bulletspawnpoint->rotate_local({1.0f, 0.0f, 0.0f}, random().range(-spread, spread));
+  }
 }
 
 void enemy::ResetTarget() {
@@ -178,21 +364,26 @@ void enemy::ResetTarget() {
 }
 
 void enemy::on_contact(const pb::Contact& contact) {
-  if (!contact.other || !contact.other->compare_tag("PB")) return;
+  if (!contact.other || !contact.other->compare_tag(tags::kPaintball)) return;
   const PBbehaviour* ball = contact.other->get<PBbehaviour>();
   if (!ball) return;
   pb::Object* owner = ball->Owner.get();
   if (owner != &object()) {
     if (Healthbar) Healthbar->set_active(true);
     healthVisbilityTime = 0.0f;
+    if (owner && Health > 0.0f) {
+      last_attacker_ = owner;
+      if (auto* theirs = owner->get<CombatRecord>()) ++theirs->Hits;
+      if (auto* gun = owner->get<GunScript>()) gun->HitConfirmed();
+    }
     TakeDamage(static_cast<float>(ball->damage));
   }
   if (Healthbar) Healthbar->set_active(true);
   if (!owner) return;
 
   const float to_owner = squared_distance(object(), *owner);
-  if (owner->name() == "player") {
-    killedBy = "YOU";
+  if (owner->name() == names::kPlayer) {
+    killedBy = names::kYou;
     const float to_target = CurrentTarget ? squared_distance(object(), *CurrentTarget)
                                           : std::numeric_limits<float>::infinity();
     if (to_owner < to_target && to_owner < static_cast<float>(maxradius)) CurrentTarget = owner;
@@ -200,6 +391,11 @@ void enemy::on_contact(const pb::Contact& contact) {
     killedBy = shooter->EnemyName;
   }
   if (CurrentTarget.get() != owner && to_owner < static_cast<float>(maxradius)) CurrentTarget = owner;
+  if (level_->turnOnAnyAttacker && owner != &object() && Health > 0.0f) {
+    // Answers every hit: turns to face the shooter, wherever it stands.
+    CurrentTarget = owner;
+    face(*owner);
+  }
 }
 
 void enemy::TakeDamage(float Damage) {
@@ -224,9 +420,10 @@ void enemy::checkHealth() {
   if (mode != GameModes::FFA && mode != GameModes::WAR) return;
   if (mode == GameModes::FFA && Ragdollbool) return;
 
+  credit_killer();
   GameHandler* handler = GameHandler::Instance();
   if (handler) {
-    if (killedBy == "YOU") handler->updatekills();
+    if (killedBy == names::kYou) handler->updatekills();
     handler->showEnemyDyingMessage(killedBy, EnemyName);
   }
   AIManager* roster = AIManager::Instance();
@@ -236,7 +433,7 @@ void enemy::checkHealth() {
     respawn_call_ = 0;
     set_agent(false);
     if (roster) std::erase(roster->EnemiesList, pb::Handle<pb::Object>(&object()));
-    if (pools) pools->spawnObjectDoll("raggdoll", transform());
+    if (pools) pools->spawnObjectDoll(tags::kRagdoll, transform());
     Ragdollbool = true;
     object().set_active(false);
     return;
@@ -255,13 +452,23 @@ void enemy::checkHealth() {
       }
     }
   }
-  if (pools) pools->spawnObjectDoll("raggdoll", transform());
+  if (pools) pools->spawnObjectDoll(tags::kRagdoll, transform());
   object().set_active(false);
   respawn_call_ = invoke_after(kRespawnDelay, [this] { RespawnEnemy(); });
 }
 
+void enemy::credit_killer() {
+  if (record_) record_->AddDeath();
+  if (pb::Object* killer = last_attacker_.get())
+    if (auto* theirs = killer->get<CombatRecord>()) theirs->AddKill();
+  last_attacker_ = nullptr;
+}
+
 void enemy::RespawnEnemy() {
   respawn_call_ = 0;
+  ApplyDifficulty(CurrentBotDifficulty());
+  engaged_ = nullptr;
+  chase_until_ = -1.0;
   Health = kRespawnHealth;
   if (healthFiller) healthFiller->set_fill_amount(1.0f);
   if (farest) transform().set_position(farest->transform().position());

@@ -5,12 +5,18 @@
 // At 0 health it reports the kill, leaves a ragdoll and leaves play; in war it comes back 2 s
 // later at the spawn point farthest from where it fell.
 #include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
+
+#include <glm/gtc/quaternion.hpp>
 
 #include "combat/CombatantKit.h"
 #include "platform/core/Behaviour.h"
 #include "platform/core/Handle.h"
+#include "combat/BotDifficulty.h"
+#include "match/RosterMember.h"
+#include "match/SceneTags.h"
 
 namespace pb {
 class Animator;
@@ -21,10 +27,10 @@ class Object;
 class Transform;
 }  // namespace pb
 
-class enemy : public pb::Behaviour {
+class CombatRecord;
+
+class enemy : public pb::Behaviour, public RosterMember {
  public:
-  /// Combatants' colliders lie on this layer; the sight sphere sees only it.
-  static constexpr int kCombatantLayer = 9;
   /// The sight test considers at most this many combatants a frame.
   static constexpr int kSightBuffer = 10;
   static constexpr float kHealthBarSeconds = 2.0f;
@@ -32,6 +38,14 @@ class enemy : public pb::Behaviour {
   /// Squared distance to a roaming point at which the bot heals and moves on.
   static constexpr float kRoamReachedSquared = 3.0f;
   static constexpr float kRespawnDelay = 2.0f;
+  /// The stuck watchdog: a bot with somewhere to walk that has not moved kStuckDistance units
+  /// for kStuckSeconds walks to another roaming point; after kStuckRelocateSeconds it is put on a
+  /// free spawn point.
+  static constexpr float kStuckDistance = 1.0f;
+  static constexpr float kStuckSeconds = 3.0f;
+  static constexpr float kStuckRelocateSeconds = 10.0f;
+  /// A spawn point is free when no combatant stands this close to it (units).
+  static constexpr float kFreeSpawnDistance = 3.0f;
 
   using GunsDataClass = GunRecord;
 
@@ -62,11 +76,20 @@ class enemy : public pb::Behaviour {
   pb::Handle<pb::Object> temptarget;
   std::string killedBy;
   float healthVisbilityTime = 0.0f;
+  /// Radius of the bot's paintballs: a shot is fired only when a ball this wide can fly from the
+  /// muzzle to the target (units).
+  float shotClearance = 0.1f;
+  /// Layers the sight ray and the shot test look through (paintballs in flight block neither).
+  std::uint32_t seeThroughLayers = 0;
 
   /// The sight test: true when a combatant in the cone is in clear view; it becomes the target.
   bool checkEnemyRadius();
   /// Fires one paintball at CurrentTarget if that target is alive.
   void shootPlayer();
+  /// Whether a ball fired now would fly from the muzzle to `target` without touching anything
+  /// else: the body-to-muzzle line and five parallel lines (centre and four at shotClearance
+  /// around it) from the muzzle to the target.
+  bool clearShot(const pb::Object& target);
   /// A new roaming target, or the human player when few combatants are left.
   void ResetTarget();
   void TakeDamage(float Damage);
@@ -74,6 +97,12 @@ class enemy : public pb::Behaviour {
   /// Colours the bar and handles death.
   void checkHealth();
   void RespawnEnemy();
+  /// Takes a difficulty row: sight, fire rate and the behaviours beyond the baseline. Runs at
+  /// creation and at every respawn with the session's level.
+  void ApplyDifficulty(const BotDifficulty& level);
+  const BotDifficulty& Difficulty() const { return *level_; }
+
+  void JoinedAs(const std::string& name) override;
 
   void awake() override;
   void update() override;
@@ -81,7 +110,29 @@ class enemy : public pb::Behaviour {
 
  private:
   void face(const pb::Object& target);
+  std::uint32_t sight_mask() const;
+  void track_target(float dt);
+  void aim_muzzle(const pb::Object& target);
+  void watch_for_stuck();
+  void relocate_to_free_spawn();
+  void credit_killer();
+
+  const BotDifficulty* level_ = nullptr;
+  CombatRecord* record_ = nullptr;
+  float gun_fire_rate_ = 4.0f;        // the carried gun's rate, before the level's factor
+  pb::Handle<pb::Object> engaged_;    // the target the reaction delay was last applied to
+  pb::Handle<pb::Object> last_attacker_;
+  // The target as last seen: where, and how fast it was moving (for leading and chasing).
+  pb::Handle<pb::Object> tracked_;
+  glm::vec3 tracked_position_{0.0f};
+  glm::vec3 tracked_velocity_{0.0f};
+  double chase_until_ = -1.0;
+  // The stuck watchdog: where the bot last made progress, when, and when it last re-pathed.
+  glm::vec3 stuck_anchor_{0.0f};
+  double stuck_since_ = -1.0;
+  double last_repath_ = -1.0;
   void set_agent(bool enabled);
   pb::InvokeId respawn_call_ = 0;
+  glm::quat muzzle_rest_{1.0f, 0.0f, 0.0f, 0.0f};  // the muzzle's pose relative to the body
   std::array<pb::Collider*, kSightBuffer> sight_buffer_{};
 };

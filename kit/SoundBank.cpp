@@ -499,6 +499,22 @@ SoundBank::Clip deferred(const char* name, float seconds, std::vector<float> (*m
   return pb::AudioClip::Deferred(name, Track::frames_for(seconds), make);
 }
 
+constexpr float kHitMarkerSeconds = 0.08f;
+
+std::vector<float> hit_marker() {
+  Track t(kHitMarkerSeconds, false);
+  // Two quick bright pings a fifth apart: clear over gunfire without being shrill.
+  constexpr std::array<std::array<float, 2>, 2> partials = {{{1760.0f, 0.6f}, {2640.0f, 0.35f}}};
+  for (const auto& partial : partials) {
+    const float freq = partial[0], amp = partial[1];
+    Envelope ping(0.08f, 0.001f, 0.02f, 0.02f);
+    Phase p;
+    const SineTable& s = sine();
+    t.add(0.0f, ping.length(), 0.0f, [&] { return s(p.next(freq)) * ping.next() * amp; });
+  }
+  return t.finish(SoundBank::kSfxPeak * 0.8f);
+}
+
 }  // namespace
 
 SoundBank SoundBank::Synthesise() {
@@ -513,6 +529,7 @@ SoundBank SoundBank::Synthesise() {
   bank.VirtualItemPurchase = deferred("VirtualItemPurchase", kPurchaseSeconds, purchase);
   bank.PaintballShot = deferred("PaintballShot", kPaintballShotSeconds, paintball_shot);
   bank.DryFire = deferred("DryFire", kDryFireSeconds, dry_fire);
+  bank.HitMarker = deferred("HitMarker", kHitMarkerSeconds, hit_marker);
   return bank;
 }
 
@@ -521,9 +538,9 @@ const SoundBank& SoundBank::Shared() {
   return bank;
 }
 
-std::array<SoundBank::Clip, 10> SoundBank::all() const {
-  return {GameSplash,  MenuMusic, GamePlayMusic,       LevelComplete, LevelFailed,
-          ButtonPress, CountDown, VirtualItemPurchase, PaintballShot, DryFire};
+std::array<SoundBank::Clip, 11> SoundBank::all() const {
+  return {GameSplash,  MenuMusic, GamePlayMusic,       LevelComplete, LevelFailed, ButtonPress,
+          CountDown,   VirtualItemPurchase, PaintballShot, DryFire, HitMarker};
 }
 
 }  // namespace kit

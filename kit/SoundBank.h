@@ -27,6 +27,7 @@ struct SoundBank {
   Clip VirtualItemPurchase;  // two-note coin chime
   Clip PaintballShot;        // air pop with a low thump
   Clip DryFire;              // small metallic click
+  Clip HitMarker;            // bright tick when the player's ball lands, about 0.08 s
 
   /// A fresh bank whose clips synthesise on first read; the same clips every time.
   static SoundBank Synthesise();
@@ -34,7 +35,7 @@ struct SoundBank {
   static const SoundBank& Shared();
 
   /// Every clip, in the order above.
-  std::array<Clip, 10> all() const;
+  std::array<Clip, 11> all() const;
 };
 
 }  // namespace kit

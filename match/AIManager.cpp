@@ -1,13 +1,12 @@
 #include "match/AIManager.h"
 
-#include "combat/GunScript.h"
-#include "combat/enemy.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "platform/core/World.h"
 #include "platform/physics/FirstPersonController.h"
 #include "platform/ui/Widgets.h"
 #include "match/GameHandler.h"
+#include "match/RosterMember.h"
 
 pb::Handle<AIManager> AIManager::instance;
 
@@ -43,13 +42,15 @@ void AIManager::spawnPlayer() {
   }
   const auto i = static_cast<std::size_t>(random().range(0, static_cast<int>(spawnPoints.size())));
   if (available[i] || !heroplayer || !spawnPoints[i]) return;
-  heroplayer->transform().set_position(spawnPoints[i]->transform().position());
+  // The point's facing too: spawn points face into the arena.
+  heroplayer->transform().set_position_and_rotation(spawnPoints[i]->transform().position(),
+                                                    spawnPoints[i]->transform().rotation());
   available[i] = true;
 }
 
 void AIManager::set_player_frozen(bool frozen) {
   if (!heroplayer) return;
-  if (auto* gun = heroplayer->get<GunScript>()) gun->canfire = !frozen;
+  if (auto* gun = heroplayer->get<RosterMember>()) gun->SetTriggerLocked(frozen);
   if (auto* moves = heroplayer->get_in_children<pb::FirstPersonController>(true)) {
     moves->walking_speed = frozen ? 0.0f : kWalkingSpeed;
     moves->running_speed = frozen ? 0.0f : kRunningSpeed;
@@ -109,7 +110,7 @@ void AIManager::SpawnEnemy() {
     name = Enemynames[n];
     Enemynames.erase(Enemynames.begin() + static_cast<std::ptrdiff_t>(n));
   }
-  if (auto* brain = bot->get<enemy>()) brain->EnemyName = name;
+  if (auto* member = bot->get<RosterMember>()) member->JoinedAs(name);
   EnemiesList.push_back(bot);
   available[point] = true;
   showJoiningMessage(name);

@@ -1,9 +1,11 @@
 #include "match/GameHandler.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <limits>
 
 #include "match/AIManager.h"
+#include "match/CombatRecord.h"
 #include "match/GameManager.h"
 #include "match/MatchSounds.h"
 #include "platform/core/World.h"
@@ -114,6 +116,7 @@ void GameHandler::EndMatch(MatchResult result) {
   set_text(killsCount, std::to_string(pkills));
   totalCoins = pkills * kCoinsPerKill;
   set_text(CoinsCount, std::to_string(totalCoins));
+  show_verdict();
   // Saturate rather than overflow: a save file may hold any 32-bit coin count.
   std::int32_t& coins = SaveData::Instance->UserCoins;
   coins = coins > std::numeric_limits<std::int32_t>::max() - totalCoins
@@ -123,6 +126,45 @@ void GameHandler::EndMatch(MatchResult result) {
   SaveLoadManager::LoadGame();
   world().time().set_time_scale(kEndedTimeScale);
   stopCamMovement();
+}
+
+std::pair<int, int> GameHandler::PlayerPlace() const {
+  const AIManager* roster = AIManager::Instance();
+  const pb::Object* player = roster ? roster->heroplayer.get() : nullptr;
+  const CombatRecord* mine = player ? player->get<CombatRecord>() : nullptr;
+  if (!mine) return {1, 1};
+  // Every combatant carries a record; those out of play (free-for-all dead) are counted too.
+  int place = 1, count = 0;
+  for (const pb::Object* o : world().objects()) {
+    const CombatRecord* r = o ? o->get<CombatRecord>() : nullptr;
+    if (!r) continue;
+    ++count;
+    if (r != mine && r->Kills > mine->Kills) ++place;
+  }
+  return {place, std::max(count, 1)};
+}
+
+void GameHandler::show_verdict() {
+  const AIManager* roster = AIManager::Instance();
+  const pb::Object* player = roster ? roster->heroplayer.get() : nullptr;
+  const CombatRecord* mine = player ? player->get<CombatRecord>() : nullptr;
+  bool won = Result == MatchResult::Won;
+  if (GameManager::Instance().currentmode == GameModes::WAR) {
+    // War is played to the clock: the verdict is the player's place by kills.
+    const auto [place, of] = PlayerPlace();
+    won = place == 1;
+    set_text(PlaceText, "PLACE " + std::to_string(place) + " OF " + std::to_string(of));
+  } else {
+    set_text(PlaceText, "");
+  }
+  set_text(ResultText, won ? "YOU WIN" : "YOU LOSE");
+  if (mine) {
+    char line[160];
+    std::snprintf(line, sizeof line, "SHOTS %d   HITS %d   ACCURACY %d%%\nDEATHS %d   BEST STREAK %d",
+                  mine->Shots, mine->Hits, static_cast<int>(mine->Accuracy() * 100.0f + 0.5f),
+                  mine->Deaths, mine->LongestStreak);
+    set_text(StatsText, line);
+  }
 }
 
 void GameHandler::gamePause() {

@@ -4,6 +4,7 @@
 // of the match (at most once, won or lost), coins, and the pause and end panels' buttons.
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "platform/core/Behaviour.h"
 #include "platform/core/Handle.h"
@@ -43,6 +44,11 @@ class GameHandler : public pb::Behaviour {
   bool Matchend = false;
   pb::Handle<pb::Text> Showtimer;
   pb::Handle<pb::Object> Player;
+  /// The end panel's verdict ("YOU WIN" / "YOU LOSE"), the war place line and the player's
+  /// statistics; each may be left unset.
+  pb::Handle<pb::Text> ResultText;
+  pb::Handle<pb::Text> PlaceText;
+  pb::Handle<pb::Text> StatsText;
 
   /// How the match ended, for the simulator's summary; None while it runs.
   enum class MatchResult { None, Won, Lost };
@@ -70,11 +76,15 @@ class GameHandler : public pb::Behaviour {
 
   /// "02:30" for 150: the minutes after a leading 0, then the seconds in two digits.
   static std::string FormatTime(std::int32_t seconds);
+  /// The player's place by kills among every combatant of the match (1 is best; a tie shares the
+  /// better place), and how many there are.
+  std::pair<int, int> PlayerPlace() const;
 
   void awake() override;
   void update() override;
 
  private:
   void EndMatch(MatchResult result);
+  void show_verdict();
   static pb::Handle<GameHandler> instance;
 };

@@ -3,6 +3,7 @@
 // scene to scene for the whole run. A plain object made on first use and never destroyed.
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "platform/core/Handle.h"
@@ -49,6 +50,11 @@ class GameManager {
   pb::Handle<GameHandler> _gameHandler;
   Scenes SessionStartScene = Scenes::gameScene;
   GameMode CurrentGameMode = GameMode::LevelMode;
+  /// The bots' difficulty level by name ("Easy", "Normal", "Hard"; see combat/BotDifficulty.h).
+  std::string BotDifficulty = "Normal";
+  /// The arena of the next match: a file name under assets/arenas without ".json". Level
+  /// selection and `simulate --arena` set it; the match scene reads it when it is built.
+  std::string ArenaName = "paint_yard";
 
   /// The one record; made with the values above on first use.
   static GameManager& Instance();

@@ -1,10 +1,14 @@
 #include "scenes/Arena.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 
 #include <nlohmann/json.hpp>
 
+#include "match/GameManager.h"
 #include "platform/services/Files.h"
 
 namespace scenes {
@@ -236,6 +240,31 @@ std::string AssetsFolder() {
   return PB_DEFAULT_ASSETS_DIR;
 }
 
-std::string MatchArenaPath() { return pb::path_join(AssetsFolder(), "arenas/paint_yard.json"); }
+bool IsArenaName(std::string_view name) {
+  if (name.empty() || name.size() > 64) return false;
+  for (char c : name)
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_' && c != '-') return false;
+  return true;
+}
+
+std::string ArenaPath(std::string_view name) {
+  return pb::path_join(pb::path_join(AssetsFolder(), "arenas"), std::string(name) + ".json");
+}
+
+std::vector<std::string> ArenaNames() {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(pb::path_join(AssetsFolder(), "arenas"), ec)) {
+    const std::filesystem::path& p = entry.path();
+    if (p.extension() == ".json" && IsArenaName(p.stem().string())) names.push_back(p.stem().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string MatchArenaPath() {
+  const std::string& name = GameManager::Instance().ArenaName;
+  return ArenaPath(IsArenaName(name) ? name : kDefaultArena);
+}
 
 }  // namespace scenes

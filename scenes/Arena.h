@@ -12,12 +12,14 @@
 // Positions are on the floor (y 0); yaw in degrees about +Y; colours 0..1; "colour" and "yaw" may
 // be left out. Tags: "walls" takes paint splashes, "NonSplashywalls" stays clean.
 #include <optional>
+#include <string_view>
 #include <string>
 #include <vector>
 
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
+#include "match/SceneTags.h"
 
 namespace scenes {
 
@@ -38,7 +40,7 @@ struct ArenaSpawn {
 struct ArenaData {
   std::string name;
   glm::vec2 floor_size{60.0f, 60.0f};
-  std::string floor_tag = "walls";
+  std::string floor_tag = std::string(tags::kWalls);
   glm::vec4 floor_colour{0.4f, 0.55f, 0.35f, 1.0f};
   std::vector<ArenaBox> boxes;
   std::vector<ArenaSpawn> spawn_points;
@@ -60,7 +62,16 @@ std::optional<ArenaData> LoadArena(const std::string& path, std::string& error);
 
 /// The folder the game's data files live in: $PAINTBALL_ASSETS, else the build's assets folder.
 std::string AssetsFolder();
-/// The arena the match scene uses.
+/// The arena played when nothing else is chosen.
+inline constexpr std::string_view kDefaultArena = "paint_yard";
+/// Whether `name` can name an arena file: 1 to 64 letters, digits, '_' or '-' (so a name can
+/// never reach outside the arenas folder).
+bool IsArenaName(std::string_view name);
+/// assets/arenas/<name>.json.
+std::string ArenaPath(std::string_view name);
+/// The names of every arena file under assets/arenas (without ".json"), sorted.
+std::vector<std::string> ArenaNames();
+/// The file of the arena the session has chosen (GameManager::ArenaName).
 std::string MatchArenaPath();
 
 }  // namespace scenes

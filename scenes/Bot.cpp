@@ -3,9 +3,11 @@
 #include <string_view>
 
 #include "combat/enemy.h"
+#include "match/CombatRecord.h"
 #include "platform/core/World.h"
 #include "platform/nav/NavMeshAgent.h"
 #include "platform/physics/Collider.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/render/Animator.h"
 #include "platform/render/MeshRenderer.h"
@@ -15,11 +17,6 @@
 
 namespace scenes {
 namespace {
-
-// Sight: far enough to fight across a quarter of the arena, a cone wide enough to notice a
-// flanker but not one behind it.
-constexpr int kSightRadius = 22;
-constexpr int kSightHalfAngle = 55;
 
 struct BotGun {
   const char* name;
@@ -46,7 +43,7 @@ constexpr BotLook kLooks[] = {
 
 void build_bot(pb::Object& root, const BotLook& look) {
   pb::World& w = root.world();
-  root.set_tag("enemy");
+  root.set_tag(tags::kEnemy);
   root.set_layer(kCombatantLayer);
   root.add<pb::CapsuleCollider>(0.5f, 2.0f);
   root.add<pb::Rigidbody>(70.0f)->set_kinematic(true);
@@ -67,13 +64,16 @@ void build_bot(pb::Object& root, const BotLook& look) {
   visor->add<pb::MeshRenderer>(pb::Primitive::Box, glm::vec4(0.1f, 0.1f, 0.12f, 1.0f),
                                glm::vec3(0.36f, 0.12f, 0.12f));
 
+  root.add<CombatRecord>();
+  // Sight radius and half-angle come from the difficulty level (combat/BotDifficulty.cpp).
   auto* brain = root.add<enemy>();
-  brain->maxradius = kSightRadius;
-  brain->maxangle = kSightHalfAngle;
   for (std::string_view c : kBallColours) brain->BallColors.emplace_back(c);
+  brain->shotClearance = kBallRadius;
+  brain->seeThroughLayers = pb::layer_bit(kPaintballLayer);
 
   pb::Object* hands = w.create_object("Hands", &root.transform());
-  hands->transform().set_local_position({0.3f, 0.25f, 0.45f});
+  // Held at the body's centre line, so the muzzle lies on the sight line from the body's centre.
+  hands->transform().set_local_position({0.0f, 0.0f, 0.45f});
   for (const BotGun& g : kBotGuns) {
     pb::Object* model = w.create_object(g.name, &hands->transform());
     model->add<pb::MeshRenderer>(pb::Primitive::Box, glm::vec4(0.15f, 0.15f, 0.17f, 1.0f), g.size);

@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <sstream>
 
 #include <glm/gtc/quaternion.hpp>
@@ -24,9 +26,23 @@
 namespace scenes {
 namespace {
 
-std::optional<ArenaData>& match_arena() {
-  static std::optional<ArenaData> arena;
-  return arena;
+// Arenas read so far, by file; matches on several threads share them, read-only once loaded.
+std::mutex& arenas_lock() {
+  static std::mutex lock;
+  return lock;
+}
+std::map<std::string, ArenaData>& loaded_arenas() {
+  static std::map<std::string, ArenaData> arenas;
+  return arenas;
+}
+
+const ArenaData* load_arena(const std::string& path, std::string& error) {
+  std::lock_guard<std::mutex> hold(arenas_lock());
+  auto& arenas = loaded_arenas();
+  if (auto it = arenas.find(path); it != arenas.end()) return &it->second;
+  auto arena = LoadArena(path, error);
+  if (!arena) return nullptr;
+  return &arenas.emplace(path, std::move(*arena)).first->second;
 }
 
 // Cache files are read and written straight on disk, not through the game's file service: a
@@ -89,19 +105,16 @@ std::shared_ptr<const pb::NavMesh> ArenaNavMesh(const pb::NavGeometry& geometry,
   return mesh;
 }
 
-bool LoadMatchArena(std::string& error) {
-  if (match_arena()) return true;
-  match_arena() = LoadArena(MatchArenaPath(), error);
-  return match_arena().has_value();
-}
+bool LoadMatchArena(std::string& error) { return load_arena(MatchArenaPath(), error) != nullptr; }
 
 void BuildGameScene(pb::World& w) {
   std::string error;
-  if (!LoadMatchArena(error)) {
+  const ArenaData* loaded = load_arena(MatchArenaPath(), error);
+  if (!loaded) {
     pb::log::error("gameScene: " + error);
     return;
   }
-  const ArenaData& arena = *match_arena();
+  const ArenaData& arena = *loaded;
 
   MatchCore m = BuildMatchCore(w, arena.spawn_points.front().position + glm::vec3(0, kBodyCentre, 0));
 
@@ -127,7 +140,7 @@ void BuildGameScene(pb::World& w) {
   }
   for (const glm::vec3& p : arena.roaming_points) {
     pb::Object* point = w.create_object("RoamingPoint");
-    point->set_tag("dummyenemy");
+    point->set_tag(tags::kDummyEnemy);
     point->transform().set_position(p + glm::vec3(0, kBodyCentre, 0));
     roster.dummyEnemies.push_back(point);
   }

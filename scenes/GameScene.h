@@ -13,8 +13,8 @@ struct NavGeometry;
 
 namespace scenes {
 
-/// Reads and checks the match arena once; false with `error` naming the file and the problem.
-/// The game scene uses the arena read here.
+/// Reads and checks the session's arena (GameManager::ArenaName, a file under assets/arenas) once;
+/// false with `error` naming the file and the problem. The game scene uses the arena read here.
 bool LoadMatchArena(std::string& error);
 void BuildGameScene(pb::World& world);
 

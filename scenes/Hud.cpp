@@ -3,6 +3,7 @@
 #include "match/GameHandler.h"
 #include "platform/core/World.h"
 #include "platform/ui/Widgets.h"
+#include "scenes/UiStyle.h"
 
 namespace scenes {
 namespace {
@@ -10,7 +11,6 @@ namespace {
 using pb::Colour;
 
 constexpr Colour kPanel{0.05f, 0.07f, 0.1f, 0.82f};
-constexpr Colour kButton{0.98f, 0.55f, 0.12f, 1.0f};
 constexpr Colour kBarBack{0.0f, 0.0f, 0.0f, 0.45f};
 
 pb::UiRect& place(pb::Object* o, glm::vec2 anchor, glm::vec2 pivot, glm::vec2 offset, glm::vec2 size) {
@@ -22,46 +22,30 @@ pb::UiRect& place(pb::Object* o, glm::vec2 anchor, glm::vec2 pivot, glm::vec2 of
   return *r;
 }
 
+// The HUD's widgets in the screens' shared look.
 pb::Text* label(pb::World& w, const char* name, pb::Transform* parent, glm::vec2 anchor,
                 glm::vec2 pivot, glm::vec2 offset, glm::vec2 size, float font, std::string text,
                 pb::TextAlign align = pb::TextAlign::Center) {
-  pb::Object* o = pb::ui::make_widget(w, name, parent);
-  place(o, anchor, pivot, offset, size);
-  auto* t = o->add<pb::Text>();
-  t->font_size = font;
-  t->text = std::move(text);
-  t->align = align;
-  return t;
+  return ui::Label(w, name, parent, {anchor, pivot, offset, size}, font, std::move(text), ui::kText, align);
 }
 
 pb::Image* image(pb::World& w, const char* name, pb::Transform* parent, glm::vec2 anchor,
                  glm::vec2 pivot, glm::vec2 offset, glm::vec2 size, Colour colour) {
-  pb::Object* o = pb::ui::make_widget(w, name, parent);
-  place(o, anchor, pivot, offset, size);
-  auto* i = o->add<pb::Image>();
-  i->colour = colour;
-  return i;
+  return ui::Box(w, name, parent, {anchor, pivot, offset, size}, colour);
 }
 
 pb::Button* button(pb::World& w, const char* name, pb::Transform* parent, glm::vec2 offset,
-                   const char* caption) {
-  pb::Image* back = image(w, name, parent, {0.5f, 0.5f}, {0.5f, 0.5f}, offset, {260.0f, 56.0f}, kButton);
-  // Button tints multiply the image's own colour: white leaves it as it is.
-  auto* b = back->object().add<pb::Button>();
-  b->normal_colour = pb::colours::white;
-  label(w, "Caption", &back->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {260.0f, 56.0f},
-        28.0f, caption)
-      ->colour = pb::colours::white;
-  return b;
+                   const char* caption, ui::ButtonStyle style = ui::ButtonStyle::Primary) {
+  return ui::ActionButton(w, name, parent, ui::At(offset, {260.0f, 56.0f}), caption, style, 28.0f);
 }
 
+// A panel over the match: a dim cover that takes the pointer, and a card with the title.
 pb::Object* panel(pb::World& w, const char* name, pb::Transform* parent, const char* title) {
   pb::Image* dim = image(w, name, parent, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {0, 0}, {0, 0, 0, 0.35f});
   dim->object().get<pb::UiRect>()->stretch_to_parent();
-  pb::Image* box = image(w, "Box", &dim->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0},
-                         {420.0f, 420.0f}, kPanel);
+  pb::Object* box = ui::Card(w, "Box", &dim->transform(), ui::At({0.0f, 0.0f}, {420.0f, 420.0f}), kPanel);
   label(w, "Title", &box->transform(), {0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, -24.0f}, {400.0f, 60.0f},
-        44.0f, title);
+        44.0f, std::string("<b>") + title + "</b>");
   dim->object().set_active(false);
   return &dim->object();
 }
@@ -131,6 +115,24 @@ Hud BuildHud(pb::World& w) {
                             {1.0f, 1.0f, 1.0f, 0.9f});
   cursor->shape = "crosshair";
   h.aim_cursor = &cursor->object();
+  pb::Image* marker = image(w, "HitMarker", root, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {40.0f, 40.0f},
+                            {1.0f, 0.25f, 0.2f, 1.0f});
+  marker->shape = "crosshair";
+  marker->object().get<pb::UiRect>()->rotation_degrees = 45.0f;  // an X
+  h.hit_marker = &marker->object();
+  h.hit_marker->set_active(false);
+
+  // The indicator: a pivot at the centre of the view, turned by the game, with a bar near the
+  // edge of a circle around the cursor.
+  pb::Object* pivot = pb::ui::make_widget(w, "HitIndicator", root);
+  place(pivot, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {10.0f, 10.0f});
+  image(w, "Arrow", &pivot->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 230.0f}, {90.0f, 14.0f},
+        {1.0f, 0.2f, 0.15f, 0.9f});
+  h.hit_indicator = pivot;
+  h.hit_indicator->set_active(false);
+  h.hit_tint = image(w, "HitTint", root, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {0, 0}, {0.8f, 0.0f, 0.0f, 0.0f});
+  h.hit_tint->object().get<pb::UiRect>()->stretch_to_parent();
+  h.hit_tint->enabled = false;
 
   pb::Object* messages = pb::ui::make_widget(w, "Messages", root);
   place(messages, {1.0f, 1.0f}, {1.0f, 1.0f}, {-20.0f, -90.0f}, {420.0f, 300.0f});
@@ -147,22 +149,30 @@ Hud BuildHud(pb::World& w) {
   pb::Transform* pbox = h.pause_menu->transform().find("Box");
   h.resume = button(w, "gameResume", pbox, {0.0f, 40.0f}, "RESUME");
   h.resume->cancel = true;
-  h.pause_replay = button(w, "gameReplay", pbox, {0.0f, -30.0f}, "REPLAY");
-  h.pause_home = button(w, "gotoHome", pbox, {0.0f, -100.0f}, "HOME");
+  h.pause_replay = button(w, "gameReplay", pbox, {0.0f, -30.0f}, "REPLAY", ui::ButtonStyle::Secondary);
+  h.pause_home = button(w, "gotoHome", pbox, {0.0f, -100.0f}, "HOME", ui::ButtonStyle::Quiet);
 
   h.end_menu = panel(w, "MatchEndedMenu", root, "MATCH OVER");
   pb::Transform* ebox = h.end_menu->transform().find("Box");
+  ebox->object().get<pb::UiRect>()->size_delta = {460.0f, 540.0f};
+  h.end_result = label(w, "Verdict", ebox, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 165.0f}, {420.0f, 50.0f},
+                       44.0f, "");
+  h.end_place = label(w, "Place", ebox, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 128.0f}, {420.0f, 32.0f},
+                      26.0f, "");
+  h.end_place->colour = {1.0f, 0.85f, 0.2f, 1.0f};
   label(w, "KillsCaption", ebox, {0.5f, 0.5f}, {1.0f, 0.5f}, {-10.0f, 90.0f}, {180.0f, 40.0f}, 28.0f,
         "KILLS", pb::TextAlign::Right);
   h.end_kills = label(w, "Kills", ebox, {0.5f, 0.5f}, {0.0f, 0.5f}, {10.0f, 90.0f}, {180.0f, 40.0f},
                       34.0f, "0", pb::TextAlign::Left);
-  label(w, "CoinsCaption", ebox, {0.5f, 0.5f}, {1.0f, 0.5f}, {-10.0f, 40.0f}, {180.0f, 40.0f}, 28.0f,
+  label(w, "CoinsCaption", ebox, {0.5f, 0.5f}, {1.0f, 0.5f}, {-10.0f, 50.0f}, {180.0f, 40.0f}, 28.0f,
         "COINS", pb::TextAlign::Right);
-  h.end_coins = label(w, "Coins", ebox, {0.5f, 0.5f}, {0.0f, 0.5f}, {10.0f, 40.0f}, {180.0f, 40.0f},
+  h.end_coins = label(w, "Coins", ebox, {0.5f, 0.5f}, {0.0f, 0.5f}, {10.0f, 50.0f}, {180.0f, 40.0f},
                       34.0f, "0", pb::TextAlign::Left);
+  h.end_stats = label(w, "Stats", ebox, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 5.0f}, {440.0f, 50.0f},
+                      20.0f, "");
   h.end_coins->colour = {1.0f, 0.85f, 0.2f, 1.0f};
-  h.end_replay = button(w, "gameReplay", ebox, {0.0f, -40.0f}, "REPLAY");
-  h.end_home = button(w, "gotoHome", ebox, {0.0f, -110.0f}, "HOME");
+  h.end_replay = button(w, "gameReplay", ebox, {0.0f, -90.0f}, "REPLAY", ui::ButtonStyle::Secondary);
+  h.end_home = button(w, "gotoHome", ebox, {0.0f, -170.0f}, "HOME", ui::ButtonStyle::Quiet);
   h.end_home->cancel = true;  // Esc on the end panel goes home
   return h;
 }
@@ -174,6 +184,9 @@ void ConnectMatchController(const Hud& h, GameHandler& g) {
   g.Showtimer = h.timer;
   g.killsCount = h.end_kills;
   g.CoinsCount = h.end_coins;
+  g.ResultText = h.end_result;
+  g.PlaceText = h.end_place;
+  g.StatsText = h.end_stats;
   g.PauseMenu = h.pause_menu;
   g.GameMatchEndedMenu = h.end_menu;
   g.canvasPanel_transform = h.messages;

@@ -27,6 +27,9 @@ struct Hud {
   pb::Image* reload_bar = nullptr;
   pb::Image* health_bar = nullptr;
   pb::Object* aim_cursor = nullptr;
+  pb::Object* hit_marker = nullptr;     // an X over the cursor when the player's ball lands
+  pb::Object* hit_indicator = nullptr;  // turns about the centre to point at the last shooter
+  pb::Image* hit_tint = nullptr;        // red over the whole view, briefly, when hit
   pb::Transform* messages = nullptr;  // kill and join messages stack here
   pb::Button* pause_button = nullptr;
 
@@ -36,6 +39,9 @@ struct Hud {
   pb::Button* pause_home = nullptr;
 
   pb::Object* end_menu = nullptr;
+  pb::Text* end_result = nullptr;  // "YOU WIN" / "YOU LOSE"
+  pb::Text* end_place = nullptr;   // war: "PLACE 2 OF 7"
+  pb::Text* end_stats = nullptr;   // the player's shots, hits, accuracy, deaths, best streak
   pb::Text* end_kills = nullptr;
   pb::Text* end_coins = nullptr;
   pb::Button* end_replay = nullptr;

@@ -5,6 +5,7 @@
 #include "combat/ObjectPooling.h"
 #include "kit/SoundControllerPrefab.h"
 #include "match/AIManager.h"
+#include "match/CombatRecord.h"
 #include "match/GameHandler.h"
 #include "platform/core/World.h"
 #include "platform/physics/Collider.h"
@@ -41,7 +42,7 @@ MatchCore BuildMatchCore(pb::World& w, glm::vec3 player_position) {
 }
 
 pb::Object* BuildBlock(pb::World& w, const char* name, glm::vec3 center, glm::vec3 size, float yaw,
-                       const char* tag, glm::vec4 colour) {
+                       std::string_view tag, glm::vec4 colour) {
   pb::Object* o = w.create_object(name);
   o->set_tag(tag);
   o->transform().set_position_and_rotation(
@@ -53,21 +54,22 @@ pb::Object* BuildBlock(pb::World& w, const char* name, glm::vec3 center, glm::ve
 
 void BuildTargetRange(pb::World& w) {
   MatchCore m = BuildMatchCore(w, {0.0f, kBodyCentre, 0.0f});
-  BuildBlock(w, "Floor", {0.0f, -0.5f, 10.0f}, {20.0f, 1.0f, 30.0f}, 0.0f, "walls",
+  BuildBlock(w, "Floor", {0.0f, -0.5f, 10.0f}, {20.0f, 1.0f, 30.0f}, 0.0f, tags::kWalls,
              {0.42f, 0.55f, 0.36f, 1.0f});
-  BuildBlock(w, "BackWall", {0.0f, 1.5f, 18.0f}, {20.0f, 3.0f, 1.0f}, 0.0f, "walls",
+  BuildBlock(w, "BackWall", {0.0f, 1.5f, 18.0f}, {20.0f, 3.0f, 1.0f}, 0.0f, tags::kWalls,
              {0.85f, 0.8f, 0.7f, 1.0f});
-  BuildBlock(w, "SteelPost", {-7.0f, 1.5f, 12.0f}, {1.0f, 3.0f, 1.0f}, 0.0f, "NonSplashywalls",
+  BuildBlock(w, "SteelPost", {-7.0f, 1.5f, 12.0f}, {1.0f, 3.0f, 1.0f}, 0.0f, tags::kNonSplashyWalls,
              {0.35f, 0.38f, 0.42f, 1.0f});
 
   m.roster->RunStartSequence = false;
   for (const auto& [name, x] : {std::pair{"TargetLeft", -3.0f}, {"TargetRight", 3.0f}}) {
     pb::Object* bot = w.create_object(name);
-    bot->set_tag("enemy");
+    bot->set_tag(tags::kEnemy);
     bot->set_layer(kCombatantLayer);
     bot->transform().set_position({x, kBodyCentre, 10.0f});
     bot->add<pb::CapsuleCollider>(0.5f, 2.0f);
     bot->add<pb::Rigidbody>(70.0f)->set_kinematic(true);
+    bot->add<CombatRecord>()->DisplayName = name;
     bot->add<pb::MeshRenderer>(pb::Primitive::Capsule, glm::vec4(0.8f, 0.3f, 0.3f, 1.0f),
                                glm::vec3(1.0f, 2.0f, 1.0f));
     m.roster->EnemiesList.push_back(bot);

@@ -6,6 +6,7 @@
 
 #include "combat/GunScript.h"
 #include "combat/PlayerScript.h"
+#include "match/CombatRecord.h"
 #include "kit/SoundBank.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/World.h"
@@ -38,8 +39,8 @@ std::span<const GunDesign> GunDesigns() { return kGuns; }
 
 PlayerRig BuildPlayer(pb::World& w, const Hud& hud, glm::vec3 position) {
   PlayerRig rig;
-  rig.root = w.create_object("player");
-  rig.root->set_tag("enemy");
+  rig.root = w.create_object(names::kPlayer);
+  rig.root->set_tag(tags::kEnemy);
   rig.root->set_layer(kCombatantLayer);
   rig.root->transform().set_position(position);
   rig.root->add<pb::CapsuleCollider>(0.4f, 2.0f);
@@ -51,6 +52,7 @@ PlayerRig BuildPlayer(pb::World& w, const Hud& hud, glm::vec3 position) {
   rig.camera->add<pb::Camera>();
   rig.view = w.create_object("GunView", &rig.camera->transform());
 
+  rig.root->add<CombatRecord>()->DisplayName = std::string(names::kYou);
   rig.gun = rig.root->add<GunScript>();
   for (const GunDesign& g : kGuns) {
     pb::Object* model = w.create_object(g.name, &rig.view->transform());
@@ -78,6 +80,12 @@ PlayerRig BuildPlayer(pb::World& w, const Hud& hud, glm::vec3 position) {
   pb::Object* dry = w.create_object("DryFire", &rig.view->transform());
   rig.gun->dryFireSound = dry->add<pb::AudioSource>();
   rig.gun->dryFireSound->set_clip(sounds.DryFire);
+  rig.gun->hitMarker = hud.hit_marker;
+  // On the camera, not the gun view: a ball still in flight may land while the player is out.
+  pb::Object* tick = w.create_object("HitSound", &rig.camera->transform());
+  rig.gun->hitSound = tick->add<pb::AudioSource>();
+  rig.gun->hitSound->set_clip(sounds.HitMarker);
+  rig.gun->hitSound->set_volume(0.7f);
 
   auto* moves = rig.controls->add<pb::FirstPersonController>();
   moves->body = &rig.root->transform();
@@ -91,6 +99,8 @@ PlayerRig BuildPlayer(pb::World& w, const Hud& hud, glm::vec3 position) {
   rig.health->aimCursor = hud.aim_cursor;
   rig.health->PlayerMovement = rig.controls;
   rig.health->_cam = rig.camera;
+  rig.health->hitIndicator = hud.hit_indicator;
+  rig.health->hitTint = hud.hit_tint;
   return rig;
 }
 

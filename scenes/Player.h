@@ -6,6 +6,8 @@
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
+#include "match/SceneTags.h"
+
 namespace pb {
 class Object;
 class World;
@@ -26,8 +28,6 @@ struct PlayerRig {
   GunScript* gun = nullptr;
 };
 
-/// The combatants' physics layer.
-inline constexpr int kCombatantLayer = 9;
 inline constexpr float kEyeHeight = 1.6f;
 /// Combatants' origins sit at the middle of their 2-unit bodies, this far above the floor, so
 /// sight rays between them run at chest height.

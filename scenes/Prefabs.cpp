@@ -12,11 +12,11 @@
 #include "platform/physics/Rigidbody.h"
 #include "platform/core/Object.h"
 #include "platform/render/MeshRenderer.h"
+#include "match/SceneTags.h"
 
 namespace scenes {
 namespace {
 
-constexpr float kBallRadius = 0.1f;
 constexpr float kBallMass = 0.05f;
 constexpr float kSplashDiameter = 0.7f;
 // Templates wait far below the arena; clones are placed where they are wanted.
@@ -47,8 +47,9 @@ const pb::Prefab& PaintballPrefab(std::string_view colour) {
                  root.add<pb::MeshRenderer>(pb::Primitive::Sphere, PaintColour(tag),
                                             glm::vec3(2.0f * kBallRadius));
                  root.add<PBbehaviour>()->ptag = tag;
+                 root.set_layer(kPaintballLayer);
                },
-               kParking, glm::quat(1, 0, 0, 0), "PB"};
+               kParking, glm::quat(1, 0, 0, 0), std::string(tags::kPaintball)};
   return prefabs.emplace(tag, std::move(p)).first->second;
 }
 
@@ -81,7 +82,7 @@ const pb::Prefab& RagdollPrefab() {
                                    glm::vec3(0.8f, 1.8f, 0.8f), glm::vec3(0.0f, 0.9f, 0.0f));
         root.add<ragdollScript>();
       },
-      kParking, glm::angleAxis(glm::radians(12.0f), glm::vec3(1, 0, 0)), "raggdoll"};
+      kParking, glm::angleAxis(glm::radians(12.0f), glm::vec3(1, 0, 0)), std::string(tags::kRagdoll)};
   return prefab;
 }
 
@@ -92,7 +93,7 @@ std::vector<ObjectPooling::Pool> MatchPools() {
     const std::string tag = std::string(c) + "Splash";
     pools.push_back({tag, &SplashPrefab(tag), 30});
   }
-  pools.push_back({"raggdoll", &RagdollPrefab(), 6});
+  pools.push_back({std::string(tags::kRagdoll), &RagdollPrefab(), 6});
   return pools;
 }
 

@@ -11,6 +11,10 @@
 
 namespace scenes {
 
+/// Paintballs fly on a layer of their own, which sight lines look through.
+inline constexpr int kPaintballLayer = 10;
+inline constexpr float kBallRadius = 0.1f;
+
 /// The four paint colours, as pool tags.
 inline constexpr std::string_view kBallColours[] = {"red", "blue", "green", "orange"};
 /// The display colour of a paint colour tag (white for an unknown tag).

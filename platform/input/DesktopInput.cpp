@@ -115,6 +115,8 @@ void DesktopInput::handle(const SDL_Event& e) {
         focused_ = false;
         keys_.fill(false);
         fire_mouse_ = false;
+        // In play, leaving the window pauses the match, as Esc would; a menu already up stays.
+        if (!menu_open()) press_pause();
       } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
         focused_ = true;
       }

@@ -13,6 +13,7 @@
 //   [x] menus without a mouse: with a menu up the arrow keys or the d-pad move a visible focus
 //       between buttons, Enter, Space or A clicks it, B works as Esc
 //   [x] F11 toggles full screen; closing the window asks to quit
+//   [x] losing the window's focus in play clicks the pause button, as Esc does
 //   [x] gamepad: left stick moves, right stick looks, right trigger fires, left trigger or left
 //       stick click runs, Start works as Esc
 //

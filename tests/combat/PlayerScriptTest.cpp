@@ -4,6 +4,7 @@
 #include "TargetRangeFixture.h"
 #include "kit/Vesk_SoundController.h"
 #include "platform/audio/AudioSource.h"
+#include "match/CombatRecord.h"
 #include "platform/ui/Widgets.h"
 
 namespace {
@@ -32,6 +33,21 @@ TEST_F(PlayerScriptTest, OthersBallsHurtOwnBallsDoNot) {
   world.run_for(0.6);
   EXPECT_FLOAT_EQ(health->Health, 70.0f);
   EXPECT_EQ(health->Killer.get(), target("TargetLeft")) << "the player's own ball changes nothing";
+}
+
+TEST_F(PlayerScriptTest, AHitTintsTheViewAndPointsToTheShooter) {
+  // The player faces +Z; TargetLeft stands at x -3, z 10: ahead and to the left.
+  fire_at_player(target("TargetLeft"), 10, {-1.5f, 1.0f, 4.5f});
+  world.run_for(0.4);
+  ASSERT_TRUE(health->hitTint->enabled);
+  EXPECT_GT(health->hitTint->colour.a, 0.0f);
+  ASSERT_TRUE(health->hitIndicator->active_self());
+  const float turn = health->hitIndicator->get<pb::UiRect>()->rotation_degrees;
+  EXPECT_GT(turn, 0.0f) << "counter-clockwise: to the left";
+  EXPECT_LT(turn, 45.0f);
+  world.run_for(0.7);
+  EXPECT_FALSE(health->hitTint->enabled);
+  EXPECT_FALSE(health->hitIndicator->active_self());
 }
 
 TEST_F(PlayerScriptTest, HealthBarColours) {
@@ -88,9 +104,19 @@ TEST_F(WarPlayerScriptTest, WarDeathGivesExactlyOneRespawnFourSecondsLater) {
   gun->bullets = 12;
   hit_by("TargetRight", 100);
   ASSERT_TRUE(health->Die);
+  // Hit out: holding "Fire" through the death view fires nothing.
+  input.set_held(pb::Action::Fire, true);
+  world.run_for(1.0);
+  input.set_held(pb::Action::Fire, false);
+  EXPECT_EQ(gun->bullets, 60) << "no posthumous shots";
+  const pb::Object* feed = world.find("Message(Clone)");
+  ASSERT_NE(feed, nullptr);
+  EXPECT_EQ(feed->get<pb::Text>()->text, "TargetRight Killed YOU");
+  EXPECT_EQ(target("TargetRight")->get<CombatRecord>()->Kills, 1);
+  EXPECT_EQ(player->get<CombatRecord>()->Deaths, 1);
   EXPECT_FALSE(health->aimCursor->active_self());
   EXPECT_EQ(gun->bullets, 60) << "the gun is refilled at death";
-  world.run_for(3.0);
+  world.run_for(2.0);
   EXPECT_TRUE(health->Die);
   world.run_for(1.0);
   EXPECT_FALSE(health->Die);
@@ -103,6 +129,11 @@ TEST_F(WarPlayerScriptTest, WarDeathGivesExactlyOneRespawnFourSecondsLater) {
   for (const auto& p : roster->spawnPoints)
     on_a_spawn_point |= glm::distance(p->transform().position(), at) < 1e-4f;
   EXPECT_TRUE(on_a_spawn_point);
+  EXPECT_TRUE(gun->enabled()) << "the gun is taken up again";
+  input.set_held(pb::Action::Fire, true);
+  world.run_for(0.5);
+  input.set_held(pb::Action::Fire, false);
+  EXPECT_LT(gun->bullets, 60);
 
   world.run_for(10.0);
   EXPECT_FLOAT_EQ(health->Health, 100.0f) << "one death, one respawn";

@@ -4,8 +4,10 @@
 #include "combat/ObjectPooling.h"
 #include "combat/PBbehaviour.h"
 #include "combat/enemy.h"
+#include "match/CombatRecord.h"
 #include "match/AIManager.h"
 #include "match/GameHandler.h"
+#include "platform/nav/NavMeshAgent.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/ui/Widgets.h"
@@ -96,6 +98,40 @@ TEST_F(EnemyTest, SightNeedsRangeAStrictAngleAndAClearLine) {
   }
 }
 
+TEST_F(EnemyTest, SeenPastACornerTheBallWouldHitItWalksOnInsteadOfFiring) {
+  enemy* looker = bot_at({0, 1, 0});
+  bot_at({0, 1, 8}, 180, "Other");
+  // The wall's edge is 0.05 from the centre line: the sight ray clears it, a 0.1 ball does not.
+  pb::Object* wall = scenes::BuildBlock(world, "Corner", {0.55f, 1.5f, 4}, {1, 3, 0.5f}, 0, "walls",
+                                        glm::vec4(1));
+  world.frames(3);
+  EXPECT_TRUE(looker->inVision);
+  EXPECT_EQ(looker->nextTimetoFire, 0.0) << "no shot into the corner";
+  EXPECT_TRUE(looker->Enemyagent->agent_enabled()) << "it moves instead of standing";
+
+  world.destroy(wall);
+  world.frames(3);
+  EXPECT_GT(looker->nextTimetoFire, 0.0) << "a clear line: it fires";
+  EXPECT_FALSE(looker->Enemyagent->agent_enabled());
+}
+
+TEST_F(EnemyTest, TheMuzzleTurnsToThePlayerForOneShotOnly) {
+  enemy* e = bot_at({0, 1, 0});
+  roster->heroplayer->transform().set_position({0, 3, 6});  // above the bot's sight line
+  const glm::quat rest = e->Bulletspawnpoint->local_rotation();
+  e->CurrentTarget = roster->heroplayer;
+  e->shootPlayer();
+  const glm::quat after = e->Bulletspawnpoint->local_rotation();
+  EXPECT_NEAR(std::abs(glm::dot(after, rest)), 1.0f, 1e-5f);
+  pb::Object* ball = world.find("Ball(Clone)");
+  ASSERT_NE(ball, nullptr);
+  // The ball itself flies at the player.
+  const glm::vec3 v = glm::normalize(ball->get<pb::Rigidbody>()->velocity());
+  const glm::vec3 to_player = glm::normalize(roster->heroplayer->transform().position() -
+                                             ball->transform().position());
+  EXPECT_GT(glm::dot(v, to_player), 0.999f);
+}
+
 TEST_F(EnemyTest, HealsOnlyAtNinetyOrBelow) {
   enemy* e = bot_at({0, 1, 0});
   for (const auto& [before, after] : {std::pair{90.0f, 100.0f}, {91.0f, 91.0f}, {40.0f, 50.0f}}) {
@@ -118,6 +154,11 @@ TEST_F(EnemyTest, KillCreditAndMessages) {
   EXPECT_EQ(std::count(roster->EnemiesList.begin(), roster->EnemiesList.end(),
                        pb::Handle<pb::Object>(&victim->object())), 0);
   EXPECT_NE(world.find("Ragdoll(Clone)"), nullptr);
+  const CombatRecord* mine = roster->heroplayer->get<CombatRecord>();
+  EXPECT_EQ(mine->Hits, 1);
+  EXPECT_EQ(mine->Kills, 1);
+  EXPECT_EQ(mine->LongestStreak, 1);
+  EXPECT_EQ(victim->object().get<CombatRecord>()->Deaths, 1);
 
   enemy* second = bot_at({-10, 1, 0}, 0, "Juno");
   second->Health = 5;

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "match/AIManager.h"
+#include "match/CombatRecord.h"
 #include "match/GameHandler.h"
 #include "match/MatchFixture.h"
 #include "platform/ui/Widgets.h"
@@ -98,6 +99,45 @@ TEST_F(GameHandlerTest, WarIsWonWhenTimeRunsOutHoweverOftenThePlayerDied) {
   world.run_for(0.6);
   EXPECT_TRUE(gh->Matchend);
   EXPECT_EQ(GameManager::Instance().CurrentGameState, GameManager::GameState::none);
+}
+
+TEST_F(GameHandlerTest, TheEndPanelGivesTheVerdictThePlaceAndThePlayersFigures) {
+  struct Case {
+    GameModes mode;
+    bool won;
+    int player_kills;
+    const char* verdict;
+    const char* place;
+  };
+  // Three bots with 2, 5 and 5 kills beside the player.
+  const Case cases[] = {{GameModes::FFA, true, 1, "YOU WIN", ""},
+                        {GameModes::FFA, false, 9, "YOU LOSE", ""},
+                        {GameModes::WAR, true, 6, "YOU WIN", "PLACE 1 OF 4"},
+                        {GameModes::WAR, true, 5, "YOU WIN", "PLACE 1 OF 4"},  // a shared first
+                        {GameModes::WAR, true, 3, "YOU LOSE", "PLACE 3 OF 4"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.verdict + std::string(" ") + c.place);
+    world.register_scene("bare", [](pb::World&) {});
+    world.load_scene_now("bare");
+    build(c.mode, 3);
+    gh->ResultText = pb::ui::make_widget(world, "verdict", nullptr)->add<pb::Text>();
+    gh->PlaceText = pb::ui::make_widget(world, "place", nullptr)->add<pb::Text>();
+    gh->StatsText = pb::ui::make_widget(world, "stats", nullptr)->add<pb::Text>();
+    pb::Object* player = world.create_object("player");
+    roster->heroplayer = player;
+    CombatRecord* mine = player->add<CombatRecord>();
+    mine->Shots = 40;
+    mine->Hits = 10;
+    mine->Deaths = 2;
+    for (int k = 0; k < c.player_kills; ++k) mine->AddKill();
+    int bot = 0;
+    for (int kills : {2, 5, 5}) roster->EnemiesList[static_cast<std::size_t>(bot++)]->add<CombatRecord>()->Kills = kills;
+    if (c.won) gh->gamewin();
+    else gh->gamelose();
+    EXPECT_EQ(gh->ResultText->text, c.verdict);
+    EXPECT_EQ(gh->PlaceText->text, c.place);
+    EXPECT_NE(gh->StatsText->text.find("ACCURACY 25%"), std::string::npos) << gh->StatsText->text;
+  }
 }
 
 TEST_F(GameHandlerTest, NoModeRunsAsFreeForAll) {

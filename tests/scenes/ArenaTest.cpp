@@ -1,7 +1,9 @@
 // The arena file: the one the game ships is playable, and broken files are refused clearly.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
 
 #include <glm/geometric.hpp>
 #include <glm/trigonometric.hpp>
@@ -13,7 +15,7 @@ namespace {
 
 // Whether the segment from a to b, at eye height, passes through the box (seen from above).
 bool blocks(const scenes::ArenaBox& box, glm::vec3 a, glm::vec3 b, float eye = 1.5f) {
-  if (box.center.y + box.size.y * 0.5f < eye) return false;
+  if (box.center.y + box.size.y * 0.5f < eye || box.center.y - box.size.y * 0.5f > eye) return false;
   const float yaw = glm::radians(box.yaw);
   const float c = std::cos(yaw);
   const float s = std::sin(yaw);
@@ -42,31 +44,44 @@ bool blocks(const scenes::ArenaBox& box, glm::vec3 a, glm::vec3 b, float eye = 1
   return true;
 }
 
-TEST(ArenaTest, TheShippedArenaIsPlayable) {
-  std::string error;
-  const auto arena = scenes::LoadArena(scenes::MatchArenaPath(), error);
-  ASSERT_TRUE(arena) << error;
-  EXPECT_GE(arena->spawn_points.size(), 10u);
-  EXPECT_GE(arena->roaming_points.size(), 10u);
-  EXPECT_NEAR(arena->floor_size.x, 60.0f, 5.0f);
-  bool clean_surfaces = false;
-  for (const auto& b : arena->boxes) clean_surfaces |= b.tag == "NonSplashywalls";
-  EXPECT_TRUE(clean_surfaces);
+// Every arena the game ships: enough points, and each spawn point faces into the arena and is
+// out of sight of most others.
+TEST(ArenaTest, EveryShippedArenaIsPlayable) {
+  const std::filesystem::path folder = std::filesystem::path(scenes::AssetsFolder()) / "arenas";
+  int arenas = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    if (entry.path().extension() != ".json") continue;
+    ++arenas;
+    SCOPED_TRACE(entry.path().filename().string());
+    std::string error;
+    const auto arena = scenes::LoadArena(entry.path().string(), error);
+    ASSERT_TRUE(arena) << error;
+    EXPECT_GE(arena->spawn_points.size(), 10u);
+    EXPECT_GE(arena->roaming_points.size(), 10u);
 
-  // Nobody spawns in sight of three others (a clear line within a bot's sight range).
-  for (std::size_t i = 0; i < arena->spawn_points.size(); ++i) {
-    int in_sight = 0;
-    for (std::size_t j = 0; j < arena->spawn_points.size(); ++j) {
-      if (i == j) continue;
-      const glm::vec3 a = arena->spawn_points[i].position;
-      const glm::vec3 b = arena->spawn_points[j].position;
-      if (glm::distance(a, b) > 30.0f) continue;
-      bool clear = true;
-      for (const auto& box : arena->boxes) clear &= !blocks(box, a, b);
-      in_sight += clear;
+    for (std::size_t i = 0; i < arena->spawn_points.size(); ++i) {
+      const scenes::ArenaSpawn& spawn = arena->spawn_points[i];
+      // No wall within 3 units straight ahead.
+      const float yaw = glm::radians(spawn.yaw);
+      const glm::vec3 ahead = spawn.position + 3.0f * glm::vec3(std::sin(yaw), 0.0f, std::cos(yaw));
+      for (const auto& box : arena->boxes)
+        EXPECT_FALSE(blocks(box, spawn.position, ahead, spawn.position.y + 1.5f))
+            << "spawn point " << i << " faces " << box.name;
+      // Nobody spawns in sight of three others (a clear line within a bot's sight range).
+      int in_sight = 0;
+      for (std::size_t j = 0; j < arena->spawn_points.size(); ++j) {
+        if (i == j) continue;
+        const glm::vec3 a = spawn.position;
+        const glm::vec3 b = arena->spawn_points[j].position;
+        if (glm::distance(a, b) > 30.0f) continue;
+        bool clear = true;
+        for (const auto& box : arena->boxes) clear &= !blocks(box, a, b, std::max(a.y, b.y) + 1.5f);
+        in_sight += clear;
+      }
+      EXPECT_LT(in_sight, 3) << "spawn point " << i;
     }
-    EXPECT_LT(in_sight, 3) << "spawn point " << i;
   }
+  EXPECT_GE(arenas, 1);
 }
 
 TEST(ArenaTest, BrokenFilesNameTheFileAndTheField) {

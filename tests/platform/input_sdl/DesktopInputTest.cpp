@@ -171,6 +171,22 @@ TEST_F(DesktopInputTest, EscapePausesThenResumesAndTheCursorIsFreeBetween) {
   EXPECT_EQ(resumes, 2) << "Esc on the pause menu resumes";
 }
 
+TEST_F(DesktopInputTest, LosingTheWindowsFocusPausesPlayOnly) {
+  SDL_Event lost{};
+  lost.type = SDL_WINDOWEVENT;
+  lost.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+  SDL_Event gained = lost;
+  gained.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
+  frame();
+  devices.handle(lost);
+  EXPECT_EQ(pauses, 1);
+  devices.handle(gained);
+  frame();
+  devices.handle(lost);
+  EXPECT_EQ(resumes, 0) << "with the pause panel up, leaving the window changes nothing";
+  EXPECT_EQ(pauses, 1);
+}
+
 TEST_F(DesktopInputTest, AClickLandsWhereItBeganAndHoverFollowsThePointer) {
   pause->click();
   frame();

@@ -1,0 +1,47 @@
+#pragma once
+// Bot difficulty as data: each named level is one row of how quickly a bot reacts, how well it
+// aims, how far and wide it sees, how fast it fires, and which behaviours beyond the baseline it
+// has. "Normal" is the baseline; a bot takes its row at creation and again at every respawn.
+//
+// The chosen level's name is the session's `BotDifficulty` (GameManager); the windowed game reads
+// it from the "difficulty" key of settings.json (LoadDifficultySetting) and `paintball simulate
+// --difficulty NAME` sets it directly.
+#include <span>
+#include <string>
+#include <string_view>
+
+struct BotDifficulty {
+  std::string_view name;
+  /// Seconds from first seeing a new target to the first shot at it [Limit: >= 0].
+  float reactionSeconds = 0.0f;
+  /// Half-angle of the cone a shot leaves the muzzle in, degrees; 0 fires dead on the line.
+  float aimSpreadDegrees = 0.0f;
+  /// Sight cone half-angle (degrees) and sight radius (units).
+  int sightHalfAngle = 55;
+  int sightRadius = 22;
+  /// The gun's fire rate is multiplied by this [Limit: > 0].
+  float fireRateFactor = 1.0f;
+  /// Turns on any attacker that hits it, from any side and at any distance.
+  bool turnOnAnyAttacker = false;
+  /// Walks to where a target was last seen for this long before giving it up (seconds; 0: gives
+  /// it up at once, as the baseline does).
+  float chaseSeconds = 0.0f;
+  /// Aims where a moving target will be when the ball arrives.
+  bool leadTarget = false;
+};
+
+inline constexpr std::string_view kDefaultDifficulty = "Normal";
+
+/// Every level, easiest first: "Easy", "Normal", "Hard".
+std::span<const BotDifficulty> BotDifficulties();
+/// The level of this exact name; nullptr when there is none.
+const BotDifficulty* FindBotDifficulty(std::string_view name);
+/// The level the session has chosen; "Normal" (with a logged error) when its name is unknown.
+const BotDifficulty& CurrentBotDifficulty();
+
+/// The "difficulty" of settings.json in `folder`: a level name. "Normal" when the file or the key
+/// is missing; an unknown name or a value of the wrong type is logged (naming the file and the key)
+/// and reads as "Normal".
+std::string LoadDifficultySetting(const std::string& folder);
+/// The same from the file's text; `source` names it in log lines.
+std::string ParseDifficultySetting(std::string_view json, std::string_view source);

@@ -1,0 +1,89 @@
+// Difficulty levels: the table, the settings key, and a bot taking its level again at respawn.
+#include <gtest/gtest.h>
+
+#include "combat/BotDifficulty.h"
+#include "combat/enemy.h"
+#include "match/AIManager.h"
+#include "match/GameManager.h"
+#include "platform/core/Log.h"
+#include "scenes/Bot.h"
+#include "scenes/MatchScene.h"
+#include "support/GameWorld.h"
+
+namespace {
+
+TEST(BotDifficulty, NormalIsTheBaselineAndTheLevelsGrowHarder) {
+  const auto levels = BotDifficulties();
+  ASSERT_EQ(levels.size(), 3u);
+  EXPECT_EQ(levels[0].name, "Easy");
+  EXPECT_EQ(levels[1].name, "Normal");
+  EXPECT_EQ(levels[2].name, "Hard");
+  const BotDifficulty& normal = levels[1];
+  EXPECT_EQ(normal.reactionSeconds, 0.0f);
+  EXPECT_EQ(normal.aimSpreadDegrees, 0.0f);
+  EXPECT_EQ(normal.fireRateFactor, 1.0f);
+  EXPECT_FALSE(normal.turnOnAnyAttacker || normal.leadTarget || normal.chaseSeconds > 0.0f);
+  for (std::size_t i = 1; i < levels.size(); ++i) {
+    EXPECT_LE(levels[i].reactionSeconds, levels[i - 1].reactionSeconds);
+    EXPECT_GE(levels[i].sightRadius, levels[i - 1].sightRadius);
+    EXPECT_GE(levels[i].fireRateFactor, levels[i - 1].fireRateFactor);
+  }
+  EXPECT_EQ(FindBotDifficulty("hard"), nullptr) << "names are exact";
+}
+
+TEST(BotDifficulty, TheSettingsKeyNamesALevelOrReadsAsNormal) {
+  struct Case {
+    const char* json;
+    const char* level;
+    bool complains;
+  };
+  const Case cases[] = {{R"({"mouse_sensitivity": 0.2})", "Normal", false},
+                        {R"({"difficulty": "Hard"})", "Hard", false},
+                        {R"({"difficulty": "Easy"})", "Easy", false},
+                        {R"({"difficulty": "hard"})", "Normal", true},
+                        {R"({"difficulty": 2})", "Normal", true},
+                        {R"({"difficulty": )", "Normal", true}};
+  for (const Case& c : cases) {
+    pb::LogCapture log;
+    EXPECT_EQ(ParseDifficultySetting(c.json, "settings.json"), c.level) << c.json;
+    EXPECT_EQ(log.contains("settings.json"), c.complains) << c.json;
+  }
+}
+
+class BotDifficultyWarTest : public test::GameWorldFixture {
+ protected:
+  BotDifficultyWarTest() {
+    GameManager::Instance().currentmode = GameModes::WAR;
+    world.register_scene("yard", [](pb::World& w) {
+      scenes::MatchCore m = scenes::BuildMatchCore(w, {0.0f, 1.0f, -20.0f});
+      m.roster->RunStartSequence = false;
+      m.roster->EnemiesList.push_back(m.player.root);
+      scenes::BuildBlock(w, "Floor", {0, -0.5f, 0}, {60, 1, 60}, 0, "walls", glm::vec4(1));
+    });
+  }
+};
+
+TEST_F(BotDifficultyWarTest, ABotTakesTheSessionsLevelAtCreationAndAgainAtRespawn) {
+  GameManager::Instance().BotDifficulty = "Easy";
+  world.load_scene_now("yard");
+  pb::Object* o = world.instantiate(*scenes::BotTemplates()[0], {0, 1, 0}, glm::quat(1, 0, 0, 0));
+  enemy* bot = o->get<enemy>();
+  AIManager::Instance()->EnemiesList.push_back(o);  // two in play: the match goes on
+  const BotDifficulty& easy = *FindBotDifficulty("Easy");
+  const BotDifficulty& hard = *FindBotDifficulty("Hard");
+  EXPECT_EQ(bot->maxradius, easy.sightRadius);
+  EXPECT_EQ(bot->maxangle, easy.sightHalfAngle);
+  const float gun_rate = bot->fireRate / easy.fireRateFactor;
+
+  GameManager::Instance().BotDifficulty = "Hard";
+  bot->Health = 0.0f;
+  world.frames(1);
+  EXPECT_FALSE(o->active_self());
+  world.run_for(2.2);
+  ASSERT_TRUE(o->active_self()) << "back after 2 s";
+  EXPECT_EQ(bot->maxradius, hard.sightRadius);
+  EXPECT_EQ(bot->maxangle, hard.sightHalfAngle);
+  EXPECT_NEAR(bot->fireRate, gun_rate * hard.fireRateFactor, 1e-4f);
+}
+
+}  // namespace
