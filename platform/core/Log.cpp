@@ -1,5 +1,7 @@
 #include "platform/core/Log.h"
 
+#include <pthread.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -140,7 +142,15 @@ struct FileLogSink::Flusher {
   bool stop = false;
   std::thread thread;
 
-  explicit Flusher(std::FILE* f) : file(f), thread([this] { run(); }) {}
+  // The thread starts with every signal blocked, so signals meant for the game (Ctrl-C, SIGTERM)
+  // reach the game's own thread.
+  explicit Flusher(std::FILE* f) : file(f) {
+    sigset_t all, previous;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &previous);
+    thread = std::thread([this] { run(); });
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  }
   ~Flusher() {
     {
       std::lock_guard<std::mutex> lock(mutex);

@@ -106,7 +106,7 @@ TEST(CommandLineTest, ValuesReachTheOptions) {
   EXPECT_EQ(w.height, 600);
   EXPECT_EQ(w.bench_frames, 50u);
   EXPECT_EQ(w.front_end, "kit");
-  EXPECT_EQ(parse({}).options.front_end, "game");
+  EXPECT_EQ(parse({}).options.front_end, "kit");
 
   const app::ParseResult batch = parse({"simulate", "--mode", "ffa", "--matches", "12", "--jobs", "3", "--seed", "7"});
   ASSERT_TRUE(batch.simulate);
