@@ -39,7 +39,7 @@ float yaw_of(glm::vec3 direction) { return glm::degrees(std::atan2(direction.x, 
 
 pb::Object* Autopilot::visible_target() const {
   AIManager* roster = AIManager::Instance();
-  pb::PhysicsWorld* physics = world().system<pb::PhysicsWorld>();
+  pb::PhysicsWorld* physics = world().physics();
   if (!roster || !physics || !eye) return nullptr;
   const glm::vec3 from = eye->transform().position();
   const GunScript* gun = player->get<GunScript>();
@@ -131,7 +131,7 @@ void Autopilot::late_update() {
   }
   if (!destination_) return;
   glm::vec3 goal = destination_->transform().position();
-  pb::NavigationSystem* nav = world().system<pb::NavigationSystem>();
+  pb::NavigationSystem* nav = world().navigation();
   if (nav && nav->nav_mesh() && time().time() >= next_path_time_) {
     nav->nav_mesh()->find_path(here, goal, path_);
     next_path_time_ = time().time() + kRepathSeconds;

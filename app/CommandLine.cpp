@@ -92,6 +92,11 @@ ParseResult parse_command_line(int argc, const char* const* argv,
   simulate->add_option("--mode", sim.mode, "Match mode")->check(CLI::IsMember({"ffa", "war"}))->required();
   simulate->add_option("--weapon", sim.weapon, "The player's gun, 0 to 3")->check(whole_number(0, 3));
   simulate->add_flag("--json", sim.json, "Print the summary as one JSON object");
+  simulate->add_option("--matches", sim.matches,
+                       "Play this many matches, seeds from --seed upward; one summary each, in seed order")
+      ->check(CLI::Range(1, 1000000));
+  simulate->add_option("--jobs", sim.jobs, "Matches played at once, on that many threads (default 1)")
+      ->check(CLI::Range(1, 1024));
   // The world options apply to the simulation as well.
   simulate->add_option("--seed", seed, "Seed of the random generator")->check(any_seed);
   simulate->add_option("--data-dir", o.data_dir, "Folder for the save file")->check(kNotEmpty);

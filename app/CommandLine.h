@@ -22,7 +22,7 @@ struct Options {
   bool autopilot = false;            // the player plays itself (screenshots, benchmarks)
   bool verbose = false;              // every log line on the terminal, not only warnings and errors
   std::string script;                // UI script to run against the game; empty for none
-  std::string front_end = "game";    // launch screen and main menu: "game" or "kit"
+  std::string front_end = "kit";     // launch screen and main menu: "game" or "kit"
 };
 
 /// `paintball simulate`: one whole match with no window, the player driven by an autopilot.
@@ -30,6 +30,10 @@ struct SimulateOptions {
   std::string mode = "ffa";  // "ffa" or "war"
   int weapon = 0;            // weapon 0..3 of the weapon selection
   bool json = false;
+  /// Matches to play, seeds from the run's seed upward; 1 is the single match of plain simulate.
+  int matches = 1;
+  /// Matches played at once, each on a worker thread of its own.
+  int jobs = 1;
 };
 
 struct ParseResult {

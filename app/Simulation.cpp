@@ -57,16 +57,21 @@ void Simulation::observe() {
       if (!known) {
         bots_.push_back(o);
         bot_dead_.push_back(false);
+        brains_.push_back(o->get<enemy>());
       }
     }
     for (std::size_t i = 0; i < bots_.size(); ++i) {
-      const enemy* brain = bots_[i] ? bots_[i]->get<enemy>() : nullptr;
+      const enemy* brain = brains_[i].get();
       if (!brain) continue;
       const bool dead = brain->Health <= 0.0f;
       if (dead && !bot_dead_[i] && brain->killedBy != names::kYou) ++bot_kills_;
       bot_dead_[i] = dead;
     }
-    if (const PlayerScript* health = roster->heroplayer ? roster->heroplayer->get<PlayerScript>() : nullptr) {
+    if (pb::Object* hero = roster->heroplayer.get(); hero != player_.get()) {
+      player_ = hero;
+      player_health_ = hero ? hero->get<PlayerScript>() : nullptr;
+    }
+    if (const PlayerScript* health = player_health_.get()) {
       if (health->Die && !player_was_dead_) ++player_deaths_;
       player_was_dead_ = health->Die;
     }

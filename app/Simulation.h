@@ -14,6 +14,9 @@ class Object;
 class World;
 }  // namespace pb
 
+class PlayerScript;
+class enemy;
+
 namespace app {
 
 struct SimulationSummary {
@@ -69,6 +72,9 @@ class Simulation {
   std::uint64_t frames_ = 0;
   std::vector<pb::Handle<pb::Object>> bots_;
   std::vector<bool> bot_dead_;
+  std::vector<pb::Handle<enemy>> brains_;  // each bot's brain, looked up once
+  pb::Handle<pb::Object> player_;  // the player whose health is watched
+  pb::Handle<PlayerScript> player_health_;
 };
 
 }  // namespace app

@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 #include <string_view>
 
 #include "app/CommandLine.h"
@@ -16,6 +17,9 @@
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/services/Advertising.h"
 #include "platform/services/DesktopDialogs.h"
+#include "platform/services/NativeServices.h"
+#include "platform/services/Notifications.h"
+#include "platform/services/ScreenFade.h"
 
 namespace pb {
 class TerminalLogSink;
@@ -49,12 +53,22 @@ class Session {
   std::uint64_t seed = 0;
   pb::DesktopAdvertising advertising;
   pb::DesktopDialogs dialogs{world};
+  pb::DesktopScreenFade fade{world};
+  pb::DesktopStoreRating store_rating{&world};
+  std::unique_ptr<pb::DesktopNotifications> notifications;  // made with the data folder
 
  private:
   bool services_installed_ = false;
   std::unique_ptr<pb::TerminalLogSink> terminal_;
   std::unique_ptr<pb::FileLogSink> log_file_;
 };
+
+/// The names of the game's scenes, for the command line (no session needed).
+std::vector<std::string> SceneNames();
+
+/// Replaces this process by `paintball-desktop` from the same folder with the same arguments;
+/// returns (with a message on stderr) only when that fails.
+int RunDesktopExecutable(char** argv);
 
 /// True once SIGINT or SIGTERM has arrived.
 bool interrupted();

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <ctime>
+#include <memory>
 
 #include "AllocationCounter.h"
 #include "BulletAllocationCounter.h"
@@ -58,26 +59,51 @@ void BM_SimulateWar(benchmark::State& state) { simulate(state, "war"); }
 BENCHMARK(BM_SimulateFreeForAll)->Unit(benchmark::kMillisecond)->Iterations(6);
 BENCHMARK(BM_SimulateWar)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// One frame of a match 15 s in, past its start countdown (bots fighting, balls flying, splashes
-// coming and going), with the heap allocations it makes: the engine's and the physics
-// library's.
-void match_frame(benchmark::State& state, const char* mode, std::uint64_t seed) {
-  MatchWorld m(mode, seed);
-  for (int i = 0; i < 600 + 300; ++i) m.sim->step();  // 15 s of warm-up
-  const std::uint64_t heap_before = bench::heap_allocations();
-  const std::uint64_t bullet_before = bench::bullet_allocations();
-  std::uint64_t frames = 0;
+// From nothing to the first frame of a match, as `paintball simulate` does it after the command
+// line: the world and its systems, the scenes, the session, the match scene (arena, navigation
+// mesh from its cache), the first step.
+void BM_SimulateStartUp(benchmark::State& state) {
   for (auto _ : state) {
-    if (!m.sim->step()) break;
+    auto m = std::make_unique<MatchWorld>("war", 1);
+    m->sim->step();
+    state.PauseTiming();  // the match is torn down untimed
+    m.reset();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_SimulateStartUp)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// One frame of a match 15 s in, past its start countdown (bots fighting, balls flying, splashes
+// coming and going), with the heap allocations it makes: the engine's and the physics library's.
+// A match that ends is followed by the next seed's, set up and warmed up untimed.
+void match_frame(benchmark::State& state, const char* mode, std::uint64_t seed) {
+  constexpr int kWarmUpFrames = 600 + 300;  // 15 s
+  const auto fresh = [&] {
+    auto m = std::make_unique<MatchWorld>(mode, seed++);
+    for (int i = 0; i < kWarmUpFrames; ++i) m->sim->step();
+    return m;
+  };
+  auto m = fresh();
+  std::uint64_t heap = 0, bullet = 0, frames = 0;
+  for (auto _ : state) {
+    const std::uint64_t heap_before = bench::heap_allocations();
+    const std::uint64_t bullet_before = bench::bullet_allocations();
+    const bool more = m->sim->step();
+    heap += bench::heap_allocations() - heap_before;
+    bullet += bench::bullet_allocations() - bullet_before;
     ++frames;
+    if (!more) {
+      state.PauseTiming();
+      m = fresh();
+      state.ResumeTiming();
+    }
   }
   const double n = static_cast<double>(frames ? frames : 1);
-  state.counters["allocs_per_frame"] = static_cast<double>(bench::heap_allocations() - heap_before) / n;
-  state.counters["bullet_allocs_per_frame"] =
-      static_cast<double>(bench::bullet_allocations() - bullet_before) / n;
+  state.counters["allocs_per_frame"] = static_cast<double>(heap) / n;
+  state.counters["bullet_allocs_per_frame"] = static_cast<double>(bullet) / n;
 }
 void BM_MatchFrameWar(benchmark::State& state) { match_frame(state, "war", 3); }
-void BM_MatchFrameFreeForAll(benchmark::State& state) { match_frame(state, "ffa", 6); }
+void BM_MatchFrameFreeForAll(benchmark::State& state) { match_frame(state, "ffa", 1); }
 BENCHMARK(BM_MatchFrameWar)->Unit(benchmark::kMicrosecond)->Iterations(3000);
 BENCHMARK(BM_MatchFrameFreeForAll)->Unit(benchmark::kMicrosecond)->Iterations(2000);
 

@@ -165,7 +165,7 @@ void BuildGameScene(pb::World& w) {
     nav.add_box(b.center, b.size * 0.5f, yaw_rotation(b.yaw));
   }
   DressArena(w, arena);
-  if (auto* navigation = w.system<pb::NavigationSystem>())
+  if (auto* navigation = w.navigation())
     navigation->set_nav_mesh(ArenaNavMesh(nav, MatchArenaPath()));
   else
     pb::log::error("gameScene: no navigation system in this world; bots cannot walk");

@@ -13,6 +13,7 @@
 #include "platform/physics/Collider.h"
 #include "platform/physics/FirstPersonController.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/input/SettingsStore.h"
 #include "platform/render/Camera.h"
 #include "scenes/Hud.h"
 #include "scenes/Models.h"
@@ -50,7 +51,9 @@ PlayerRig BuildPlayer(pb::World& w, const Hud& hud, glm::vec3 position) {
   rig.controls = w.create_object("Controls", &rig.root->transform());
   rig.camera = w.create_object("Camera", &rig.root->transform());
   rig.camera->transform().set_local_position({0.0f, kEyeHeight - kBodyCentre, 0.0f});
-  rig.camera->add<pb::Camera>();
+  auto* eye = rig.camera->add<pb::Camera>();
+  eye->follows_view_setting = true;  // the player's field-of-view setting
+  eye->horizontal_fov_degrees = pb::settings_store().current().field_of_view;
   rig.camera->add<pb::AudioListener>();
   rig.view = w.create_object("GunView", &rig.camera->transform());
 

@@ -66,6 +66,7 @@ struct AudioSystem::Impl {
   int in_use = 0;
 
   float group_volumes[2] = {1.0f, 1.0f};
+  std::atomic<float> master{1.0f};  // read by the mixer thread
 
   std::atomic<bool> capturing{false};
   mutable std::mutex capture_mutex;
@@ -99,7 +100,8 @@ struct AudioSystem::Impl {
     auto* impl = static_cast<Impl*>(self);
     float* samples = reinterpret_cast<float*>(stream);
     const std::size_t n = static_cast<std::size_t>(len) / sizeof(float);
-    for (std::size_t i = 0; i < n; ++i) samples[i] = AudioSystem::soft_limit(samples[i]);
+    const float master = impl->master.load(std::memory_order_relaxed);
+    for (std::size_t i = 0; i < n; ++i) samples[i] = AudioSystem::soft_limit(samples[i] * master);
     if (!impl->capturing.load(std::memory_order_acquire)) return;
     std::lock_guard lock(impl->capture_mutex);
     const std::size_t room = impl->capture_limit - impl->capture.size();
@@ -163,6 +165,11 @@ void AudioSystem::set_group_volume(AudioGroup group, float volume) {
 }
 
 float AudioSystem::group_volume(AudioGroup group) const { return impl_->group_volumes[static_cast<int>(group)]; }
+
+void AudioSystem::set_master_volume(float volume) {
+  impl_->master.store(volume >= 0.0f ? std::min(volume, 1.0f) : 0.0f, std::memory_order_relaxed);  // NaN: 0
+}
+float AudioSystem::master_volume() const { return impl_->master.load(std::memory_order_relaxed); }
 
 void AudioSystem::capture_mix(bool on) {
   if (on) {

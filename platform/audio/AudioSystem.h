@@ -9,6 +9,7 @@
 //   - one mixer channel per audio source, taken when the source first plays, reused after it goes
 //   - a soft limiter on the final mix, so many sources at full volume never leave -1..1
 //   - a volume per group (effects, music) over every source of the group, applied at once
+//   - a master volume over the whole mix
 //   - stereo placement per channel (left and right gains), for sources placed in the world
 //   - capture of the final mix for tests
 //
@@ -38,6 +39,8 @@ struct AudioSettings {
   int buffer_frames = 1024;
 };
 
+// AudioSystemSilent.cpp defines this class again without a mixer, for the simulator's executable
+// that links no SDL: keep its members in step with these.
 class AudioSystem {
  public:
   /// Opens the device as `settings` asks, falling back to the dummy driver and then to
@@ -63,6 +66,9 @@ class AudioSystem {
   /// sounds already playing. Both groups start at 1.
   void set_group_volume(AudioGroup group, float volume);
   float group_volume(AudioGroup group) const;
+  /// [Limit: 0..1] scales the whole mix, before the limiter. Applies at once.
+  void set_master_volume(float volume);
+  float master_volume() const;
 
   // Capture of the final mix, after the limiter -----------------------------------------------
   /// Turning capture on clears what was captured before. At most kMaxCaptureSeconds are kept.

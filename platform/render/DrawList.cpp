@@ -211,13 +211,13 @@ void build_draw_lists(const World& world, float aspect, DrawLists& out, glm::vec
   v.view = glm::scale(glm::mat4(1.0f), {1.0f, 1.0f, -1.0f}) * glm::inverse(eye_pose);
   v.near_plane = std::max(camera->near_plane, 0.001f);
   v.far_plane = std::max(camera->far_plane, v.near_plane * 2.0f);
-  v.projection = glm::perspective(glm::radians(std::clamp(camera->fov_degrees, 1.0f, 170.0f)),
+  v.projection = glm::perspective(glm::radians(std::clamp(camera->vertical_fov(std::max(aspect, 0.01f)), 1.0f, 170.0f)),
                                   std::max(aspect, 0.01f), v.near_plane, v.far_plane);
   v.eye = eye_transform->position();
   v.forward = eye_transform->forward();
   const Frustum frustum(v.projection * v.view);
   out.time = static_cast<float>(world.time().time());
-  const ShadowFit shadow = fit_shadow(*eye_transform, v, aspect, camera->fov_degrees, sun_direction);
+  const ShadowFit shadow = fit_shadow(*eye_transform, v, aspect, camera->vertical_fov(std::max(aspect, 0.01f)), sun_direction);
   out.light_view_projection = shadow.light_view_projection;
   out.shadow_extent = shadow.extent;
 

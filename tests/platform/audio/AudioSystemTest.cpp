@@ -231,3 +231,21 @@ TEST(AudioSystemOpen, ASecondSystemStaysSilentAndLeavesTheFirstInCharge) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(AudioSystemTest, TheMasterVolumeScalesTheWholeMixOverTheGroups) {
+  auto* music = speaker(test::constant_clip(0.4f, 3.0));
+  music->group = pb::AudioGroup::Music;
+  auto* effect = speaker(test::constant_clip(0.2f, 3.0));
+  music->play();
+  effect->play();
+  system.set_master_volume(0.5f);
+  for (float s : listen(system)) ASSERT_NEAR(s, (0.4f + 0.2f) * 0.5f, 1e-4f);
+  system.set_group_volume(pb::AudioGroup::Music, 0.25f);
+  for (float s : listen(system)) ASSERT_NEAR(s, (0.4f * 0.25f + 0.2f) * 0.5f, 1e-4f);
+  system.set_master_volume(-1.0f);  // kept inside 0..1
+  EXPECT_LT(pb::peak_of(listen(system)), 1e-6f);
+}
+
+}  // namespace

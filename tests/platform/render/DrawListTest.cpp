@@ -181,3 +181,22 @@ TEST(DrawListWithoutCamera, DrawsNoWorldButStillFindsTheInterface) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DrawListFieldOfView, AHorizontalFieldOfViewStaysTheSameInWideWindows) {
+  test::TestWorld world;
+  auto* camera = world.create_object("Eye")->add<pb::Camera>();
+  camera->horizontal_fov_degrees = 90.0f;
+  DrawLists lists;
+  for (float aspect : {16.0f / 9.0f, 21.0f / 9.0f, 4.0f / 3.0f}) {
+    pb::render::build_draw_lists(world, aspect, lists);
+    // x' = x / (z tan(h/2)): with h = 90 degrees, one unit across at one unit away is the edge.
+    EXPECT_NEAR(lists.view.projection[0][0], 1.0f, 1e-4f) << aspect;
+  }
+  camera->horizontal_fov_degrees = 60.0f;
+  pb::render::build_draw_lists(world, 16.0f / 9.0f, lists);
+  EXPECT_NEAR(lists.view.projection[0][0], 1.0f / std::tan(glm::radians(30.0f)), 1e-4f);
+}
+
+}  // namespace
