@@ -3,12 +3,15 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <vector>
 #include <filesystem>
 #include <string>
 
 #include "app/UiScript.h"
+#include "match/GameManager.h"
 #include "platform/core/Log.h"
 #include "platform/services/Files.h"
+#include "scenes/Arena.h"
 #include "scenes/FrontEnd.h"
 #include "scenes/GameScene.h"
 #include "scenes/SceneList.h"
@@ -44,10 +47,17 @@ std::optional<int> Session::start(const ParseResult& parsed) {
   if (!opt.data_dir.empty()) pb::set_persistent_data_path(opt.data_dir);
 
   // A broken arena file is a broken installation: say which file and what is wrong, and stop.
-  if (std::string error; !scenes::LoadMatchArena(error)) {
-    std::fprintf(stderr, "paintball: %s\n", error.c_str());
-    return 2;
+  // A simulation checks the arena it plays (a sweep every arena), the game the session's arena.
+  std::vector<std::string> arenas{GameManager::Instance().ArenaName};
+  if (parsed.simulate) {
+    if (parsed.simulate->sweep) arenas = scenes::ArenaNames();
+    else arenas = {parsed.simulate->arena};
   }
+  for (const std::string& name : arenas)
+    if (std::string error; !scenes::LoadMatchArena(name, error)) {
+      std::fprintf(stderr, "paintball: %s\n", error.c_str());
+      return 2;
+    }
 
   // A simulation's summary goes to stdout; only warnings and errors reach the terminal.
   terminal_ = std::make_unique<pb::TerminalLogSink>(parsed.simulate ? pb::LogLevel::Warning

@@ -1,5 +1,6 @@
 #include "scenes/GameScene.h"
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -44,6 +45,16 @@ glm::quat yaw_rotation(float degrees) {
 }  // namespace
 
 bool LoadMatchArena(std::string& error) { return load_arena(MatchArenaPath(), error) != nullptr; }
+
+bool LoadMatchArena(const std::string& name, std::string& error) {
+  const std::vector<std::string> known = ArenaNames();
+  if (std::find(known.begin(), known.end(), name) == known.end()) {
+    error = "there is no arena '" + name + "'; the arenas are:";
+    for (const std::string& k : known) error += " " + k;
+    return false;
+  }
+  return load_arena(ArenaPath(name), error) != nullptr;
+}
 
 void BuildGameScene(pb::World& w) {
   std::string error;
