@@ -4,11 +4,13 @@
 
 #include "app/Simulation.h"
 #include "app/Startup.h"
+#include "app/Sweep.h"
 #include "match/GameManager.h"
 
 namespace app {
 
 int RunSimulation(Session& session, const SimulateOptions& options) {
+  if (options.sweep) return RunSweep(options);
   GameManager::Instance().InitializeGame();
   Simulation sim(session.world, session.input, options, session.seed);
   if (std::string error; !sim.start(error)) {

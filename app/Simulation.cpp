@@ -242,6 +242,47 @@ std::string Simulation::to_json(const SimulationSummary& s) {
   return j.dump() + "\n";
 }
 
+bool Simulation::from_json(const std::string& text, SimulationSummary& s) {
+  try {
+    const nlohmann::json j = nlohmann::json::parse(text);
+    s.mode = j.at("mode").get<std::string>();
+    s.seed = j.at("seed").get<std::uint64_t>();
+    s.difficulty = j.at("difficulty").get<std::string>();
+    s.arena = j.at("arena").get<std::string>();
+    s.result = j.at("result").get<std::string>();
+    s.kills = j.at("kills").get<int>();
+    s.coins = j.at("coins").get<int>();
+    s.player_deaths = j.at("player_deaths").get<int>();
+    s.bot_kills = j.at("bot_kills").get<int>();
+    s.elapsed_seconds = j.at("elapsed_seconds").get<double>();
+    s.combatants_in_play = j.at("combatants_in_play").get<int>();
+    s.frames = j.at("frames").get<std::uint64_t>();
+    s.place = j.at("place").get<int>();
+    s.play_seconds = j.at("play_seconds").get<double>();
+    s.bot_alive_seconds = j.at("bot_alive_seconds").get<double>();
+    s.bot_frags = j.at("bot_frags").get<int>();
+    s.bot_shots = j.at("bot_shots").get<int>();
+    s.bot_hits = j.at("bot_hits").get<int>();
+    s.longest_standoff = j.at("longest_standoff").get<double>();
+    s.longest_still = j.at("longest_still").get<double>();
+    s.stuck_seconds = j.at("stuck_seconds").get<double>();
+    s.combatants.clear();
+    for (const auto& e : j.at("combatants")) {
+      CombatantSummary c;
+      c.name = e.at("name").get<std::string>();
+      c.shots = e.at("shots").get<int>();
+      c.hits = e.at("hits").get<int>();
+      c.kills = e.at("kills").get<int>();
+      c.deaths = e.at("deaths").get<int>();
+      c.longest_streak = e.at("longest_streak").get<int>();
+      s.combatants.push_back(std::move(c));
+    }
+  } catch (const nlohmann::json::exception&) {
+    return false;
+  }
+  return true;
+}
+
 std::string Simulation::to_text(const SimulationSummary& s) {
   char buf[512];
   std::snprintf(buf, sizeof buf,

@@ -81,6 +81,8 @@ class Simulation {
 
   SimulationSummary summary() const;
   static std::string to_json(const SimulationSummary& s);
+  /// Reads back what to_json wrote; false for text that is not such a summary.
+  static bool from_json(const std::string& text, SimulationSummary& s);
   static std::string to_text(const SimulationSummary& s);
 
   /// Every bot that has joined the match so far, in joining order.
