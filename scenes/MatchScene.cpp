@@ -9,6 +9,7 @@
 #include "match/GameHandler.h"
 #include "platform/core/World.h"
 #include "platform/physics/Collider.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/render/MeshRenderer.h"
 #include "scenes/Prefabs.h"
@@ -17,6 +18,8 @@ namespace scenes {
 
 MatchCore BuildMatchCore(pb::World& w, glm::vec3 player_position) {
   MatchCore m;
+  // Paintballs fly through each other: two combatants trading shots along one line both hit.
+  if (auto* physics = w.system<pb::PhysicsWorld>()) physics->set_layers_collide(kPaintballLayer, kPaintballLayer, false);
   // Kept across loads: the first match scene makes it, later copies remove themselves.
   w.instantiate(kit::MakeSoundControllerPrefab());
   m.hud = BuildHud(w);
