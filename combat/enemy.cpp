@@ -282,6 +282,10 @@ bool enemy::clearShot(const pb::Object& target) {
   if (glm::length2(reach) > 1e-8f && physics->raycast(body, reach, glm::length(reach), hit, mask) &&
       !passes(hit))
     return false;
+  // A ball that starts touching a wall goes nowhere; rays from inside the wall would not see it.
+  pb::Collider* touching[1] = {};
+  if (physics->overlap_sphere(muzzle, shotClearance, touching, mask & ~pb::layer_bit(kCombatantLayer)) > 0)
+    return false;
   const glm::vec3 line = target.transform().position() - muzzle;
   const float length = glm::length(line);
   if (length < 1e-4f) return true;
@@ -290,8 +294,11 @@ bool enemy::clearShot(const pb::Object& target) {
                              ? glm::normalize(glm::cross(along, glm::vec3(0, 1, 0)))
                              : glm::vec3(1, 0, 0);
   const glm::vec3 up = glm::cross(side, along);
-  const glm::vec3 offsets[] = {glm::vec3(0.0f), side * shotClearance, -side * shotClearance,
-                               up * shotClearance, -up * shotClearance};
+  // The centre line and eight around it: the edge of the ball's swept path.
+  const float d = shotClearance * 0.70710678f;
+  const glm::vec3 offsets[] = {glm::vec3(0.0f),         side * shotClearance, -side * shotClearance,
+                               up * shotClearance,      -up * shotClearance,  (side + up) * d,
+                               (side - up) * d,         (up - side) * d,      -(side + up) * d};
   for (const glm::vec3& o : offsets)
     if (physics->raycast(muzzle + o, along, length, hit, mask) && !passes(hit)) return false;
   return true;

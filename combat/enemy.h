@@ -76,8 +76,8 @@ class enemy : public pb::Behaviour, public RosterMember {
   pb::Handle<pb::Object> temptarget;
   std::string killedBy;
   float healthVisbilityTime = 0.0f;
-  /// Radius of the bot's paintballs: a shot is fired only when a ball this wide can fly from the
-  /// muzzle to the target (units).
+  /// Half-width of the bot's shots: a shot is fired only when a ball this wide can fly from the
+  /// muzzle to the target (units; the ball's radius and the physics engine's contact margin).
   float shotClearance = 0.1f;
   /// Layers the sight ray and the shot test look through (paintballs in flight block neither).
   std::uint32_t seeThroughLayers = 0;
@@ -87,7 +87,7 @@ class enemy : public pb::Behaviour, public RosterMember {
   /// Fires one paintball at CurrentTarget if that target is alive.
   void shootPlayer();
   /// Whether a ball fired now would fly from the muzzle to `target` without touching anything
-  /// else: the body-to-muzzle line and five parallel lines (centre and four at shotClearance
+  /// else: the body-to-muzzle line and nine parallel lines (the centre and eight at shotClearance
   /// around it) from the muzzle to the target.
   bool clearShot(const pb::Object& target);
   /// A new roaming target, or the human player when few combatants are left.

@@ -68,7 +68,8 @@ void build_bot(pb::Object& root, const BotLook& look) {
   // Sight radius and half-angle come from the difficulty level (combat/BotDifficulty.cpp).
   auto* brain = root.add<enemy>();
   for (std::string_view c : kBallColours) brain->BallColors.emplace_back(c);
-  brain->shotClearance = kBallRadius;
+  // The ball's radius and the margin at which the physics engine reports its contacts.
+  brain->shotClearance = kBallRadius + 0.08f;
   brain->seeThroughLayers = pb::layer_bit(kPaintballLayer);
 
   pb::Object* hands = w.create_object("Hands", &root.transform());
