@@ -72,8 +72,9 @@ void BuildGameScene(pb::World& w) {
              arena.floor_tag.c_str(), arena.floor_colour);
   nav.add_floor({0.0f, 0.0f, 0.0f}, arena.floor_size);
   for (const ArenaBox& b : arena.boxes) {
-    BuildBlock(w, b.name.c_str(), b.center, b.size, b.yaw, b.tag.c_str(), b.colour);
-    nav.add_box(b.center, b.size * 0.5f, yaw_rotation(b.yaw));
+    BuildBlock(w, b.name.c_str(), b.center, b.size, b.yaw, b.tag.c_str(), b.colour, b.pitch);
+    nav.add_box(b.center, b.size * 0.5f,
+                yaw_rotation(b.yaw) * glm::angleAxis(glm::radians(b.pitch), glm::vec3(1.0f, 0.0f, 0.0f)));
   }
   if (auto* navigation = w.system<pb::NavigationSystem>())
     navigation->set_nav_mesh(std::make_shared<const pb::NavMesh>(pb::NavMesh::build(nav)));

@@ -44,11 +44,12 @@ MatchCore BuildMatchCore(pb::World& w, glm::vec3 player_position) {
 }
 
 pb::Object* BuildBlock(pb::World& w, const char* name, glm::vec3 center, glm::vec3 size, float yaw,
-                       std::string_view tag, glm::vec4 colour) {
+                       std::string_view tag, glm::vec4 colour, float pitch) {
   pb::Object* o = w.create_object(name);
   o->set_tag(tag);
   o->transform().set_position_and_rotation(
-      center, glm::angleAxis(glm::radians(yaw), glm::vec3(0.0f, 1.0f, 0.0f)));
+      center, glm::angleAxis(glm::radians(yaw), glm::vec3(0.0f, 1.0f, 0.0f)) *
+                  glm::angleAxis(glm::radians(pitch), glm::vec3(1.0f, 0.0f, 0.0f)));
   o->add<pb::BoxCollider>(size);
   o->add<pb::MeshRenderer>(pb::Primitive::Box, colour, size);
   return o;

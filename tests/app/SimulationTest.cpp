@@ -16,13 +16,15 @@ struct Played {
   app::SimulationSummary summary;
   int saved_coins = -1;
   double longest_stuck_roam = 0.0;  // seconds a roaming bot went without moving a unit
+  float highest_bot = 0.0f;         // the highest a bot's body centre went
 };
 
 class SimulationTest : public test::GameWorldFixture {
  protected:
-  Played play(const char* mode, std::uint64_t seed) {
+  Played play(const char* mode, std::uint64_t seed, const char* arena = "paint_yard") {
     app::SimulateOptions options;
     options.mode = mode;
+    options.arena = arena;
     GameManager::Instance().InitializeGame();
     app::Simulation sim(world, input, options, seed);
     std::string error;
@@ -46,6 +48,7 @@ class SimulationTest : public test::GameWorldFixture {
                              !brain->inVision;
         Watch& w = watch[i];
         const glm::vec3 here = bot ? bot->transform().position() : glm::vec3(0.0f);
+        if (bot && bot->active_in_hierarchy()) p.highest_bot = std::max(p.highest_bot, here.y);
         if (!roaming || w.since < 0.0 || glm::distance(here, w.anchor) >= 1.0f) {
           w.anchor = here;
           w.since = roaming ? now : -1.0;
@@ -85,6 +88,21 @@ TEST_F(SimulationTest, WarIsWonWhenTheTimeRunsOut) {
   EXPECT_EQ(p.summary.combatants_in_play, 7);
   EXPECT_LT(p.longest_stuck_roam, 10.0);
   EXPECT_GT(p.summary.bot_kills, 0);
+}
+
+TEST_F(SimulationTest, EveryArenaPlaysAndOnTwoLevelsTheBotsTakeTheRamps) {
+  for (const char* arena : {"maze", "high_ground"}) {
+    SCOPED_TRACE(arena);
+    world.load_scene_now("SplashScreen");
+    GameManager::ResetInstance();
+    const Played p = play("war", 3, arena);
+    EXPECT_EQ(p.summary.result, "win");
+    EXPECT_GT(p.summary.bot_frags, 0);
+    EXPECT_LT(p.longest_stuck_roam, 10.0);
+    if (std::string(arena) == "high_ground") {
+      EXPECT_GT(p.highest_bot, 3.5f) << "a bot stood on the upper level";
+    }
+  }
 }
 
 TEST_F(SimulationTest, TheSameSeedPlaysTheSameMatch) {
