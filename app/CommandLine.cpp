@@ -4,8 +4,38 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
+#include <limits>
 
 namespace app {
+namespace {
+
+// Most frames a run may ask for: about 190 days at 60 frames a second.
+constexpr std::uint64_t kMaxFrames = 1'000'000'000;
+
+// A whole number from `low` to `high`, in decimal digits only; the message says so in words.
+CLI::Validator whole_number(std::uint64_t low, std::uint64_t high) {
+  const std::string expected =
+      "expected a whole number from " + std::to_string(low) + " to " + std::to_string(high);
+  return CLI::Validator(
+      [=](std::string& text) -> std::string {
+        std::uint64_t value = 0;
+        const char* end = text.data() + text.size();
+        const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+        const bool digits = !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+        if (!digits || ec != std::errc() || ptr != end || value < low || value > high)
+          return expected + ", got '" + text + "'";
+        return {};
+      },
+      "N");
+}
+
+// Empty texts are refused: an empty --data-dir would otherwise mean the default folder.
+const CLI::Validator kNotEmpty(
+    [](std::string& text) -> std::string { return text.empty() ? "expected a text, got an empty one" : ""; },
+    "TEXT");
+
+}  // namespace
 
 ParseResult parse_command_line(int argc, const char* const* argv,
                                const std::vector<std::string>& scene_names) {
@@ -16,11 +46,13 @@ ParseResult parse_command_line(int argc, const char* const* argv,
   cli.set_version_flag("--version", std::string("paintball ") + PB_VERSION);
   cli.add_option("--data-dir", o.data_dir,
                  "Folder for the save file and settings (default: $XDG_DATA_HOME/paintball-arena "
-                 "or ~/.local/share/paintball-arena)");
+                 "or ~/.local/share/paintball-arena)")
+      ->check(kNotEmpty);
   std::uint64_t seed = 0;
+  const CLI::Validator any_seed = whole_number(0, std::numeric_limits<std::uint64_t>::max());
   auto* seed_opt =
-      cli.add_option("--seed", seed, "Seed of the random generator; same seed, same match")
-          ->check(CLI::NonNegativeNumber);
+      cli.add_option("--seed", seed, "Seed of the random generator; same seed, same match")->check(any_seed);
+  cli.add_flag("--verbose", o.verbose, "Show every log line on the terminal, not only warnings and errors");
   cli.add_flag("--headless", o.headless,
                "No window and no audio device; fixed 1/60 s frames as fast as the CPU allows");
   std::string scene_list;
@@ -29,23 +61,25 @@ ParseResult parse_command_line(int argc, const char* const* argv,
       ->check(CLI::IsMember(scene_names));
   std::uint64_t frames = 0;
   auto* frames_opt =
-      cli.add_option("--frames", frames, "Stop after this many frames")->check(CLI::PositiveNumber);
-  cli.add_option("--width", o.width, "Window width (default 1280)")->check(CLI::Range(320, 16384));
-  cli.add_option("--height", o.height, "Window height (default 720)")->check(CLI::Range(200, 16384));
+      cli.add_option("--frames", frames, "Stop after this many frames")->check(whole_number(1, kMaxFrames));
+  cli.add_option("--width", o.width, "Window width (default 1280)")->check(whole_number(320, 16384));
+  cli.add_option("--height", o.height, "Window height (default 720)")->check(whole_number(200, 16384));
   auto* screenshot_opt =
       cli.add_option("--screenshot", o.screenshot,
                      "Write frame N (--frames N) to this PNG file and exit; frames then step by a "
-                     "fixed 1/60 s, so the same seed gives the same picture");
+                     "fixed 1/60 s, so the same seed gives the same picture")
+          ->check(kNotEmpty);
   std::uint64_t bench = 0;
   auto* bench_opt = cli.add_option("--bench-frames", bench,
                                    "Draw this many frames of play as fast as possible, then print "
                                    "frame-time percentiles and CPU time per frame")
-                        ->check(CLI::PositiveNumber);
+                        ->check(whole_number(1, kMaxFrames));
   cli.add_flag("--autopilot", o.autopilot,
                "With a window: the player is driven by the autopilot instead of the devices");
   cli.add_option("--script", o.script,
                  "Run the UI script FILE against the game (clicks, keys, waits, checks, "
                  "screenshots) and exit 0 when every step passed, 1 naming the first that failed")
+      ->check(kNotEmpty)
       ->check(CLI::ExistingFile);
   cli.add_option("--front-end", o.front_end, "Which launch screen and main menu to show: game or kit")
       ->check(CLI::IsMember({"game", "kit"}));
@@ -58,7 +92,7 @@ ParseResult parse_command_line(int argc, const char* const* argv,
       "simulate", "Play one whole match with no window, as fast as the CPU allows, and print a summary");
   auto* mode_opt =
       simulate->add_option("--mode", sim.mode, "Match mode")->check(CLI::IsMember({"ffa", "war"}));
-  simulate->add_option("--weapon", sim.weapon, "The player's gun, 0 to 3")->check(CLI::Range(0, 3));
+  simulate->add_option("--weapon", sim.weapon, "The player's gun, 0 to 3")->check(whole_number(0, 3));
   simulate->add_flag("--json", sim.json, "Print the summary (or the sweep's table) as JSON");
   simulate->add_option("--difficulty", sim.difficulty, "The bots' level")
       ->check(CLI::IsMember({"Easy", "Normal", "Hard"}));
@@ -78,8 +112,9 @@ ParseResult parse_command_line(int argc, const char* const* argv,
   simulate->add_option("--jobs", sim.jobs, "Matches played at once by --sweep (default 1)")
       ->check(CLI::Range(1, 256));
   // The world options apply to the simulation as well.
-  simulate->add_option("--seed", seed, "Seed of the random generator")->check(CLI::NonNegativeNumber);
-  simulate->add_option("--data-dir", o.data_dir, "Folder for the save file");
+  simulate->add_option("--seed", seed, "Seed of the random generator")->check(any_seed);
+  simulate->add_option("--data-dir", o.data_dir, "Folder for the save file")->check(kNotEmpty);
+  simulate->add_flag("--verbose", o.verbose, "Show every log line on the terminal");
 
   try {
     cli.parse(argc, argv);

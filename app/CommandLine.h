@@ -20,6 +20,7 @@ struct Options {
   std::string screenshot;            // PNG of the last frame (--frames N), then exit
   std::optional<std::uint64_t> bench_frames;  // measure this many frames of play, then exit
   bool autopilot = false;            // the player plays itself (screenshots, benchmarks)
+  bool verbose = false;              // every log line on the terminal, not only warnings and errors
   std::string script;                // UI script to run against the game; empty for none
   std::string front_end = "game";    // launch screen and main menu: "game" or "kit"
 };

@@ -1,5 +1,8 @@
 #include "app/Startup.h"
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -11,6 +14,7 @@
 #include "match/GameManager.h"
 #include "platform/core/Log.h"
 #include "platform/services/Files.h"
+#include "progress/SaveData.h"
 #include "scenes/Arena.h"
 #include "scenes/FrontEnd.h"
 #include "scenes/GameScene.h"
@@ -20,7 +24,32 @@ namespace app {
 namespace {
 
 volatile std::sig_atomic_t g_interrupted = 0;
-void on_interrupt(int) { g_interrupted = 1; }
+volatile std::sig_atomic_t g_signal = 0;
+
+// The first SIGINT or SIGTERM asks the frame loop to stop (it looks once a frame) and starts a
+// one-second watchdog; a second signal, or the watchdog, ends the process at once with the signal's
+// own status. Saves are atomic, so ending at any point leaves the old file or the new one.
+void on_watchdog(int) {
+  std::signal(g_signal, SIG_DFL);
+  std::raise(g_signal);
+}
+void on_interrupt(int sig) {
+  g_interrupted = 1;
+  g_signal = sig;
+  std::signal(SIGINT, SIG_DFL);
+  std::signal(SIGTERM, SIG_DFL);
+  std::signal(SIGALRM, on_watchdog);
+  ::alarm(1);
+}
+
+void install_interrupt_handlers() {
+  struct sigaction action {};
+  action.sa_handler = on_interrupt;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = 0;  // no SA_RESTART: a blocked call returns at once with EINTR
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+}
 
 std::uint64_t clock_seed() {
   return static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
@@ -46,6 +75,16 @@ std::optional<int> Session::start(const ParseResult& parsed) {
   const Options& opt = parsed.options;
   if (!opt.data_dir.empty()) pb::set_persistent_data_path(opt.data_dir);
 
+  // A key that the save file could not hold as the digest used it would make every save read back
+  // as tampered with, and the progress lost.
+  if (const char* key = std::getenv(SaveData::kIntegrityKeyVariable)) {
+    if (const std::string problem = SaveData::IntegrityKeyProblem(key); !problem.empty()) {
+      std::fprintf(stderr, "paintball: %s %s; unset it or give 8 characters of UTF-8 text\n",
+                   SaveData::kIntegrityKeyVariable, problem.c_str());
+      return 2;
+    }
+  }
+
   // A broken arena file is a broken installation: say which file and what is wrong, and stop.
   // A simulation checks the arena it plays (a sweep every arena), the game the session's arena.
   std::vector<std::string> arenas{GameManager::Instance().ArenaName};
@@ -59,14 +98,21 @@ std::optional<int> Session::start(const ParseResult& parsed) {
       return 2;
     }
 
-  // A simulation's summary goes to stdout; only warnings and errors reach the terminal.
-  terminal_ = std::make_unique<pb::TerminalLogSink>(parsed.simulate ? pb::LogLevel::Warning
-                                                                    : pb::LogLevel::Info);
+  // The terminal shows warnings and errors (a match names every object a paintball hits); the
+  // log file has every line, colour tags included.
+  terminal_ = std::make_unique<pb::TerminalLogSink>(opt.verbose ? pb::LogLevel::Info : pb::LogLevel::Warning);
   pb::log::add_sink(terminal_.get());
-  // The log file keeps the raw lines, colour tags included.
+  if (opt.data_dir.empty())
+    if (const std::string problem = pb::default_data_path_problem(); !problem.empty()) pb::log::warning(problem);
+  const std::string log_path = pb::path_join(pb::persistent_data_path(), "paintball.log");
   std::error_code ec;
   std::filesystem::create_directories(pb::persistent_data_path(), ec);
-  log_file_ = std::make_unique<pb::FileLogSink>(pb::path_join(pb::persistent_data_path(), "paintball.log"));
+  if (ec)
+    pb::log::warning("Cannot create the data folder " + pb::persistent_data_path() + ": " + ec.message());
+  log_file_ = std::make_unique<pb::FileLogSink>(log_path);
+  if (!log_file_->error().empty())
+    pb::log::warning("Log file: " + log_file_->error() +
+                     (log_file_->is_open() ? "" : "; the log goes to the terminal only"));
   if (log_file_->is_open())
     pb::log::add_sink(log_file_.get());
   else
@@ -78,8 +124,7 @@ std::optional<int> Session::start(const ParseResult& parsed) {
 
   seed = opt.seed ? *opt.seed : clock_seed();
   world.random().reseed(seed);
-  std::signal(SIGINT, on_interrupt);
-  std::signal(SIGTERM, on_interrupt);
+  install_interrupt_handlers();
   return std::nullopt;
 }
 

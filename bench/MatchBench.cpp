@@ -1,10 +1,15 @@
-// Whole matches played by the simulator: how much faster than real time, and whether a running
-// match still touches the heap.
+// Whole matches played by the simulator: how much faster than real time, how long a match takes to
+// set up, whether a running match still touches the heap (the physics library's own allocations
+// included), and the process's peak resident memory.
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+
+#include <chrono>
 #include <ctime>
 
 #include "AllocationCounter.h"
+#include "BulletAllocationCounter.h"
 #include "MatchWorld.h"
 
 namespace {
@@ -15,43 +20,65 @@ double cpu_seconds() {
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
+double peak_rss_mib() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return static_cast<double>(u.ru_maxrss) / 1024.0;  // Linux reports KiB
+}
+
 using bench::MatchWorld;
 
+// Plays seeds 1, 2, 3, ... one whole match per iteration. Set-up (systems, scenes, arena, match
+// start) is timed apart from play; simulated seconds per CPU second counts play only.
 void simulate(benchmark::State& state, const char* mode) {
   double simulated = 0.0;
   double cpu = 0.0;
+  double setup_ms = 0.0;
   std::uint64_t seed = 1;
+  std::int64_t matches = 0;
   for (auto _ : state) {
     state.PauseTiming();
+    const auto setup_start = std::chrono::steady_clock::now();
     MatchWorld m(mode, seed++);
+    setup_ms += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - setup_start).count();
     state.ResumeTiming();
     const double before = cpu_seconds();
     m.sim->run();
     cpu += cpu_seconds() - before;
     simulated += m.sim->summary().elapsed_seconds;
+    ++matches;
   }
   state.counters["simulated_s_per_cpu_s"] = simulated / cpu;
+  state.counters["setup_ms"] = setup_ms / static_cast<double>(matches ? matches : 1);
+  state.counters["peak_rss_MiB"] = peak_rss_mib();
 }
 
 void BM_SimulateFreeForAll(benchmark::State& state) { simulate(state, "ffa"); }
 void BM_SimulateWar(benchmark::State& state) { simulate(state, "war"); }
-BENCHMARK(BM_SimulateFreeForAll)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_SimulateFreeForAll)->Unit(benchmark::kMillisecond)->Iterations(6);
 BENCHMARK(BM_SimulateWar)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// One frame of a war match that has run 10 s (bots fighting, balls flying, splashes coming and
-// going), with the heap allocations it makes.
-void BM_MatchFrame(benchmark::State& state) {
-  MatchWorld m("war", 3);
-  for (int i = 0; i < 600 + 300; ++i) m.sim->step();  // the countdown, then 10 s of play
-  const std::uint64_t before = bench::heap_allocations();
+// One frame of a match 15 s in, past its start countdown (bots fighting, balls flying, splashes
+// coming and going), with the heap allocations it makes: the engine's and the physics
+// library's.
+void match_frame(benchmark::State& state, const char* mode, std::uint64_t seed) {
+  MatchWorld m(mode, seed);
+  for (int i = 0; i < 600 + 300; ++i) m.sim->step();  // 15 s of warm-up
+  const std::uint64_t heap_before = bench::heap_allocations();
+  const std::uint64_t bullet_before = bench::bullet_allocations();
   std::uint64_t frames = 0;
   for (auto _ : state) {
     if (!m.sim->step()) break;
     ++frames;
   }
-  state.counters["allocs_per_frame"] =
-      static_cast<double>(bench::heap_allocations() - before) / static_cast<double>(frames ? frames : 1);
+  const double n = static_cast<double>(frames ? frames : 1);
+  state.counters["allocs_per_frame"] = static_cast<double>(bench::heap_allocations() - heap_before) / n;
+  state.counters["bullet_allocs_per_frame"] =
+      static_cast<double>(bench::bullet_allocations() - bullet_before) / n;
 }
-BENCHMARK(BM_MatchFrame)->Unit(benchmark::kMicrosecond)->Iterations(3000);
+void BM_MatchFrameWar(benchmark::State& state) { match_frame(state, "war", 3); }
+void BM_MatchFrameFreeForAll(benchmark::State& state) { match_frame(state, "ffa", 6); }
+BENCHMARK(BM_MatchFrameWar)->Unit(benchmark::kMicrosecond)->Iterations(3000);
+BENCHMARK(BM_MatchFrameFreeForAll)->Unit(benchmark::kMicrosecond)->Iterations(2000);
 
 }  // namespace

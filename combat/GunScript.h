@@ -42,10 +42,11 @@ class GunScript : public pb::Behaviour, public RosterMember {
   bool canfire = true;
   pb::Handle<pb::Object> owner;
   int bullets = kMagazine;
-  pb::Text* bulletsText = nullptr;
-  pb::Text* ReloadingText = nullptr;
-  pb::Object* aimcursor = nullptr;
-  pb::Image* Reloading = nullptr;
+  // On the HUD, a tree of its own: held by handle.
+  pb::Handle<pb::Text> bulletsText;
+  pb::Handle<pb::Text> ReloadingText;
+  pb::Handle<pb::Object> aimcursor;
+  pb::Handle<pb::Image> Reloading;
   bool ReloadingBool = false;
   pb::AudioSource* shootSound = nullptr;
   pb::AudioSource* dryFireSound = nullptr;

@@ -1,5 +1,7 @@
 #include "combat/ObjectPooling.h"
 
+#include <set>
+
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
 #include "platform/core/World.h"
@@ -15,11 +17,13 @@ void ObjectPooling::on_destroy() {
 
 void ObjectPooling::start() {
   poolDictionary.clear();
+  // Every tag seen so far, built or not: a pool left unbuilt (no template) still owns its tag.
+  std::set<std::string, std::less<>> seen;
   for (std::size_t i = 0; i < pools.size(); ++i) {
     const Pool& pool = pools[i];
     const std::string where =
         "ObjectPooling '" + object().name() + "': pools[" + std::to_string(i) + "] ('" + pool.ptag + "')";
-    if (poolDictionary.contains(pool.ptag)) {
+    if (!seen.insert(pool.ptag).second) {
       pb::log::error(where + " repeats a tag; this pool and the ones after it are not built");
       return;
     }
@@ -49,9 +53,10 @@ pb::Object* ObjectPooling::take(std::string_view poolTag) {
   // An entry reads as empty if its object was destroyed while idle; it is passed over.
   while (!obj && !it->second.empty()) obj = it->second.pop_front().get();
   if (!obj) {
+    // The first pool of the tag is the one that was built (a repeat stops the building).
     for (const Pool& pool : pools) {
       if (pool.ptag != poolTag) continue;
-      obj = world().instantiate(*pool.template_);  // joins the queue only when handed back
+      if (pool.template_) obj = world().instantiate(*pool.template_);  // queued when handed back
       break;
     }
   }

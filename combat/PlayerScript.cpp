@@ -102,7 +102,7 @@ void PlayerScript::update() {
     if (rotationTime > 1.0f) rotating = false;
   }
   checkHealth();
-  ColourHealthBar(healthFiller, Health);
+  ColourHealthBar(healthFiller.get(), Health);
   fade_hit_feedback();
 }
 
@@ -122,7 +122,7 @@ void PlayerScript::checkHealth() {
   } else if (mode == GameModes::WAR) {
     death_handled_ = true;
     set_shown(Player, false);
-    set_shown(aimCursor, false);
+    set_shown(aimCursor.get(), false);
     stopCamMovement();
     AIManager* roster = AIManager::Instance();
     const int points = roster ? static_cast<int>(roster->spawnPoints.size()) : 0;
@@ -173,10 +173,10 @@ pb::Routine PlayerScript::RespawnPlayer() {
                                                      point->transform().rotation());
   if (gun) gun->set_enabled(true);
   set_shown(Player, true);
-  set_shown(aimCursor, true);
+  set_shown(aimCursor.get(), true);
   Health = kRespawnHealth;
   if (healthFiller) healthFiller->set_fill_amount(1.0f);
-  set_shown(DeathCam, false);
+  set_shown(DeathCam.get(), false);
 }
 
 void PlayerScript::stopCamMovement() { set_shown(PlayerMovement, false); }

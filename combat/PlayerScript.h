@@ -20,17 +20,17 @@ class PlayerScript : public pb::Behaviour {
   static constexpr float kDeathViewSeconds = 4.0f;
   static constexpr float kRespawnHealth = 100.0f;
 
-  pb::Image* healthFiller = nullptr;
+  pb::Handle<pb::Image> healthFiller;  // on the HUD, a tree of its own
   float MaxHealth = 100.0f;
   float Health = 100.0f;
   bool Available = true;  // not used
   GunScript* gun = nullptr;
   int index = 0;
   pb::Object* Player = nullptr;  // deactivated while dead
-  pb::Object* DeathCam = nullptr;
+  pb::Handle<pb::Object> DeathCam;
   float MatchTimeCount = 180.0f;  // not used
   int MatchTimeSec = 0;           // not used
-  pb::Object* aimCursor = nullptr;
+  pb::Handle<pb::Object> aimCursor;  // on the HUD
   pb::Handle<pb::Object> Killer;
   pb::Object* PlayerMovement = nullptr;
   pb::Object* _cam = nullptr;

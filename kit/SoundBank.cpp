@@ -20,6 +20,18 @@ constexpr float C4 = 261.63f, D4 = 293.66f, E4 = 329.63f, F4 = 349.23f, Fs4 = 36
 constexpr float G4 = 392.00f, C5 = 523.25f, E5 = 659.26f, G5 = 783.99f;
 constexpr float B5 = 987.77f, C6 = 1046.50f, E6 = 1318.51f;
 
+// Clip lengths in seconds: known before a clip is made, so clips can wait until first played.
+constexpr float kMenuMusicSeconds = 16 * 0.5f;             // 16 beats at 120 a minute
+constexpr float kGamePlayMusicSeconds = 16 * 60.0f / 128.0f;  // 16 beats at 128 a minute
+constexpr float kGameSplashSeconds = 1.5f;
+constexpr float kLevelCompleteSeconds = 1.6f;
+constexpr float kLevelFailedSeconds = 1.9f;
+constexpr float kButtonPressSeconds = 0.07f;
+constexpr float kCountDownSeconds = 0.2f;
+constexpr float kPurchaseSeconds = 0.6f;
+constexpr float kPaintballShotSeconds = 0.16f;
+constexpr float kDryFireSeconds = 0.06f;
+
 // --- Building blocks ------------------------------------------------------------------------
 
 /// sin(2 pi phase) for a phase in cycles [0, 1], from a table with linear interpolation: the
@@ -136,8 +148,11 @@ class LowPass {
 /// on at the beginning and the clip repeats without a seam.
 class Track {
  public:
+  static std::size_t frames_for(float seconds) {
+    return std::max<std::size_t>(1, static_cast<std::size_t>(std::lround(seconds * kRate)));
+  }
   Track(float seconds, bool loop)
-      : frames_(std::max<std::size_t>(1, static_cast<std::size_t>(std::lround(seconds * kRate)))),
+      : frames_(frames_for(seconds)),
         loop_(loop),
         left_(frames_, 0.0f),
         right_(frames_, 0.0f) {}
@@ -172,7 +187,7 @@ class Track {
 
   /// Scales to `peak`, and for one-shot clips ramps the very first samples up (0.2 ms, short
   /// enough to keep a click's attack) and the last 2 ms down, so the clip starts and ends at rest.
-  std::shared_ptr<const pb::AudioClip> finish(const char* name, float peak) {
+  std::vector<float> finish(float peak) {
     float highest = 0.0f;
     for (std::size_t i = 0; i < frames_; ++i)
       highest = std::max({highest, std::fabs(left_[i]), std::fabs(right_[i])});
@@ -188,7 +203,7 @@ class Track {
       stereo[2 * i] = left_[i] * g;
       stereo[2 * i + 1] = right_[i] * g;
     }
-    return pb::AudioClip::FromStereo(name, stereo);
+    return stereo;
   }
 
  private:
@@ -301,12 +316,12 @@ struct Chord {
 };
 
 /// 120 beats a minute, four bars of C, Am, F, G: pads, a bell arpeggio, a soft shaker.
-std::shared_ptr<const pb::AudioClip> menu_music() {
+std::vector<float> menu_music() {
   constexpr float beat = 0.5f;
   constexpr std::array<Chord, 4> bars = {
       {{C3, {C4, E4, G4}}, {A2, {A3, C4, E4}}, {F2, {F3, A3, C4}}, {G2, {G3, B3, D4}}}};
   constexpr std::array<int, 8> arp = {0, 1, 2, 3, 2, 1, 3, 2};  // chord tone, 3 = octave
-  Track t(16 * beat, true);
+  Track t(kMenuMusicSeconds, true);
   for (std::size_t bar = 0; bar < bars.size(); ++bar) {
     const float at = static_cast<float>(bar) * 4 * beat;
     const Chord& c = bars[bar];
@@ -321,17 +336,17 @@ std::shared_ptr<const pb::AudioClip> menu_music() {
     for (int e = 0; e < 4; ++e)
       hat(t, at + (static_cast<float>(e) + 0.5f) * beat, 0.05f, 0.3f, 0.03f);
   }
-  return t.finish("MenuMusic", SoundBank::kMusicPeak);
+  return t.finish(SoundBank::kMusicPeak);
 }
 
 /// 128 beats a minute, four bars of Am, F, C, G: four-on-the-floor kick, backbeat snare,
 /// off-beat hats, eighth-note bass and a sixteenth pluck line over quiet pads.
-std::shared_ptr<const pb::AudioClip> gameplay_music() {
+std::vector<float> gameplay_music() {
   constexpr float beat = 60.0f / 128.0f;
   constexpr std::array<Chord, 4> bars = {
       {{A2, {A3, C4, E4}}, {F2, {F3, A3, C4}}, {C3, {C4, E4, G4}}, {G2, {G3, B3, D4}}}};
   constexpr std::array<int, 16> line = {0, 2, 1, 2, 3, 2, 1, 2, 0, 2, 1, 2, 3, 2, 1, 0};
-  Track t(16 * beat, true);
+  Track t(kGamePlayMusicSeconds, true);
   for (std::size_t bar = 0; bar < bars.size(); ++bar) {
     const float at = static_cast<float>(bar) * 4 * beat;
     const Chord& c = bars[bar];
@@ -353,21 +368,21 @@ std::shared_ptr<const pb::AudioClip> gameplay_music() {
             s % 2 ? 0.35f : -0.35f, 0.08f);
     }
   }
-  return t.finish("GamePlayMusic", SoundBank::kMusicPeak);
+  return t.finish(SoundBank::kMusicPeak);
 }
 
-std::shared_ptr<const pb::AudioClip> game_splash() {
-  Track t(1.5f, false);
+std::vector<float> game_splash() {
+  Track t(kGameSplashSeconds, false);
   constexpr std::array<float, 4> notes = {C5, E5, G5, C6};
   for (std::size_t i = 0; i < notes.size(); ++i)
     bell(t, 0.08f * static_cast<float>(i), notes[i], 1.5f - 0.08f * static_cast<float>(i), 0.3f,
          -0.45f + 0.3f * static_cast<float>(i), 0.4f);
   pad(t, 0.0f, C4, 1.5f, 0.12f, 0.0f);
-  return t.finish("GameSplash", SoundBank::kSfxPeak);
+  return t.finish(SoundBank::kSfxPeak);
 }
 
-std::shared_ptr<const pb::AudioClip> level_complete() {
-  Track t(1.6f, false);
+std::vector<float> level_complete() {
+  Track t(kLevelCompleteSeconds, false);
   constexpr std::array<float, 4> run = {G4, C5, E5, G5};
   for (std::size_t i = 0; i < run.size(); ++i)
     pluck(t, 0.11f * static_cast<float>(i), run[i], 0.2f, 0.3f, 0.0f, 0.1f);
@@ -375,11 +390,11 @@ std::shared_ptr<const pb::AudioClip> level_complete() {
     bell(t, 0.46f, f, 1.14f, 0.2f, 0.0f, 0.5f);
     pluck(t, 0.46f, f / 2.0f, 1.14f, 0.12f, 0.0f, 0.45f);
   }
-  return t.finish("LevelComplete", SoundBank::kSfxPeak);
+  return t.finish(SoundBank::kSfxPeak);
 }
 
-std::shared_ptr<const pb::AudioClip> level_failed() {
-  Track t(1.9f, false);
+std::vector<float> level_failed() {
+  Track t(kLevelFailedSeconds, false);
   // Three falling steps, then a long low note that wavers.
   constexpr std::array<float, 4> notes = {G4, Fs4, F4, E4};
   for (std::size_t i = 0; i < notes.size(); ++i) {
@@ -397,11 +412,11 @@ std::shared_ptr<const pb::AudioClip> level_failed() {
       return lp.next_fixed(x, k) * env.next() * 0.3f;
     });
   }
-  return t.finish("LevelFailed", SoundBank::kSfxPeak);
+  return t.finish(SoundBank::kSfxPeak);
 }
 
-std::shared_ptr<const pb::AudioClip> button_press() {
-  Track t(0.07f, false);
+std::vector<float> button_press() {
+  Track t(kButtonPressSeconds, false);
   // A tone that drops fast in pitch, with a tick of noise on its front edge.
   Envelope env(0.07f, 0.0005f, 0.012f, 0.01f);
   Phase p;
@@ -415,29 +430,29 @@ std::shared_ptr<const pb::AudioClip> button_press() {
   Envelope tick(0.003f, 0.0002f, 0.0f, 0.002f);
   Noise n;
   t.add(0.0f, tick.length(), 0.0f, [&] { return 0.3f * n.next() * tick.next(); });
-  return t.finish("ButtonPress", SoundBank::kSfxPeak);
+  return t.finish(SoundBank::kSfxPeak);
 }
 
-std::shared_ptr<const pb::AudioClip> count_down() {
-  Track t(0.2f, false);
+std::vector<float> count_down() {
+  Track t(kCountDownSeconds, false);
   Envelope env(0.2f, 0.004f, 0.0f, 0.05f);
   Phase a, b;
   const SineTable& s = sine();
   t.add(0.0f, env.length(), 0.0f,
         [&] { return (s(a.next(880.0f)) + 0.25f * s(b.next(1760.0f))) * env.next(); });
-  return t.finish("CountDown", SoundBank::kSfxPeak);
+  return t.finish(SoundBank::kSfxPeak);
 }
 
-std::shared_ptr<const pb::AudioClip> purchase() {
-  Track t(0.6f, false);
+std::vector<float> purchase() {
+  Track t(kPurchaseSeconds, false);
   bell(t, 0.0f, B5, 0.1f, 0.5f, 0.0f, 0.08f);
   bell(t, 0.08f, E6, 0.52f, 0.55f, 0.0f, 0.16f);
   pluck(t, 0.08f, E6, 0.3f, 0.15f, 0.0f, 0.08f);
-  return t.finish("VirtualItemPurchase", SoundBank::kSfxPeak);
+  return t.finish(SoundBank::kSfxPeak);
 }
 
-std::shared_ptr<const pb::AudioClip> paintball_shot() {
-  Track t(0.16f, false);
+std::vector<float> paintball_shot() {
+  Track t(kPaintballShotSeconds, false);
   // A puff of air falling from bright to dull, over a short low thump.
   Envelope air(0.16f, 0.001f, 0.025f, 0.02f);
   Noise n;
@@ -457,11 +472,11 @@ std::shared_ptr<const pb::AudioClip> paintball_shot() {
     freq = 60.0f + (freq - 60.0f) * drop;
     return s(p.next(freq)) * thump.next();
   });
-  return t.finish("PaintballShot", SoundBank::kSfxPeak);
+  return t.finish(SoundBank::kSfxPeak);
 }
 
-std::shared_ptr<const pb::AudioClip> dry_fire() {
-  Track t(0.06f, false);
+std::vector<float> dry_fire() {
+  Track t(kDryFireSeconds, false);
   Envelope tick(0.002f, 0.0001f, 0.0f, 0.001f);
   Noise n;
   t.add(0.0f, tick.length(), 0.0f, [&] { return n.next() * tick.next() * 0.6f; });
@@ -473,11 +488,21 @@ std::shared_ptr<const pb::AudioClip> dry_fire() {
     const SineTable& s = sine();
     t.add(0.0f, ping.length(), 0.0f, [&] { return s(p.next(freq)) * ping.next() * amp; });
   }
-  return t.finish("DryFire", SoundBank::kSfxPeak * 0.8f);
+  return t.finish(SoundBank::kSfxPeak * 0.8f);
 }
 
-std::shared_ptr<const pb::AudioClip> hit_marker() {
-  Track t(0.08f, false);
+}  // namespace
+
+namespace {
+
+SoundBank::Clip deferred(const char* name, float seconds, std::vector<float> (*make)()) {
+  return pb::AudioClip::Deferred(name, Track::frames_for(seconds), make);
+}
+
+constexpr float kHitMarkerSeconds = 0.08f;
+
+std::vector<float> hit_marker() {
+  Track t(kHitMarkerSeconds, false);
   // Two quick bright pings a fifth apart: clear over gunfire without being shrill.
   constexpr std::array<std::array<float, 2>, 2> partials = {{{1760.0f, 0.6f}, {2640.0f, 0.35f}}};
   for (const auto& partial : partials) {
@@ -487,24 +512,24 @@ std::shared_ptr<const pb::AudioClip> hit_marker() {
     const SineTable& s = sine();
     t.add(0.0f, ping.length(), 0.0f, [&] { return s(p.next(freq)) * ping.next() * amp; });
   }
-  return t.finish("HitMarker", SoundBank::kSfxPeak * 0.8f);
+  return t.finish(SoundBank::kSfxPeak * 0.8f);
 }
 
 }  // namespace
 
 SoundBank SoundBank::Synthesise() {
   SoundBank bank;
-  bank.GameSplash = game_splash();
-  bank.MenuMusic = menu_music();
-  bank.GamePlayMusic = gameplay_music();
-  bank.LevelComplete = level_complete();
-  bank.LevelFailed = level_failed();
-  bank.ButtonPress = button_press();
-  bank.CountDown = count_down();
-  bank.VirtualItemPurchase = purchase();
-  bank.PaintballShot = paintball_shot();
-  bank.DryFire = dry_fire();
-  bank.HitMarker = hit_marker();
+  bank.GameSplash = deferred("GameSplash", kGameSplashSeconds, game_splash);
+  bank.MenuMusic = deferred("MenuMusic", kMenuMusicSeconds, menu_music);
+  bank.GamePlayMusic = deferred("GamePlayMusic", kGamePlayMusicSeconds, gameplay_music);
+  bank.LevelComplete = deferred("LevelComplete", kLevelCompleteSeconds, level_complete);
+  bank.LevelFailed = deferred("LevelFailed", kLevelFailedSeconds, level_failed);
+  bank.ButtonPress = deferred("ButtonPress", kButtonPressSeconds, button_press);
+  bank.CountDown = deferred("CountDown", kCountDownSeconds, count_down);
+  bank.VirtualItemPurchase = deferred("VirtualItemPurchase", kPurchaseSeconds, purchase);
+  bank.PaintballShot = deferred("PaintballShot", kPaintballShotSeconds, paintball_shot);
+  bank.DryFire = deferred("DryFire", kDryFireSeconds, dry_fire);
+  bank.HitMarker = deferred("HitMarker", kHitMarkerSeconds, hit_marker);
   return bank;
 }
 

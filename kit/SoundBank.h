@@ -1,5 +1,6 @@
 #pragma once
-// Every sound of the game, made by synthesis when first asked for: no sound files are read.
+// Every sound of the game, made by synthesis: no sound files are read. Each clip's samples are
+// made the first time they are read (when it is first played), so a run without sound makes none.
 // Interface and gun sounds are short and mono; the two music clips are stereo and loop without a
 // seam (their last notes ring on into their own beginning). Each clip peaks well below full
 // scale (single sounds at kSfxPeak, music at kMusicPeak) so several at once stay clean; the
@@ -28,9 +29,9 @@ struct SoundBank {
   Clip DryFire;              // small metallic click
   Clip HitMarker;            // bright tick when the player's ball lands, about 0.08 s
 
-  /// Synthesises every clip afresh; the same clips every time.
+  /// A fresh bank whose clips synthesise on first read; the same clips every time.
   static SoundBank Synthesise();
-  /// One bank for the whole run, synthesised on first use.
+  /// One bank for the whole run, shared by every world and thread.
   static const SoundBank& Shared();
 
   /// Every clip, in the order above.

@@ -117,7 +117,7 @@ void AIManager::SpawnEnemy() {
 }
 
 void AIManager::showJoiningMessage(const std::string& name) {
-  if (pb::Text* label = pb::ui::clone_label(world(), Texttemplate, canvasPanel_transform,
+  if (pb::Text* label = pb::ui::clone_label(world(), Texttemplate, canvasPanel_transform.get(),
                                             name + " joined the Game"))
     world().destroy(&label->object(), kMessageSeconds);
 }

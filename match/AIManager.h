@@ -29,9 +29,9 @@ class AIManager : public pb::Behaviour {
   /// Combatants in play: spawned bots in spawn order, then the player's entry.
   std::vector<pb::Handle<pb::Object>> EnemiesList;
   bool ListCreatedBool = false;
-  pb::Text* CountDown = nullptr;
+  pb::Handle<pb::Text> CountDown;  // on the HUD, a tree of its own
   const pb::Prefab* Texttemplate = nullptr;
-  pb::Transform* canvasPanel_transform = nullptr;
+  pb::Handle<pb::Transform> canvasPanel_transform;  // on the HUD
   std::vector<pb::Handle<pb::Object>> spawnPoints;
   std::vector<bool> available;  // one per spawn point
   /// Whether the scene's creation places the player and runs the start countdown with its bots;

@@ -21,10 +21,10 @@ namespace {
 constexpr float kMessageSeconds = 2.0f;
 constexpr float kEndedTimeScale = 0.001f;
 
-void set_shown(pb::Object* o, bool shown) {
+void set_shown(const pb::Handle<pb::Object>& o, bool shown) {
   if (o) o->set_active(shown);
 }
-void set_text(pb::Text* label, std::string text) {
+void set_text(const pb::Handle<pb::Text>& label, std::string text) {
   if (label) label->set_text(std::move(text));
 }
 
@@ -99,7 +99,7 @@ void GameHandler::updatekills() {
 }
 
 void GameHandler::showEnemyDyingMessage(const std::string& killer, const std::string& Killed) {
-  if (pb::Text* label = pb::ui::clone_label(world(), Texttemplate, canvasPanel_transform,
+  if (pb::Text* label = pb::ui::clone_label(world(), Texttemplate, canvasPanel_transform.get(),
                                             killer + " Killed " + Killed))
     world().destroy(&label->object(), kMessageSeconds);
 }

@@ -27,26 +27,28 @@ class GameHandler : public pb::Behaviour {
   std::int32_t MatchTimeSec = 180;
   std::int32_t pkills = 0;
   std::int32_t totalCoins = 0;
-  pb::Text* Playerkills = nullptr;
-  pb::Text* AlivePlayertext = nullptr;
-  pb::Text* CountDown = nullptr;
-  pb::Text* killsCount = nullptr;
-  pb::Text* CoinsCount = nullptr;
-  pb::Object* PauseMenu = nullptr;
-  pb::Object* GameMatchEndedMenu = nullptr;
-  pb::Object* warMenu = nullptr;  // not used
+  // The HUD and the player are trees of their own: held by handle, so a rebuilt or destroyed
+  // interface reads as empty here instead of dangling.
+  pb::Handle<pb::Text> Playerkills;
+  pb::Handle<pb::Text> AlivePlayertext;
+  pb::Handle<pb::Text> CountDown;
+  pb::Handle<pb::Text> killsCount;
+  pb::Handle<pb::Text> CoinsCount;
+  pb::Handle<pb::Object> PauseMenu;
+  pb::Handle<pb::Object> GameMatchEndedMenu;
+  pb::Handle<pb::Object> warMenu;  // not used
   std::int32_t PlayerScore = 0;   // not used
-  pb::Transform* canvasPanel_transform = nullptr;
+  pb::Handle<pb::Transform> canvasPanel_transform;
   const pb::Prefab* Texttemplate = nullptr;
   bool StartMatch = false;
   bool Matchend = false;
-  pb::Text* Showtimer = nullptr;
-  pb::Object* Player = nullptr;
+  pb::Handle<pb::Text> Showtimer;
+  pb::Handle<pb::Object> Player;
   /// The end panel's verdict ("YOU WIN" / "YOU LOSE"), the war place line and the player's
   /// statistics; each may be left unset.
-  pb::Text* ResultText = nullptr;
-  pb::Text* PlaceText = nullptr;
-  pb::Text* StatsText = nullptr;
+  pb::Handle<pb::Text> ResultText;
+  pb::Handle<pb::Text> PlaceText;
+  pb::Handle<pb::Text> StatsText;
 
   /// How the match ended, for the simulator's summary; None while it runs.
   enum class MatchResult { None, Won, Lost };

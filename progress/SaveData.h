@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 /// A list of unlock flags with reference semantics: copies share one list, as the record's
@@ -55,4 +56,10 @@ class SaveData {
   static const std::string& IntegrityKey();
   static void SetIntegrityKey(std::string key);
   static constexpr const char* kDefaultIntegrityKey = "Pa1ntB4l";
+  static constexpr const char* kIntegrityKeyVariable = "PAINTBALL_SAVE_KEY";
+  static constexpr int kIntegrityKeyLength = 8;
+  /// Empty when `key` can be the integrity key: exactly 8 characters of valid UTF-8 (the file
+  /// stores it as JSON text, which must hold the same characters the digest covered). Otherwise
+  /// what is wrong, to follow the key's name: "is not valid UTF-8 text".
+  static std::string IntegrityKeyProblem(std::string_view key);
 };

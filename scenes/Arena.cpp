@@ -18,11 +18,29 @@ using nlohmann::json;
 
 // Reading helpers: each returns false after writing what is wrong, with the field's path.
 bool read_number(const json& j, const std::string& where, float& out, std::string& error) {
-  if (!j.is_number() || !std::isfinite(j.get<double>())) {
+  if (!j.is_number()) {
     error = where + ": expected a number";
     return false;
   }
-  out = j.get<float>();
+  // The check is on the float the game uses: 1e39 is a finite double but an infinite float.
+  const float v = j.get<float>();
+  if (!std::isfinite(v)) {
+    error = where + ": expected a number within +-3.4e38";
+    return false;
+  }
+  out = v;
+  return true;
+}
+
+// Everything must lie within this distance of the centre on every axis, and no side may be longer
+// than the arena is wide: the navigation mesh covers the whole of it.
+bool within_extent(glm::vec3 p, const std::string& where, std::string& error) {
+  for (int i = 0; i < 3; ++i)
+    if (std::abs(p[i]) > kMaxArenaSide * 0.5f) {
+      error = where + ": lies more than " + std::to_string(static_cast<int>(kMaxArenaSide / 2)) +
+              " from the centre";
+      return false;
+    }
   return true;
 }
 
@@ -105,6 +123,10 @@ std::optional<ArenaData> ParseArena(const std::string& text, std::string& error)
     error = "floor.size: both sides must be above 0";
     return std::nullopt;
   }
+  if (size[0] > kMaxArenaSide || size[1] > kMaxArenaSide) {
+    error = "floor.size: each side must be at most " + std::to_string(static_cast<int>(kMaxArenaSide));
+    return std::nullopt;
+  }
   a.floor_size = {size[0], size[1]};
   if (!read_string(*floor, "tag", "floor", a.floor_tag, error)) return std::nullopt;
   if (!read_colour(*floor, "floor", a.floor_colour, error)) return std::nullopt;
@@ -113,6 +135,11 @@ std::optional<ArenaData> ParseArena(const std::string& text, std::string& error)
   if (!boxes) return std::nullopt;
   if (!boxes->is_array()) {
     error = "boxes: expected a list";
+    return std::nullopt;
+  }
+  if (boxes->size() > kMaxArenaBoxes) {
+    error = "boxes: " + std::to_string(boxes->size()) + " boxes, more than the " +
+            std::to_string(kMaxArenaBoxes) + " an arena may hold";
     return std::nullopt;
   }
   for (std::size_t i = 0; i < boxes->size(); ++i) {
@@ -131,6 +158,11 @@ std::optional<ArenaData> ParseArena(const std::string& text, std::string& error)
     if (!s || !read_vec3(*s, where + ".size", box.size, error)) return std::nullopt;
     if (box.size.x <= 0.0f || box.size.y <= 0.0f || box.size.z <= 0.0f) {
       error = where + ".size: every side must be above 0";
+      return std::nullopt;
+    }
+    if (!within_extent(box.center, where + ".center", error)) return std::nullopt;
+    if (box.size.x > kMaxArenaSide || box.size.y > kMaxArenaSide || box.size.z > kMaxArenaSide) {
+      error = where + ".size: each side must be at most " + std::to_string(static_cast<int>(kMaxArenaSide));
       return std::nullopt;
     }
     if (auto y = b.find("yaw"); y != b.end() && !read_number(*y, where + ".yaw", box.yaw, error))
@@ -161,7 +193,9 @@ std::optional<ArenaData> ParseArena(const std::string& text, std::string& error)
     }
     ArenaSpawn sp;
     const json* p = member(s, "position", where, error);
-    if (!p || !read_vec3(*p, where + ".position", sp.position, error)) return std::nullopt;
+    if (!p || !read_vec3(*p, where + ".position", sp.position, error) ||
+        !within_extent(sp.position, where + ".position", error))
+      return std::nullopt;
     if (auto y = s.find("yaw"); y != s.end() && !read_number(*y, where + ".yaw", sp.yaw, error))
       return std::nullopt;
     a.spawn_points.push_back(sp);
@@ -175,7 +209,8 @@ std::optional<ArenaData> ParseArena(const std::string& text, std::string& error)
   }
   for (std::size_t i = 0; i < roam->size(); ++i) {
     glm::vec3 p;
-    if (!read_vec3((*roam)[i], "roaming_points[" + std::to_string(i) + "]", p, error)) return std::nullopt;
+    const std::string where = "roaming_points[" + std::to_string(i) + "]";
+    if (!read_vec3((*roam)[i], where, p, error) || !within_extent(p, where, error)) return std::nullopt;
     a.roaming_points.push_back(p);
   }
 

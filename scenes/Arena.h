@@ -52,6 +52,10 @@ struct ArenaData {
 /// Fewest spawn points and roaming points an arena must have.
 inline constexpr std::size_t kMinSpawnPoints = 10;
 inline constexpr std::size_t kMinRoamingPoints = 10;
+/// Largest arena: floor sides, box sides and distances from the centre on any axis are at most
+/// this (units), and it holds at most kMaxArenaBoxes boxes. Larger files are refused.
+inline constexpr float kMaxArenaSide = 500.0f;
+inline constexpr std::size_t kMaxArenaBoxes = 1024;
 
 /// Parses an arena; on failure `error` names what is wrong ("boxes[3].size: expected 3 numbers").
 std::optional<ArenaData> ParseArena(const std::string& json_text, std::string& error);

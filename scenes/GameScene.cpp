@@ -1,9 +1,17 @@
 #include "scenes/GameScene.h"
 
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
 #include <algorithm>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <sstream>
 
 #include <glm/gtc/quaternion.hpp>
 
@@ -12,6 +20,7 @@
 #include "platform/core/World.h"
 #include "platform/nav/NavMesh.h"
 #include "platform/nav/NavigationSystem.h"
+#include "platform/services/Files.h"
 #include "scenes/Arena.h"
 #include "scenes/Bot.h"
 #include "scenes/MatchScene.h"
@@ -38,11 +47,65 @@ const ArenaData* load_arena(const std::string& path, std::string& error) {
   return &arenas.emplace(path, std::move(*arena)).first->second;
 }
 
+// Cache files are read and written straight on disk, not through the game's file service: a
+// cache that cannot be read or written is no error, only a slower start.
+std::optional<std::string> read_cache(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  if (!in && !in.eof()) return std::nullopt;
+  return std::move(bytes).str();
+}
+
+bool write_cache(const std::string& path, const std::string& bytes) {
+  static std::atomic<unsigned> serial{0};
+  std::error_code ec;
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+  // A name of its own, so processes or threads writing at once never share a half-written file.
+  const std::string temp = path + ".tmp." + std::to_string(::getpid()) + "." + std::to_string(serial++);
+  {
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    if (!out) return false;
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    if (!out) {
+      std::filesystem::remove(temp, ec);
+      return false;
+    }
+  }
+  std::filesystem::rename(temp, path, ec);
+  if (ec) std::filesystem::remove(temp, ec);
+  return !ec;
+}
+
 glm::quat yaw_rotation(float degrees) {
   return glm::angleAxis(glm::radians(degrees), glm::vec3(0.0f, 1.0f, 0.0f));
 }
 
 }  // namespace
+
+std::shared_ptr<const pb::NavMesh> ArenaNavMesh(const pb::NavGeometry& geometry,
+                                               const std::string& arena_path) {
+  const pb::NavMeshBuildSettings settings;
+  const pb::Sha256 key = pb::NavMesh::cache_key(geometry, settings);
+  const std::string beside = arena_path + ".navmesh";
+  const std::string in_data = pb::path_join(
+      pb::path_join(pb::persistent_data_path(), "cache"),
+      std::filesystem::path(arena_path).filename().string() + ".navmesh");
+  for (const std::string& path : {beside, in_data}) {
+    if (const auto bytes = read_cache(path))
+      if (auto mesh = pb::NavMesh::from_cache_bytes(*bytes, key, settings))
+        return std::make_shared<const pb::NavMesh>(std::move(*mesh));
+  }
+  auto mesh = std::make_shared<const pb::NavMesh>(pb::NavMesh::build(geometry, settings));
+  if (const std::string bytes = mesh->to_cache_bytes(key); !bytes.empty()) {
+    // Beside the arena file if its folder can be written (an installed game's may not be).
+    if (!write_cache(beside, bytes) && !write_cache(in_data, bytes))
+      pb::log::info("Navigation mesh not cached: neither " + beside + " nor " + in_data + " can be written");
+  }
+  return mesh;
+}
 
 bool LoadMatchArena(std::string& error) { return load_arena(MatchArenaPath(), error) != nullptr; }
 
@@ -77,7 +140,7 @@ void BuildGameScene(pb::World& w) {
                 yaw_rotation(b.yaw) * glm::angleAxis(glm::radians(b.pitch), glm::vec3(1.0f, 0.0f, 0.0f)));
   }
   if (auto* navigation = w.system<pb::NavigationSystem>())
-    navigation->set_nav_mesh(std::make_shared<const pb::NavMesh>(pb::NavMesh::build(nav)));
+    navigation->set_nav_mesh(ArenaNavMesh(nav, MatchArenaPath()));
   else
     pb::log::error("gameScene: no navigation system in this world; bots cannot walk");
 

@@ -3,9 +3,13 @@
 #include <optional>
 #include <string>
 
+#include <memory>
+
 namespace pb {
 class World;
-}
+class NavMesh;
+struct NavGeometry;
+}  // namespace pb
 
 namespace scenes {
 
@@ -16,5 +20,13 @@ bool LoadMatchArena(std::string& error);
 /// name's error lists the arenas there are.
 bool LoadMatchArena(const std::string& name, std::string& error);
 void BuildGameScene(pb::World& world);
+
+/// The navigation mesh of the arena read from `arena_path`, whose walkable geometry is
+/// `geometry`: loaded from a cache made from the same geometry (`arena_path` + ".navmesh", else
+/// "cache/<arena file>.navmesh" in the data folder), or built and then cached beside the arena
+/// file, or in the data folder where the arena's folder cannot be written. A cache of other
+/// geometry or a damaged one is never used; it is built again and replaced.
+std::shared_ptr<const pb::NavMesh> ArenaNavMesh(const pb::NavGeometry& geometry,
+                                               const std::string& arena_path);
 
 }  // namespace scenes

@@ -3,6 +3,7 @@
 #include "match/GameHandler.h"
 #include "platform/core/World.h"
 #include "platform/ui/Widgets.h"
+#include "scenes/UiStyle.h"
 
 namespace scenes {
 namespace {
@@ -10,7 +11,6 @@ namespace {
 using pb::Colour;
 
 constexpr Colour kPanel{0.05f, 0.07f, 0.1f, 0.82f};
-constexpr Colour kButton{0.98f, 0.55f, 0.12f, 1.0f};
 constexpr Colour kBarBack{0.0f, 0.0f, 0.0f, 0.45f};
 
 pb::UiRect& place(pb::Object* o, glm::vec2 anchor, glm::vec2 pivot, glm::vec2 offset, glm::vec2 size) {
@@ -22,46 +22,30 @@ pb::UiRect& place(pb::Object* o, glm::vec2 anchor, glm::vec2 pivot, glm::vec2 of
   return *r;
 }
 
+// The HUD's widgets in the screens' shared look.
 pb::Text* label(pb::World& w, const char* name, pb::Transform* parent, glm::vec2 anchor,
                 glm::vec2 pivot, glm::vec2 offset, glm::vec2 size, float font, std::string text,
                 pb::TextAlign align = pb::TextAlign::Center) {
-  pb::Object* o = pb::ui::make_widget(w, name, parent);
-  place(o, anchor, pivot, offset, size);
-  auto* t = o->add<pb::Text>();
-  t->font_size = font;
-  t->text = std::move(text);
-  t->align = align;
-  return t;
+  return ui::Label(w, name, parent, {anchor, pivot, offset, size}, font, std::move(text), ui::kText, align);
 }
 
 pb::Image* image(pb::World& w, const char* name, pb::Transform* parent, glm::vec2 anchor,
                  glm::vec2 pivot, glm::vec2 offset, glm::vec2 size, Colour colour) {
-  pb::Object* o = pb::ui::make_widget(w, name, parent);
-  place(o, anchor, pivot, offset, size);
-  auto* i = o->add<pb::Image>();
-  i->colour = colour;
-  return i;
+  return ui::Box(w, name, parent, {anchor, pivot, offset, size}, colour);
 }
 
 pb::Button* button(pb::World& w, const char* name, pb::Transform* parent, glm::vec2 offset,
-                   const char* caption) {
-  pb::Image* back = image(w, name, parent, {0.5f, 0.5f}, {0.5f, 0.5f}, offset, {260.0f, 56.0f}, kButton);
-  // Button tints multiply the image's own colour: white leaves it as it is.
-  auto* b = back->object().add<pb::Button>();
-  b->normal_colour = pb::colours::white;
-  label(w, "Caption", &back->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {260.0f, 56.0f},
-        28.0f, caption)
-      ->colour = pb::colours::white;
-  return b;
+                   const char* caption, ui::ButtonStyle style = ui::ButtonStyle::Primary) {
+  return ui::ActionButton(w, name, parent, ui::At(offset, {260.0f, 56.0f}), caption, style, 28.0f);
 }
 
+// A panel over the match: a dim cover that takes the pointer, and a card with the title.
 pb::Object* panel(pb::World& w, const char* name, pb::Transform* parent, const char* title) {
   pb::Image* dim = image(w, name, parent, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {0, 0}, {0, 0, 0, 0.35f});
   dim->object().get<pb::UiRect>()->stretch_to_parent();
-  pb::Image* box = image(w, "Box", &dim->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0},
-                         {420.0f, 420.0f}, kPanel);
+  pb::Object* box = ui::Card(w, "Box", &dim->transform(), ui::At({0.0f, 0.0f}, {420.0f, 420.0f}), kPanel);
   label(w, "Title", &box->transform(), {0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, -24.0f}, {400.0f, 60.0f},
-        44.0f, title);
+        44.0f, std::string("<b>") + title + "</b>");
   dim->object().set_active(false);
   return &dim->object();
 }
@@ -165,8 +149,8 @@ Hud BuildHud(pb::World& w) {
   pb::Transform* pbox = h.pause_menu->transform().find("Box");
   h.resume = button(w, "gameResume", pbox, {0.0f, 40.0f}, "RESUME");
   h.resume->cancel = true;
-  h.pause_replay = button(w, "gameReplay", pbox, {0.0f, -30.0f}, "REPLAY");
-  h.pause_home = button(w, "gotoHome", pbox, {0.0f, -100.0f}, "HOME");
+  h.pause_replay = button(w, "gameReplay", pbox, {0.0f, -30.0f}, "REPLAY", ui::ButtonStyle::Secondary);
+  h.pause_home = button(w, "gotoHome", pbox, {0.0f, -100.0f}, "HOME", ui::ButtonStyle::Quiet);
 
   h.end_menu = panel(w, "MatchEndedMenu", root, "MATCH OVER");
   pb::Transform* ebox = h.end_menu->transform().find("Box");
@@ -187,8 +171,8 @@ Hud BuildHud(pb::World& w) {
   h.end_stats = label(w, "Stats", ebox, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 5.0f}, {440.0f, 50.0f},
                       20.0f, "");
   h.end_coins->colour = {1.0f, 0.85f, 0.2f, 1.0f};
-  h.end_replay = button(w, "gameReplay", ebox, {0.0f, -90.0f}, "REPLAY");
-  h.end_home = button(w, "gotoHome", ebox, {0.0f, -170.0f}, "HOME");
+  h.end_replay = button(w, "gameReplay", ebox, {0.0f, -90.0f}, "REPLAY", ui::ButtonStyle::Secondary);
+  h.end_home = button(w, "gotoHome", ebox, {0.0f, -170.0f}, "HOME", ui::ButtonStyle::Quiet);
   h.end_home->cancel = true;  // Esc on the end panel goes home
   return h;
 }

@@ -97,8 +97,10 @@ pb::Button* ActionButton(pb::World& w, const std::string& name, pb::Transform* p
 
 pb::Object* Card(pb::World& w, const std::string& name, pb::Transform* parent, const Place& p, Colour fill) {
   pb::Image* rim = Box(w, name, parent, p, kPanelEdge);
-  Place inner = At({0.0f, 0.0f}, p.size - glm::vec2(6.0f));
-  Box(w, "Fill", &rim->transform(), inner, fill);
+  // The fill follows the rim's size, also when the card is resized after it was made.
+  pb::Image* inside = Box(w, "Fill", &rim->transform(), {}, fill);
+  inside->object().get<pb::UiRect>()->stretch_to_parent();
+  inside->object().get<pb::UiRect>()->size_delta = {-6.0f, -6.0f};
   return &rim->object();
 }
 

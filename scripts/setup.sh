@@ -8,9 +8,10 @@ packages=(
   libsdl2-dev libsdl2-mixer-dev libepoxy-dev
   libbullet-dev librecast-dev
   nlohmann-json3-dev libssl-dev libglm-dev libcli11-dev
-  libstb-dev fonts-dejavu-core
+  libstb-dev fonts-dejavu-core libnotify-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth libgl1-mesa-dri libglx-mesa0
+  clang libclang-rt-14-dev strace
 )
 
 if [ "$(id -u)" -eq 0 ]; then

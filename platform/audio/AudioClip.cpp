@@ -19,6 +19,24 @@ AudioClip::AudioClip(std::string name, int channels, std::span<const float> samp
     log::error("AudioClip '" + name_ + "' has " + std::to_string(channels) +
                " channels; only mono and stereo are played, so the clip is empty");
   }
+  frames_ = samples_.size() / kChannels;
+}
+
+AudioClip::AudioClip(std::string name, std::size_t frames, std::function<std::vector<float>()> make)
+    : name_(std::move(name)), frames_(frames), make_(std::move(make)) {}
+
+void AudioClip::make_samples() const {
+  samples_ = make_();
+  if (samples_.size() != frames_ * kChannels) {
+    log::error("AudioClip '" + name_ + "' was made with " + std::to_string(samples_.size()) +
+               " samples instead of " + std::to_string(frames_ * kChannels) + "; fitted to its length");
+    samples_.resize(frames_ * kChannels, 0.0f);
+  }
+}
+
+std::shared_ptr<const AudioClip> AudioClip::Deferred(std::string name, std::size_t frames,
+                                                     std::function<std::vector<float>()> make) {
+  return std::make_shared<const AudioClip>(std::move(name), frames, std::move(make));
 }
 
 std::shared_ptr<const AudioClip> AudioClip::FromMono(std::string name,

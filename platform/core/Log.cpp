@@ -3,8 +3,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <thread>
 
 namespace pb {
 namespace {
@@ -110,15 +117,58 @@ void TerminalLogSink::write(LogLevel level, std::string_view text) {
   std::fprintf(stderr, "%s%s\n", level_prefix(level), line.c_str());
 }
 
-FileLogSink::FileLogSink(const std::string& path) : file_(std::fopen(path.c_str(), "w")) {}
+// Flushes the file once a second while lines are pending. stdio locks the stream for each call,
+// so the flush and the game's writes never interleave inside a line.
+struct FileLogSink::Flusher {
+  std::FILE* file;
+  std::atomic<bool> pending{false};
+  std::mutex mutex;
+  std::condition_variable wake;
+  bool stop = false;
+  std::thread thread;
+
+  explicit Flusher(std::FILE* f) : file(f), thread([this] { run(); }) {}
+  ~Flusher() {
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      stop = true;
+    }
+    wake.notify_one();
+    thread.join();
+  }
+  void run() {
+    std::unique_lock<std::mutex> lock(mutex);
+    while (!stop) {
+      wake.wait_for(lock, std::chrono::duration<double>(kFlushSeconds));
+      if (pending.exchange(false)) std::fflush(file);
+    }
+  }
+};
+
+FileLogSink::FileLogSink(const std::string& path) {
+  // Keep the last session's log for a look after a crash.
+  if (std::rename(path.c_str(), (path + ".1").c_str()) != 0 && errno != ENOENT)
+    error_ = "cannot keep the previous log as " + path + ".1: " + std::strerror(errno);
+  file_ = std::fopen(path.c_str(), "we");
+  if (!file_) {
+    error_ = "cannot open " + path + ": " + std::strerror(errno);
+    return;
+  }
+  flusher_ = std::make_unique<Flusher>(file_);
+}
+
 FileLogSink::~FileLogSink() {
+  flusher_.reset();
   if (file_) std::fclose(file_);
 }
 
 void FileLogSink::write(LogLevel level, std::string_view text) {
   if (!file_) return;
   std::fprintf(file_, "%s%.*s\n", level_prefix(level), static_cast<int>(text.size()), text.data());
-  if (level != LogLevel::Info) std::fflush(file_);
+  if (level != LogLevel::Info)
+    std::fflush(file_);
+  else
+    flusher_->pending.store(true, std::memory_order_relaxed);
 }
 
 }  // namespace pb

@@ -2,6 +2,8 @@
 // The game's log. Texts are written exactly as the game gives them, rich-text colour tags
 // ("<color=Green>...</color>") included; sinks decide how to show them. With no sink installed
 // the log is silent.
+#include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -64,7 +66,9 @@ class TerminalLogSink final : public LogSink {
   bool ansi_;
 };
 
-/// Appends raw lines (tags kept) to a file, truncated when the sink opens it.
+/// Writes raw lines (tags kept) to a new file. The last run's file, if any, is kept beside it as
+/// "<path>.1" (replacing an older one). Warnings and errors reach the file at once; other lines
+/// within a second (a helper thread flushes what is pending), and all of them when the sink dies.
 class FileLogSink final : public LogSink {
  public:
   explicit FileLogSink(const std::string& path);
@@ -72,10 +76,18 @@ class FileLogSink final : public LogSink {
   FileLogSink(const FileLogSink&) = delete;
   FileLogSink& operator=(const FileLogSink&) = delete;
   bool is_open() const { return file_ != nullptr; }
+  /// Why the file could not be opened (or the previous one kept), empty when all went well.
+  const std::string& error() const { return error_; }
   void write(LogLevel level, std::string_view text) override;
 
+  /// Longest time a line waits in memory before it reaches the file (seconds).
+  static constexpr double kFlushSeconds = 1.0;
+
  private:
+  struct Flusher;
   std::FILE* file_ = nullptr;
+  std::string error_;
+  std::unique_ptr<Flusher> flusher_;
 };
 
 }  // namespace pb

@@ -1,5 +1,6 @@
 #include "platform/input/InputSettings.h"
 
+#include <charconv>
 #include <cstdio>
 
 #include <nlohmann/json.hpp>
@@ -16,6 +17,16 @@ std::string number(float v) {
   char text[32];
   std::snprintf(text, sizeof text, "%g", static_cast<double>(v));
   return text;
+}
+
+// The float as the player wrote it: the shortest decimal that reads back as the same float,
+// widened to the double nearest that decimal, so the file says 0.12 and not 0.11999999731779099.
+double as_written(float v) {
+  char text[32];
+  const auto end = std::to_chars(text, text + sizeof text, v).ptr;
+  double out = static_cast<double>(v);
+  std::from_chars(text, end, out);
+  return out;
 }
 
 void complain(std::string_view source, std::string_view field, std::string_view what) {
@@ -45,7 +56,9 @@ InputSettings parse_input_settings(std::string_view json, std::string_view sourc
   nlohmann::json j;
   try {
     j = nlohmann::json::parse(json);
-  } catch (const nlohmann::json::parse_error& e) {
+  } catch (const nlohmann::json::exception& e) {
+    // Any failure of the library (bad syntax, a number too large for a double, ...) makes the
+    // whole file malformed.
     log::error(std::string(source) + " is not valid JSON (" + e.what() + "); using the default settings");
     return s;
   }
@@ -67,9 +80,9 @@ InputSettings parse_input_settings(std::string_view json, std::string_view sourc
 
 std::string to_json(const InputSettings& s) {
   nlohmann::ordered_json j;
-  j["mouse_sensitivity"] = s.mouse_sensitivity;
+  j["mouse_sensitivity"] = as_written(s.mouse_sensitivity);
   j["invert_y"] = s.invert_y;
-  j["gamepad_look_speed"] = s.gamepad_look_speed;
+  j["gamepad_look_speed"] = as_written(s.gamepad_look_speed);
   return j.dump(2) + "\n";
 }
 

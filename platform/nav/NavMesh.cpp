@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <glm/geometric.hpp>
+#include <limits>
 #include <string>
 
 #include "platform/core/Log.h"
@@ -306,6 +307,96 @@ NavMesh NavMesh::build(const NavGeometry& geometry, const NavMeshBuildSettings& 
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
   log::info("Navigation mesh built in " + format_ms(result.build_ms_) + " ms (" +
             std::to_string(result.impl_->polygon_count) + " polygons)");
+  return result;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Cache bytes: magic, key, tile size, digest of the tile, the Detour tile.
+
+namespace {
+
+constexpr std::string_view kCacheMagic{"PBNAVMESH1\n", 11};
+
+template <class T>
+void append_raw(std::string& out, const T& value) {
+  out.append(reinterpret_cast<const char*>(&value), sizeof value);
+}
+
+}  // namespace
+
+Sha256 NavMesh::cache_key(const NavGeometry& geometry, const NavMeshBuildSettings& s) {
+  std::string bytes(kCacheMagic);
+  append_raw(bytes, static_cast<std::uint64_t>(geometry.vertices.size()));
+  for (const glm::vec3& v : geometry.vertices) {
+    append_raw(bytes, v.x);
+    append_raw(bytes, v.y);
+    append_raw(bytes, v.z);
+  }
+  append_raw(bytes, static_cast<std::uint64_t>(geometry.indices.size()));
+  for (const int i : geometry.indices) append_raw(bytes, static_cast<std::int32_t>(i));
+  for (const float f : {s.cell_size, s.cell_height, s.agent_radius, s.agent_height, s.agent_max_climb,
+                        s.agent_max_slope, s.region_min_area, s.region_merge_area, s.edge_max_length,
+                        s.edge_max_error, s.detail_sample_distance, s.detail_sample_max_error})
+    append_raw(bytes, f);
+  append_raw(bytes, static_cast<std::int32_t>(s.max_verts_per_poly));
+  return sha256(bytes);
+}
+
+std::string NavMesh::to_cache_bytes(const Sha256& key) const {
+  if (!impl_) return {};
+  const dtMeshTile* tile = static_cast<const dtNavMesh*>(impl_->mesh)->getTile(0);
+  if (!tile || !tile->data || tile->dataSize <= 0) return {};
+  const std::string_view data(reinterpret_cast<const char*>(tile->data), static_cast<std::size_t>(tile->dataSize));
+  std::string out(kCacheMagic);
+  out.append(reinterpret_cast<const char*>(key.data()), key.size());
+  append_raw(out, static_cast<std::uint64_t>(data.size()));
+  const Sha256 digest = sha256(data);
+  out.append(reinterpret_cast<const char*>(digest.data()), digest.size());
+  out.append(data);
+  return out;
+}
+
+std::optional<NavMesh> NavMesh::from_cache_bytes(std::string_view bytes, const Sha256& key,
+                                                 const NavMeshBuildSettings& settings) {
+  const auto started = std::chrono::steady_clock::now();
+  constexpr std::size_t kHeader = kCacheMagic.size() + 32 + sizeof(std::uint64_t) + 32;
+  if (bytes.size() < kHeader || bytes.substr(0, kCacheMagic.size()) != kCacheMagic) return std::nullopt;
+  std::size_t at = kCacheMagic.size();
+  if (bytes.substr(at, 32) != std::string_view(reinterpret_cast<const char*>(key.data()), key.size()))
+    return std::nullopt;
+  at += 32;
+  std::uint64_t size = 0;
+  std::copy_n(bytes.data() + at, sizeof size, reinterpret_cast<char*>(&size));
+  at += sizeof size;
+  const std::string_view digest = bytes.substr(at, 32);
+  at += 32;
+  if (size == 0 || size > static_cast<std::uint64_t>(std::numeric_limits<int>::max()) || bytes.size() - at != size)
+    return std::nullopt;
+  const std::string_view data = bytes.substr(at);
+  const Sha256 actual = sha256(data);
+  if (digest != std::string_view(reinterpret_cast<const char*>(actual.data()), actual.size())) return std::nullopt;
+
+  auto* copy = static_cast<unsigned char*>(dtAlloc(data.size(), DT_ALLOC_PERM));
+  if (!copy) return std::nullopt;
+  std::copy(data.begin(), data.end(), copy);
+  auto impl = std::make_unique<Impl>();
+  impl->mesh = dtAllocNavMesh();
+  if (!impl->mesh || dtStatusFailed(impl->mesh->init(copy, static_cast<int>(data.size()), DT_TILE_FREE_DATA))) {
+    dtFree(copy);
+    return std::nullopt;
+  }
+  impl->query = dtAllocNavMeshQuery();
+  if (!impl->query || dtStatusFailed(impl->query->init(impl->mesh, kQueryNodes))) return std::nullopt;
+  const dtMeshTile* tile = static_cast<const dtNavMesh*>(impl->mesh)->getTile(0);
+  impl->polygon_count = tile && tile->header ? tile->header->polyCount : 0;
+  impl->path_polys.resize(kMaxPathPolys);
+  impl->straight_path.resize(kMaxPathPolys * 3);
+
+  NavMesh result;
+  result.settings_ = settings;
+  result.impl_ = std::move(impl);
+  result.build_ms_ =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
   return result;
 }
 

@@ -15,7 +15,11 @@
 #include <glm/vec3.hpp>
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
+
+#include "platform/core/Digest.h"
 
 namespace pb {
 
@@ -98,9 +102,22 @@ class NavMesh {
   /// an empty mesh.
   static NavMesh build(const NavGeometry& geometry, const NavMeshBuildSettings& settings = {});
 
+  // Caching. A built mesh can be stored as bytes and loaded again instead of built: much faster,
+  // and the same mesh to the bit. The bytes carry the key of what the mesh was built from and a
+  // digest of their own, so bytes of other geometry or settings, cut short or damaged are refused.
+
+  /// The key of a mesh built from this geometry with these settings.
+  static Sha256 cache_key(const NavGeometry& geometry, const NavMeshBuildSettings& settings = {});
+  /// The mesh as cache bytes under `key`; empty for an empty mesh.
+  std::string to_cache_bytes(const Sha256& key) const;
+  /// The mesh from cache bytes stored under `key` for a build with `settings`; nullopt (nothing
+  /// logged) when the bytes are not such a mesh.
+  static std::optional<NavMesh> from_cache_bytes(std::string_view bytes, const Sha256& key,
+                                                 const NavMeshBuildSettings& settings = {});
+
   bool valid() const;
   int polygon_count() const;
-  /// Wall-clock milliseconds the build took (0 for an empty mesh).
+  /// Wall-clock milliseconds the build (or the load from cache bytes) took; 0 for an empty mesh.
   double build_milliseconds() const { return build_ms_; }
   /// The settings the mesh was built with.
   const NavMeshBuildSettings& settings() const { return settings_; }

@@ -12,6 +12,8 @@
 // at once.
 //
 // The destination is kept across leaving and rejoining the crowd; a new one replaces it.
+#include <cstdint>
+
 #include <glm/vec3.hpp>
 
 #include "platform/core/Component.h"
@@ -107,6 +109,12 @@ class NavMeshAgent : public Component {
   bool arrived_ = false;
   glm::vec3 destination_{0.0f};
   glm::vec3 written_position_{0.0f};  // where the system last put (or found) the object
+  // The last destination asked for and the mesh point it snapped to, so asking again for the same
+  // point (a bot re-aiming at a target that stands still) skips the nearest-polygon search.
+  bool snap_valid_ = false;
+  glm::vec3 snap_asked_{0.0f};
+  glm::vec3 snap_point_{0.0f};
+  std::uint64_t snap_poly_ = 0;
 };
 
 }  // namespace pb

@@ -95,7 +95,10 @@ NavigationSystem::~NavigationSystem() {
 }
 
 void NavigationSystem::set_nav_mesh(std::shared_ptr<const NavMesh> mesh) {
-  for (NavMeshAgent* a : agents_) unplace(*a);
+  for (NavMeshAgent* a : agents_) {
+    unplace(*a);
+    a->snap_valid_ = false;
+  }
   crowd_.reset();
   mesh_ = std::move(mesh);
   if (!mesh_ || !mesh_->valid()) {
@@ -128,6 +131,7 @@ int NavigationSystem::agents_on_mesh() const {
 void NavigationSystem::join(NavMeshAgent& agent) {
   if (agent.system_ == this) return;
   agent.system_ = this;
+  agent.snap_valid_ = false;  // snapped on another system's mesh, if any
   agents_.push_back(&agent);
   place(agent);
 }
@@ -194,8 +198,18 @@ void NavigationSystem::push_parameters(const NavMeshAgent& agent) {
 bool NavigationSystem::request_destination(NavMeshAgent& agent, glm::vec3 destination) {
   if (agent.crowd_index_ < 0 || !finite(destination)) return false;
   glm::vec3 target;
-  const dtPolyRef target_ref = mesh_->impl_->nearest(destination, settings_.search_extents, target);
-  if (!target_ref) return false;
+  dtPolyRef target_ref;
+  if (agent.snap_valid_ && agent.snap_asked_ == destination) {
+    target = agent.snap_point_;
+    target_ref = static_cast<dtPolyRef>(agent.snap_poly_);
+  } else {
+    target_ref = mesh_->impl_->nearest(destination, settings_.search_extents, target);
+    if (!target_ref) return false;
+    agent.snap_valid_ = true;
+    agent.snap_asked_ = destination;
+    agent.snap_point_ = target;
+    agent.snap_poly_ = target_ref;
+  }
 
   dtCrowdAgent* ag = crowd_->crowd->getEditableAgent(agent.crowd_index_);
   const float moved = glm::distance(target, agent.destination_);

@@ -44,6 +44,26 @@ bool layers_meet(const btCollisionObject* a, const btCollisionObject* b) {
          (pb->m_collisionFilterGroup & pa->m_collisionFilterMask) != 0;
 }
 
+// Decides which overlapping bounds become broadphase pairs: bodies whose layers meet, except two
+// static bodies, which never move by physics and never touch (stacked walls would otherwise give
+// a pair for every two overlapping boxes, all kept and walked every step).
+bool is_static_body(const btCollisionObject* o) {
+  return (o->getCollisionFlags() & (btCollisionObject::CF_STATIC_OBJECT |
+                                    btCollisionObject::CF_KINEMATIC_OBJECT)) ==
+         btCollisionObject::CF_STATIC_OBJECT;
+}
+
+class PairFilter final : public btOverlapFilterCallback {
+ public:
+  bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override {
+    if ((a->m_collisionFilterGroup & b->m_collisionFilterMask) == 0 ||
+        (b->m_collisionFilterGroup & a->m_collisionFilterMask) == 0)
+      return false;
+    return !(is_static_body(static_cast<const btCollisionObject*>(a->m_clientObject)) &&
+             is_static_body(static_cast<const btCollisionObject*>(b->m_clientObject)));
+  }
+};
+
 // Decides, every step, which broadphase pairs are worked on. Pairs where neither side is dynamic
 // never touch (a kinematic combatant against the floor, a ball still held at the muzzle against a
 // wall). Bodies out of play have filter bits 0: pairs they had when they left linger in the
@@ -107,10 +127,58 @@ bool shape_contains(const btCollisionObject& o, const btVector3& point) {
 // Bullet's predictive contacts sweep every fast body a second time each step to slow it before it
 // touches; the sweep in the integration step already stops a continuous body at what it hits, and
 // its contact is reported on the next step, so they are left out.
+//
+// Bodies out of play stay in the world (so the broadphase and the order of everything else stay as
+// they are) with activation state DISABLE_SIMULATION; Bullet's per-body loops below would still
+// damp, predict and re-derive the velocity of each of them every step. Each loop treats bodies one
+// at a time, so leaving out the parked ones changes nothing for the live ones; a parked body's
+// poses and velocities are set afresh when it goes live again.
 class DynamicsWorld final : public btDiscreteDynamicsWorld {
  public:
   using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
   void createPredictiveContacts(btScalar) override {}
+
+  void predictUnconstraintMotion(btScalar dt) override {
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+      btRigidBody* body = m_nonStaticRigidBodies[i];
+      if (body->getActivationState() == DISABLE_SIMULATION || body->isStaticOrKinematicObject())
+        continue;
+      body->applyDamping(dt);
+      body->predictIntegratedTransform(dt, body->getInterpolationWorldTransform());
+    }
+  }
+  void saveKinematicState(btScalar dt) override {
+    // Every object, as Bullet does: a body may have become kinematic after it joined.
+    for (int i = 0; i < m_collisionObjects.size(); ++i) {
+      btRigidBody* body = btRigidBody::upcast(m_collisionObjects[i]);
+      if (!body) continue;
+      const int state = body->getActivationState();
+      if (state != ISLAND_SLEEPING && state != DISABLE_SIMULATION && body->isKinematicObject())
+        body->saveKinematicState(dt);
+    }
+  }
+  void updateActivationState(btScalar dt) override {
+    // Live bodies here never sleep (DISABLE_DEACTIVATION); parked ones cannot change state.
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+      btRigidBody* body = m_nonStaticRigidBodies[i];
+      const int state = body->getActivationState();
+      if (state == DISABLE_SIMULATION || state == DISABLE_DEACTIVATION) continue;
+      body->updateDeactivation(dt);
+      if (body->wantsSleeping()) {
+        if (body->isStaticOrKinematicObject()) {
+          body->setActivationState(ISLAND_SLEEPING);
+        } else {
+          if (body->getActivationState() == ACTIVE_TAG) body->setActivationState(WANTS_DEACTIVATION);
+          if (body->getActivationState() == ISLAND_SLEEPING) {
+            body->setAngularVelocity(btVector3(0, 0, 0));
+            body->setLinearVelocity(btVector3(0, 0, 0));
+          }
+        }
+      } else {
+        body->setActivationState(ACTIVE_TAG);
+      }
+    }
+  }
 };
 
 struct ContactEvent {
@@ -132,6 +200,7 @@ struct Touch {
 struct PhysicsWorld::Impl {
   btDefaultCollisionConfiguration config;
   FilteringDispatcher dispatcher{&config};
+  PairFilter pair_filter;
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
   DynamicsWorld dynamics{&dispatcher, &broadphase, &solver, &config};
@@ -155,7 +224,25 @@ struct PhysicsWorld::Impl {
   btSphereShape query_shape{1.0f};
   btCollisionObject query_object;
 
+  // Queries are answered from the live bodies' own shapes, not through the broadphase: the arena's
+  // static bodies from a list gathered once (again only when a static body comes, goes or moves),
+  // the few moving ones from the live list.
+  std::vector<Body*> statics;
+  bool statics_dirty = true;
+  std::vector<Body*> overlap_scratch;
+  const std::vector<Body*>& static_bodies() {
+    if (statics_dirty) {
+      statics.clear();
+      for (Body* b : live)
+        if (b->motion == Motion::Static) statics.push_back(b);
+      std::sort(statics.begin(), statics.end(), [](const Body* x, const Body* y) { return x->serial < y->serial; });
+      statics_dirty = false;
+    }
+    return statics;
+  }
+
   Impl() {
+    broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&pair_filter);
     dynamics.setGravity(to_bt(gravity));
     // Static bodies only move when game code moves them; their bounds are refreshed then.
     dynamics.setForceUpdateAllAabbs(false);
@@ -272,6 +359,7 @@ void PhysicsWorld::Impl::build(Collider& c, PhysicsWorld& owner) {
 
 void PhysicsWorld::Impl::destroy(Body& b) {
   if (b.live) park(b);
+  statics_dirty = true;
   dynamics.removeRigidBody(b.body.get());
   Body* last = bodies.back();
   bodies[b.index] = last;
@@ -327,12 +415,14 @@ void PhysicsWorld::Impl::teleport(Body& b, glm::vec3 position, glm::quat rotatio
   rb.setInterpolationAngularVelocity(rb.getAngularVelocity());
   rb.clearForces();
   if (b.live) dynamics.updateSingleAabb(&rb);
+  if (b.motion == Motion::Static) statics_dirty = true;
   b.synced_position = position;
   b.synced_rotation = rotation;
 }
 
 void PhysicsWorld::Impl::go_live(Body& b) {
   Object& object = b.collider->object();
+  if (b.motion == Motion::Static) statics_dirty = true;
   b.live = true;
   b.live_index = static_cast<std::uint32_t>(live.size());
   live.push_back(&b);
@@ -350,6 +440,7 @@ void PhysicsWorld::Impl::go_live(Body& b) {
 }
 
 void PhysicsWorld::Impl::park(Body& b) {
+  if (b.motion == Motion::Static) statics_dirty = true;
   btRigidBody& rb = *b.body;
   btBroadphaseProxy* proxy = rb.getBroadphaseHandle();
   proxy->m_collisionFilterGroup = 0;
@@ -425,6 +516,9 @@ void PhysicsWorld::set_gravity(glm::vec3 gravity) {
 
 std::size_t PhysicsWorld::live_body_count() const { return impl_->live.size(); }
 std::size_t PhysicsWorld::body_count() const { return impl_->bodies.size(); }
+std::size_t PhysicsWorld::broadphase_pair_count() const {
+  return static_cast<std::size_t>(impl_->broadphase.getOverlappingPairCache()->getNumOverlappingPairs());
+}
 
 void PhysicsWorld::collider_enabled(Collider& c) {
   if (!c.body_) impl_->build(c, *this);
@@ -615,35 +709,239 @@ void PhysicsWorld::set_layers_collide(int a, int b, bool collide) {
           static_cast<int>(m.layer_masks[static_cast<std::size_t>(body->collider->object().layer() & 31)]);
 }
 
+namespace {
+
+bool layer_in(const Body& b, std::uint32_t mask) {
+  return (static_cast<std::uint32_t>(b.body->getBroadphaseHandle()->m_collisionFilterGroup) & mask) != 0;
+}
+
+// Whether the sphere (world centre, radius) overlaps or touches the body's convex shape.
+bool sphere_touches(const Body& b, const btVector3& center, btScalar radius) {
+  const btCollisionObject& o = *b.body;
+  const btCollisionShape* s = o.getCollisionShape();
+  const btVector3 local = o.getWorldTransform().invXform(center);
+  switch (s->getShapeType()) {
+    case BOX_SHAPE_PROXYTYPE: {
+      const btVector3 h = static_cast<const btBoxShape*>(s)->getHalfExtentsWithMargin();
+      const btVector3 nearest(btClamped(local.x(), -h.x(), h.x()), btClamped(local.y(), -h.y(), h.y()),
+                              btClamped(local.z(), -h.z(), h.z()));
+      return (local - nearest).length2() <= radius * radius;
+    }
+    case SPHERE_SHAPE_PROXYTYPE: {
+      const btScalar r = radius + static_cast<const btSphereShape*>(s)->getRadius();
+      return local.length2() <= r * r;
+    }
+    case CAPSULE_SHAPE_PROXYTYPE: {
+      const auto* c = static_cast<const btCapsuleShape*>(s);
+      const btScalar y = btClamped(local.y(), -c->getHalfHeight(), c->getHalfHeight());
+      const btScalar r = radius + c->getRadius();
+      return (local - btVector3(0, y, 0)).length2() <= r * r;
+    }
+    default:
+      return false;
+  }
+}
+
+// Entry of the segment origin + t * delta (t in [0, 1], local frame) into a sphere at `center`.
+bool segment_sphere(const btVector3& origin, const btVector3& delta, const btVector3& center,
+                    btScalar radius, btScalar& t, btVector3& normal) {
+  const btVector3 o = origin - center;
+  const btScalar a = delta.length2();
+  const btScalar b = o.dot(delta);
+  const btScalar c = o.length2() - radius * radius;
+  const btScalar disc = b * b - a * c;
+  if (!(a > 0) || disc < 0) return false;
+  const btScalar hit = (-b - btSqrt(disc)) / a;
+  if (hit < 0 || hit > 1) return false;
+  t = hit;
+  normal = o + delta * hit;
+  return true;
+}
+
+// Where the segment from `from` to `to` (world) first enters the body's convex shape, as a share
+// of the segment, with the outward surface normal (world). The caller has made sure `from` is
+// outside the shape.
+bool segment_enters(const Body& b, const btVector3& from, const btVector3& to, btScalar& t,
+                    btVector3& normal) {
+  const btCollisionObject& obj = *b.body;
+  const btTransform& x = obj.getWorldTransform();
+  const btCollisionShape* s = obj.getCollisionShape();
+  const btVector3 o = x.invXform(from);
+  const btVector3 d = x.invXform(to) - o;
+  btVector3 n(0, 1, 0);
+  switch (s->getShapeType()) {
+    case BOX_SHAPE_PROXYTYPE: {
+      const btVector3 h = static_cast<const btBoxShape*>(s)->getHalfExtentsWithMargin();
+      btScalar enter = 0, leave = 1;
+      int axis = -1;
+      for (int i = 0; i < 3; ++i) {
+        if (btFabs(d[i]) < SIMD_EPSILON) {
+          if (o[i] < -h[i] || o[i] > h[i]) return false;
+          continue;
+        }
+        btScalar t0 = (-h[i] - o[i]) / d[i];
+        btScalar t1 = (h[i] - o[i]) / d[i];
+        if (t0 > t1) std::swap(t0, t1);
+        if (t0 > enter) {
+          enter = t0;
+          axis = i;
+        }
+        leave = std::min(leave, t1);
+        if (enter > leave) return false;
+      }
+      if (axis < 0) return false;  // starts inside
+      n = btVector3(0, 0, 0);
+      n[axis] = d[axis] > 0 ? -1 : 1;
+      t = enter;
+      break;
+    }
+    case SPHERE_SHAPE_PROXYTYPE:
+      if (!segment_sphere(o, d, btVector3(0, 0, 0), static_cast<const btSphereShape*>(s)->getRadius(), t, n))
+        return false;
+      break;
+    case CAPSULE_SHAPE_PROXYTYPE: {
+      // The first entry into the union of the side of the cylinder and the two end spheres.
+      const auto* c = static_cast<const btCapsuleShape*>(s);
+      const btScalar r = c->getRadius();
+      const btScalar hh = c->getHalfHeight();
+      bool found = false;
+      const btScalar a = d.x() * d.x() + d.z() * d.z();
+      if (a > SIMD_EPSILON) {
+        const btScalar bq = o.x() * d.x() + o.z() * d.z();
+        const btScalar cq = o.x() * o.x() + o.z() * o.z() - r * r;
+        const btScalar disc = bq * bq - a * cq;
+        if (disc >= 0) {
+          const btScalar hit = (-bq - btSqrt(disc)) / a;
+          const btScalar y = o.y() + d.y() * hit;
+          if (hit >= 0 && hit <= 1 && y >= -hh && y <= hh) {
+            t = hit;
+            n = btVector3(o.x() + d.x() * hit, 0, o.z() + d.z() * hit);
+            found = true;
+          }
+        }
+      }
+      for (const btScalar end : {hh, -hh}) {
+        btScalar te = 0;
+        btVector3 ne;
+        if (segment_sphere(o, d, btVector3(0, end, 0), r, te, ne) && (!found || te < t)) {
+          t = te;
+          n = ne;
+          found = true;
+        }
+      }
+      if (!found) return false;
+      break;
+    }
+    default:
+      return false;
+  }
+  normal = x.getBasis() * n;
+  return true;
+}
+
+bool segment_meets_aabb(const btVector3& from, const btVector3& delta, const btVector3& lo,
+                        const btVector3& hi) {
+  btScalar enter = 0, leave = 1;
+  for (int i = 0; i < 3; ++i) {
+    if (btFabs(delta[i]) < SIMD_EPSILON) {
+      if (from[i] < lo[i] || from[i] > hi[i]) return false;
+      continue;
+    }
+    btScalar t0 = (lo[i] - from[i]) / delta[i];
+    btScalar t1 = (hi[i] - from[i]) / delta[i];
+    if (t0 > t1) std::swap(t0, t1);
+    enter = std::max(enter, t0);
+    leave = std::min(leave, t1);
+    if (enter > leave) return false;
+  }
+  return true;
+}
+
+bool is_mesh(const Body& b) {
+  return b.body->getCollisionShape()->getShapeType() == TRIANGLE_MESH_SHAPE_PROXYTYPE;
+}
+
+}  // namespace
+
 int PhysicsWorld::overlap_sphere(glm::vec3 center, float radius, std::span<Collider*> results,
                                  std::uint32_t layer_mask) {
   if (results.empty() || !(radius > 0.0f)) return 0;
   Impl& m = *impl_;
-  m.query_shape.setUnscaledRadius(radius);
-  m.query_object.setWorldTransform(btTransform(btQuaternion::getIdentity(), to_bt(center)));
-  OverlapCallback cb;
-  cb.query = &m.query_object;
-  cb.results = results;
-  cb.mask = layer_mask;
-  m.dynamics.contactTest(&m.query_object, cb);
-  return cb.count;
+  const btVector3 c = to_bt(center);
+  std::vector<Body*>& found = m.overlap_scratch;
+  found.clear();
+  const auto consider = [&](Body* b) {
+    if (!layer_in(*b, layer_mask)) return;
+    if (is_mesh(*b)) {
+      m.query_shape.setUnscaledRadius(radius);
+      m.query_object.setWorldTransform(btTransform(btQuaternion::getIdentity(), c));
+      Collider* one = nullptr;
+      OverlapCallback cb;
+      cb.query = &m.query_object;
+      cb.results = std::span<Collider*>(&one, 1);
+      cb.mask = layer_mask;
+      m.dynamics.contactPairTest(&m.query_object, b->body.get(), cb);
+      if (cb.count) found.push_back(b);
+    } else if (sphere_touches(*b, c, radius)) {
+      found.push_back(b);
+    }
+  };
+  for (Body* b : m.static_bodies()) consider(b);
+  for (Body* b : m.live)
+    if (b->motion != Motion::Static) consider(b);
+  // Reported in the order the colliders joined the world.
+  std::sort(found.begin(), found.end(), [](const Body* x, const Body* y) { return x->serial < y->serial; });
+  const std::size_t n = std::min(found.size(), results.size());
+  for (std::size_t i = 0; i < n; ++i) results[i] = found[i]->collider;
+  return static_cast<int>(n);
 }
 
 bool PhysicsWorld::raycast(glm::vec3 origin, glm::vec3 direction, float max_distance,
                            RaycastHit& hit, std::uint32_t layer_mask) {
   const float length = glm::length(direction);
   if (!(length > 0.0f) || !(max_distance > 0.0f)) return false;
-  const glm::vec3 to = origin + direction / length * max_distance;
-  RayCallback cb;
-  cb.from = to_bt(origin);
-  cb.mask = layer_mask;
-  cb.m_flags = btTriangleRaycastCallback::kF_FilterBackfaces;
-  impl_->dynamics.rayTest(cb.from, to_bt(to), cb);
-  if (!cb.hasHit()) return false;
-  hit.collider = collider_of(cb.m_collisionObject);
-  hit.distance = cb.m_closestHitFraction * max_distance;
+  Impl& m = *impl_;
+  const btVector3 from = to_bt(origin);
+  const btVector3 to = to_bt(origin + direction / length * max_distance);
+  const btVector3 delta = to - from;
+  const Body* best = nullptr;
+  btScalar best_t = 2;
+  btVector3 best_normal(0, 1, 0);
+  const auto consider = [&](const Body* b) {
+    if (!layer_in(*b, layer_mask)) return;
+    const btBroadphaseProxy* proxy = b->body->getBroadphaseHandle();
+    if (!segment_meets_aabb(from, delta, proxy->m_aabbMin, proxy->m_aabbMax)) return;
+    btScalar t = 0;
+    btVector3 normal;
+    if (is_mesh(*b)) {
+      RayCallback cb;
+      cb.from = from;
+      cb.mask = layer_mask;
+      cb.m_flags = btTriangleRaycastCallback::kF_FilterBackfaces;
+      btCollisionWorld::rayTestSingle(btTransform(btQuaternion::getIdentity(), from),
+                                      btTransform(btQuaternion::getIdentity(), to), b->body.get(),
+                                      b->body->getCollisionShape(), b->body->getWorldTransform(), cb);
+      if (!cb.hasHit()) return;
+      t = cb.m_closestHitFraction;
+      normal = cb.normal;
+    } else {
+      if (shape_contains(*b->body, from)) return;  // rays leave the shapes they start in unseen
+      if (!segment_enters(*b, from, to, t, normal)) return;
+    }
+    if (t < best_t || (t == best_t && b->serial < best->serial)) {
+      best = b;
+      best_t = t;
+      best_normal = normal;
+    }
+  };
+  for (const Body* b : m.static_bodies()) consider(b);
+  for (const Body* b : m.live)
+    if (b->motion != Motion::Static) consider(b);
+  if (!best) return false;
+  hit.collider = best->collider;
+  hit.distance = best_t * max_distance;
   hit.point = origin + direction / length * hit.distance;
-  hit.normal = glm::normalize(to_glm(cb.normal));
+  hit.normal = glm::normalize(to_glm(best_normal));
   return true;
 }
 

@@ -76,8 +76,10 @@ class PhysicsWorld final : public System {
   void sync_transforms();
 
   /// Colliders on layers in `layer_mask` that overlap or touch the sphere, written to `results`
-  /// from the front. Returns how many were written: never more than results.size(); further
-  /// overlaps are not reported. Each collider is reported once.
+  /// from the front in the order the colliders first joined the world. Returns how many were
+  /// written: never more than results.size(); the later ones beyond that are not reported. Each
+  /// collider is reported once. Queries test the live bodies' own shapes (the static ones gathered
+  /// once, again only when one comes, goes or moves), not the broadphase.
   /// `radius` in units [Limit: > 0].
   int overlap_sphere(glm::vec3 center, float radius, std::span<Collider*> results,
                      std::uint32_t layer_mask = kAllLayers);
@@ -93,6 +95,8 @@ class PhysicsWorld final : public System {
   /// Colliders taking part in the simulation now (live), and all built ones (live or parked).
   std::size_t live_body_count() const;
   std::size_t body_count() const;
+  /// Pairs of bodies whose bounds overlap and that may touch (never two static bodies).
+  std::size_t broadphase_pair_count() const;
 
  private:
   friend class Collider;

@@ -15,6 +15,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/render/Mesh.h"
+#include "platform/services/ScreenFade.h"
 #include "platform/ui/UiLayout.h"
 
 namespace pb::render {
@@ -288,6 +289,9 @@ void Renderer::prepare(const World& world, glm::ivec2 size) {
   build_draw_lists(world, static_cast<float>(size_.x) / static_cast<float>(size_.y), lists_);
   ui_.clear();
   build_ui(lists_.canvases, glm::vec2(size_), font_, ui_);
+  // The screen fade lies over everything, the interface included.
+  if (const FadeCover& fade = screen_fade().cover(); fade.visible())
+    add_cover(ui_, glm::vec2(size_), {fade.colour.r, fade.colour.g, fade.colour.b, fade.alpha});
 }
 
 void Renderer::submit() {

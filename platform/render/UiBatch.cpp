@@ -295,6 +295,10 @@ TextMetrics measure_text(const FontAtlas& font, FontFace face, std::string_view 
   return m;
 }
 
+void add_cover(UiBatch& out, glm::vec2 screen, Colour colour) {
+  push_box(out, {{0.0f, 0.0f}, screen}, colour, 0.0f);
+}
+
 // Turns the vertices from `first` on by `degrees` about `centre`.
 void turn_vertices(UiBatch& out, std::size_t first, glm::vec2 centre, float degrees) {
   const float a = glm::radians(degrees);

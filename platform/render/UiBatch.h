@@ -55,6 +55,9 @@ inline constexpr float kBoldFromSize = 22.0f;
 void build_ui(const std::vector<const Object*>& canvases, glm::vec2 screen, const FontAtlas& font,
               UiBatch& out);
 
+/// Appends a full-screen rectangle of `colour` (straight alpha) on top of everything so far.
+void add_cover(UiBatch& out, glm::vec2 screen, Colour colour);
+
 /// One run of text (em units) as laid out: the width of each line, for tests and alignment.
 struct TextMetrics {
   std::vector<float> line_widths;

@@ -4,6 +4,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
+#include "platform/services/Files.h"
 #include "platform/services/Overlay.h"
 
 namespace pb {
@@ -135,8 +136,24 @@ void DesktopAdvertising::ShowRewardedVideo(OnRewardedClosed on_closed) {
               });
 }
 
+void DesktopAdvertising::set_consent_file(std::string path) {
+  consent_file_ = std::move(path);
+  if (consent_file_.empty() || !files().exists(consent_file_)) return;
+  std::string error;
+  if (const auto text = files().read_all(consent_file_, 64, error)) {
+    consent_recorded_ = true;
+    consent_ = text->rfind("personalised", 0) == 0;
+  }
+}
+
+bool DesktopAdvertising::IsConsentRecorded() { return consent_recorded_; }
+
 void DesktopAdvertising::SetUserConsent(bool personalised) {
   consent_ = personalised;
+  consent_recorded_ = true;
+  if (std::string error; !consent_file_.empty() &&
+                         !files().write_atomic(consent_file_, personalised ? "personalised\n" : "refused\n", error))
+    log::error("Advertising: cannot keep the consent choice in " + consent_file_ + ": " + error);
   log::info(personalised ? "Advertising: consent to personalised ads given"
                          : "Advertising: consent to personalised ads refused");
 }

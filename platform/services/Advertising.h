@@ -24,6 +24,9 @@ class AdvertisingService {
   virtual void ShowRewardedVideo(OnRewardedClosed on_closed) = 0;
   /// Records the user's consent to personalised advertising.
   virtual void SetUserConsent(bool personalised) = 0;
+  /// Whether a consent choice was ever recorded (in this run or, where the service keeps it, an
+  /// earlier one).
+  virtual bool IsConsentRecorded() { return false; }
   /// Writes a line to the service's on-screen log (the game's log on the desktop).
   virtual void ScreenWriteLine(const std::string& line);
 };
@@ -37,7 +40,7 @@ class AdvertisingService {
 ///   [x] banner and interstitials: house adverts, drawn only while house ads are on (off by
 ///       default); the banner is a strip along the bottom that lets the pointer through, the
 ///       interstitial a full-window panel that closes by its button or after 5 seconds
-///   [x] consent (logged and kept)
+///   [x] consent (logged and kept; kept across runs in the file set by `set_consent_file`)
 ///   [ ] a rewarded video interrupted by a scene load closes without an answer
 class DesktopAdvertising : public AdvertisingService {
  public:
@@ -56,13 +59,18 @@ class DesktopAdvertising : public AdvertisingService {
   bool IsRewardedVideoAvailable() override { return true; }
   void ShowRewardedVideo(OnRewardedClosed on_closed) override;
   void SetUserConsent(bool personalised) override;
+  bool IsConsentRecorded() override;
   bool consent() const { return consent_; }
+  /// Where the consent choice is kept between runs ("" keeps it for this run only).
+  void set_consent_file(std::string path);
 
  private:
   World* world_ = nullptr;
   bool house_ads_ = false;
   bool banner_wanted_ = false;
   bool consent_ = false;
+  bool consent_recorded_ = false;
+  std::string consent_file_;
 };
 
 /// Test fake: records every request by name ("ShowInterstitial", ...); rewarded videos finish
@@ -79,7 +87,9 @@ class RecordingAdvertising : public AdvertisingService {
   }
   void SetUserConsent(bool personalised) override {
     calls.push_back(personalised ? "SetUserConsent(true)" : "SetUserConsent(false)");
+    consent_recorded = true;
   }
+  bool IsConsentRecorded() override { return consent_recorded; }
   void ScreenWriteLine(const std::string& line) override { screen_lines.push_back(line); }
   /// Ends the pending rewarded video.
   void finish_rewarded_video(bool completed, const std::string& advertiser = "Test") {
@@ -94,6 +104,7 @@ class RecordingAdvertising : public AdvertisingService {
   std::vector<std::string> calls;
   std::vector<std::string> screen_lines;
   bool rewarded_available = true;
+  bool consent_recorded = false;
   OnRewardedClosed pending_reward;
 };
 

@@ -49,9 +49,16 @@ bool DesktopFileSystem::exists(const std::string& path) {
 
 std::optional<std::string> DesktopFileSystem::read_all(const std::string& path,
                                                        std::size_t max_bytes, std::string& error) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Without blocking: opening a FIFO for reading would otherwise wait for a writer forever.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) {
     error = errno_text(errno);
+    return std::nullopt;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    error = S_ISDIR(st.st_mode) ? "is a folder, not a file" : "is not a regular file";
+    ::close(fd);
     return std::nullopt;
   }
   std::string out;
@@ -85,23 +92,25 @@ bool DesktopFileSystem::write_atomic(const std::string& path, std::string_view d
     error = "cannot create folder " + folder + ": " + ec.message();
     return false;
   }
+  // Each error names the file and the step at fault: the temporary file or the target.
   const std::string temp = path + ".tmp";
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
   if (fd < 0) {
-    error = errno_text(errno);
+    error = "cannot create " + temp + ": " + errno_text(errno);
     return false;
   }
   bool ok = write_all(fd, data, error);
+  if (!ok) error = "cannot write " + temp + ": " + error;
   if (ok && ::fsync(fd) != 0) {
-    error = errno_text(errno);
+    error = "cannot flush " + temp + " to disk: " + errno_text(errno);
     ok = false;
   }
   if (::close(fd) != 0 && ok) {
-    error = errno_text(errno);
+    error = "cannot close " + temp + ": " + errno_text(errno);
     ok = false;
   }
   if (ok && ::rename(temp.c_str(), path.c_str()) != 0) {
-    error = errno_text(errno);
+    error = "cannot rename " + temp + " to " + path + ": " + errno_text(errno);
     ok = false;
   }
   if (!ok) {
@@ -142,6 +151,18 @@ std::string default_data_path() {
   const char* home = std::getenv("HOME");
   if (home && *home) return path_join(path_join(home, ".local/share"), "paintball-arena");
   return "paintball-arena";
+}
+
+std::string default_data_path_problem() {
+  const char* xdg = std::getenv("XDG_DATA_HOME");
+  const char* home = std::getenv("HOME");
+  if ((xdg && *xdg == '/') || (home && *home)) return {};
+  std::error_code ec;
+  const std::filesystem::path here = std::filesystem::current_path(ec);
+  return std::string("neither XDG_DATA_HOME nor HOME is set, so the save file and the log go to "
+                     "the folder 'paintball-arena' in the current folder") +
+         (ec ? std::string() : " (" + (here / "paintball-arena").string() + ")") +
+         "; give --data-dir to choose another";
 }
 
 const std::string& persistent_data_path() {

@@ -11,12 +11,14 @@ class FileSystem {
  public:
   virtual ~FileSystem() = default;
   virtual bool exists(const std::string& path) = 0;
-  /// The whole file, or nullopt with `error` set. Files over `max_bytes` are refused.
+  /// The whole file, or nullopt with `error` set. Files over `max_bytes` are refused, and so is
+  /// anything that is not a regular file (a FIFO, a device, a folder), without waiting on it.
   virtual std::optional<std::string> read_all(const std::string& path, std::size_t max_bytes,
                                               std::string& error) = 0;
   /// Replaces the file so that a crash leaves the old content or the new, never a mix: writes a
   /// temporary file in the same folder, flushes it to disk, then renames it over the target.
-  /// Creates missing parent folders. False with `error` set when anything fails.
+  /// Creates missing parent folders. False with `error` set when anything fails; the error names
+  /// the file at fault (the temporary file or the target).
   virtual bool write_atomic(const std::string& path, std::string_view data, std::string& error) = 0;
   virtual bool remove(const std::string& path, std::string& error) = 0;
   /// Renames, replacing `to` if it exists.
@@ -45,6 +47,9 @@ const std::string& persistent_data_path();
 void set_persistent_data_path(std::string path);
 /// The default folder from the environment, as described above.
 std::string default_data_path();
+/// Empty when the default folder is a per-user one; otherwise a sentence saying that neither
+/// variable is set and where the files go instead, for the log.
+std::string default_data_path_problem();
 
 /// Joins two path parts with one separator between them.
 std::string path_join(std::string_view folder, std::string_view name);

@@ -53,6 +53,40 @@ TEST(CommandLineTest, ExitStatusOfEachKindOfCommandLine) {
   }
 }
 
+TEST(CommandLineTest, RefusalsSayWhatIsExpectedInPlainWords) {
+  struct Case {
+    std::vector<const char*> args;
+    const char* message;  // a fragment of the error
+  };
+  const Case cases[] = {
+      {{"--seed", "18446744073709551616"}, "--seed: expected a whole number from 0 to 18446744073709551615, got '18446744073709551616'"},
+      {{"--seed", "1e3"}, "--seed: expected a whole number from 0 to 18446744073709551615"},
+      {{"--seed", "+4"}, "--seed: expected a whole number"},
+      {{"--seed", ""}, "--seed: expected a whole number"},
+      {{"--frames", "18446744073709551616"}, "--frames: expected a whole number from 1 to 1000000000"},
+      {{"--frames", "abc"}, "--frames: expected a whole number from 1 to 1000000000, got 'abc'"},
+      {{"--frames", "0"}, "--frames: expected a whole number from 1"},
+      {{"--bench-frames", "99999999999"}, "--bench-frames: expected a whole number from 1 to 1000000000"},
+      {{"--width", "4294967616"}, "--width: expected a whole number from 320 to 16384"},
+      {{"--data-dir", ""}, "--data-dir: expected a text, got an empty one"},
+      {{"--script", ""}, "--script: expected a text, got an empty one"},
+      {{"--frames", "5", "--screenshot", ""}, "--screenshot: expected a text, got an empty one"},
+      {{"simulate", "--mode", "ffa", "--data-dir", ""}, "--data-dir: expected a text, got an empty one"},
+      {{"simulate", "--mode", "ffa", "--weapon", "4"}, "--weapon: expected a whole number from 0 to 3, got '4'"},
+      {{"simulate", "--mode", "ffa", "--seed", "-1"}, "--seed: expected a whole number"},
+  };
+  for (const Case& c : cases) {
+    std::string line;
+    for (const char* a : c.args) line += std::string(a) + " ";
+    const app::ParseResult r = parse(c.args);
+    EXPECT_EQ(r.exit_code, 2) << line;
+    EXPECT_NE(r.message.find(c.message), std::string::npos) << line << "\n" << r.message;
+    EXPECT_LT(r.message.size(), 400u) << "no 309-digit bounds: " << r.message;
+  }
+  EXPECT_EQ(parse({"--seed", "18446744073709551615"}).options.seed, 18446744073709551615u);
+  EXPECT_EQ(parse({"simulate", "--mode", "war", "--seed", "0"}).options.seed, 0u);
+}
+
 TEST(CommandLineTest, ValuesReachTheOptions) {
   const app::ParseResult r =
       parse({"--headless", "--frames", "10", "--seed", "42", "--data-dir", "/tmp/x", "--scene", "gameScene"});
@@ -65,6 +99,9 @@ TEST(CommandLineTest, ValuesReachTheOptions) {
   EXPECT_EQ(parse({}).options.scene, "SplashScreen");
   EXPECT_FALSE(parse({}).options.scene_given);
   EXPECT_FALSE(parse({}).options.seed);
+  EXPECT_FALSE(parse({}).options.verbose);
+  EXPECT_TRUE(parse({"--verbose"}).options.verbose);
+  EXPECT_TRUE(parse({"simulate", "--mode", "ffa", "--verbose"}).options.verbose);
 
   const app::Options w = parse({"--width", "800", "--height", "600", "--bench-frames", "50", "--front-end", "kit"})
                              .options;

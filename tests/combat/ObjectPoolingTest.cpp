@@ -123,6 +123,15 @@ TEST_F(ObjectPoolingTest, ARepeatedTagStopsTheBuildingThere) {
   EXPECT_TRUE(log.contains("pools[2] ('red') repeats a tag"));
 }
 
+TEST_F(ObjectPoolingTest, ATagRepeatedAfterAnUnbuiltPoolIsStillARepeat) {
+  pb::LogCapture log;
+  ObjectPooling* pools = make_pools({{"red", nullptr, 0}, {"red", &ball, 0}});
+  world.frames(1);
+  EXPECT_TRUE(log.contains("pools[1] ('red') repeats a tag"));
+  EXPECT_FALSE(pools->poolDictionary.contains("red"));
+  EXPECT_EQ(pools->spawnObject("red", spawn_point->transform(), shooter), nullptr);
+}
+
 TEST_F(ObjectPoolingTest, AMissingTemplateOrANegativeSizeIsLoggedAndPlayGoesOn) {
   pb::LogCapture log;
   ObjectPooling* pools = make_pools({{"red", nullptr, 2}, {"blue", &ball, -3}, {"green", &ball, 1}});

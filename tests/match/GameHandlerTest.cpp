@@ -223,4 +223,25 @@ TEST_F(GameHandlerTest, KillMessagesShowForTwoSeconds) {
   EXPECT_FALSE(handle);
 }
 
+TEST_F(GameHandlerTest, AnInterfaceDestroyedUnderTheControllerReadsAsEmpty) {
+  build(GameModes::FFA, 2);
+  start_timer();
+  world.destroy(world.find("Canvas"));
+  world.destroy(gh->Player.get());
+  world.frames(1);
+  EXPECT_FALSE(gh->Showtimer);
+  EXPECT_FALSE(gh->PauseMenu);
+  EXPECT_FALSE(gh->canvasPanel_transform);
+  EXPECT_FALSE(gh->Player);
+  // Every operation that reaches into the interface or the player goes on without it.
+  gh->updatekills();
+  gh->showEnemyDyingMessage("YOU", "Rex");
+  gh->gamePause();
+  gh->gameResume();
+  roster->EnemiesList.pop_back();  // the last bot is out: the player wins
+  world.run_for(2.0);
+  EXPECT_TRUE(gh->Matchend);
+  EXPECT_EQ(saved_coins(), 15);
+}
+
 }  // namespace

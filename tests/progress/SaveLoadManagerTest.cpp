@@ -2,6 +2,9 @@
 // read, or cannot be written.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
 
@@ -175,6 +178,16 @@ TEST_F(SaveLoadManagerTest, UnreadableFilesAreKeptAsideAndReplacedByDefaults) {
   }
 }
 
+TEST_F(SaveLoadManagerTest, ASaveFileThatIsAFifoIsUnreadableNotAWait) {
+  ASSERT_EQ(::mkfifo(path().c_str(), 0600), 0);
+  ::alarm(10);  // a blocking open ends the test run instead of hanging it
+  SaveLoadManager::LoadGame();
+  ::alarm(0);
+  expect_defaults_in_memory_and_on_disk();
+  EXPECT_TRUE(log.contains("is not a regular file"));
+  EXPECT_TRUE(std::filesystem::is_fifo(path() + ".corrupt")) << "kept aside like any unreadable file";
+}
+
 TEST_F(SaveLoadManagerTest, MissingKeysKeepTheValuesInMemory) {
   SaveData::Instance->UserCoins = 12;
   SaveLoadManager::SaveGame();
@@ -216,6 +229,44 @@ TEST_F(SaveLoadManagerTest, IntegrityKeyIsASetting) {
   SaveLoadManager::LoadGame();
   EXPECT_TRUE(log.contains(kChanges));
   EXPECT_EQ(file_json()["Password"], "Pa1ntB4l");
+}
+
+TEST(IntegrityKeyTest, OnlyEightCharactersOfValidUtf8AreAKey) {
+  struct Case {
+    std::string key;
+    const char* problem;  // a fragment, or "" for a good key
+  };
+  const Case cases[] = {
+      {"Pa1ntB4l", ""},
+      {"P\xc3\xa4" "1ntB4l", ""},          // "Pä1ntB4l": 8 characters, 9 bytes
+      {"\xf0\x9f\x8e\xa8" "aintB4l", ""},  // a 4-byte character first
+      {"Pa1ntB4\xff", "is not valid UTF-8"},
+      {"Pa1ntB4\xc3", "is not valid UTF-8"},          // cut short
+      {"Pa1nt\xc0\xaf" "B4", "is not valid UTF-8"},     // overlong '/'
+      {"Pa1nt\xed\xa0\x80" "B", "is not valid UTF-8"},  // a surrogate
+      {"Pa1ntB4", "has 7 characters; it must have exactly 8"},
+      {"Pa1ntB4ll", "has 9 characters"},
+      {"", "has 0 characters"},
+  };
+  for (const Case& c : cases) {
+    const std::string problem = SaveData::IntegrityKeyProblem(c.key);
+    if (*c.problem)
+      EXPECT_NE(problem.find(c.problem), std::string::npos) << c.key << ": " << problem;
+    else
+      EXPECT_EQ(problem, "") << c.key;
+  }
+}
+
+TEST_F(SaveLoadManagerTest, AKeyBeyondAsciiSurvivesTheRoundTrip) {
+  SaveData::SetIntegrityKey("P\xc3\xa4" "1ntB4l");
+  SaveData::Instance = std::make_shared<SaveData>();
+  SaveData::Instance->UserCoins = 45;
+  SaveLoadManager::SaveGame();
+  log.clear();
+  SaveLoadManager::LoadGame();
+  EXPECT_FALSE(log.contains(kChanges));
+  EXPECT_EQ(SaveData::Instance->UserCoins, 45);
+  SaveData::SetIntegrityKey(SaveData::kDefaultIntegrityKey);
 }
 
 TEST_F(SaveLoadManagerTest, ClassObjectSharesTheUnlockListAndResetsPasswordAndDigest) {

@@ -113,6 +113,13 @@ TEST(ArenaTest, BrokenFilesNameTheFileAndTheField) {
       {"{\"position\": [1, 0, 1]},", "", "spawn_points: expected a list of at least 10"},
       {"\"name\": \"A\",", "", "arena.name: expected a text"},
       {"{\"name\"", "[{\"name\"", "not valid JSON"},
+      // Finite as a double, infinite as the float the game keeps.
+      {"\"center\": [0, 1, 0]", "\"center\": [1e39, 1, 0]", "boxes[0].center[0]: expected a number within"},
+      {"[2, 0, 2]", "[2, 1e400, 2]", "not valid JSON"},
+      {"\"size\": [10, 10]", "\"size\": [10, 600]", "floor.size: each side must be at most 500"},
+      {"\"center\": [0, 1, 0]", "\"center\": [0, 300, 0]", "boxes[0].center: lies more than 250"},
+      {"\"size\": [1, 2, 1]", "\"size\": [1, 2, 900]", "boxes[0].size: each side must be at most 500"},
+      {"{\"position\": [1, 0, 1]}", "{\"position\": [1, -1e30, 1]}", "spawn_points[0].position: lies more"},
   };
   for (const Case& c : cases) {
     std::string text = good;
@@ -121,6 +128,14 @@ TEST(ArenaTest, BrokenFilesNameTheFileAndTheField) {
     EXPECT_FALSE(scenes::ParseArena(text, error)) << c.expected;
     EXPECT_NE(error.find(c.expected), std::string::npos) << error;
   }
+
+  std::string crowded = good;
+  const std::string box = R"({"name": "B", "tag": "walls", "center": [0, 1, 0], "size": [1, 2, 1]})";
+  std::string boxes;
+  for (std::size_t i = 0; i <= scenes::kMaxArenaBoxes; ++i) boxes += (i ? "," : "") + box;
+  crowded.replace(crowded.find(box), box.size(), boxes);
+  EXPECT_FALSE(scenes::ParseArena(crowded, error));
+  EXPECT_NE(error.find("boxes: 1025 boxes, more than the 1024"), std::string::npos) << error;
 
   test::TempDir dir;
   test::write_file(dir.file("arena.json"), "{");

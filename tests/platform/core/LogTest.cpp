@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
 #include "platform/core/Log.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -17,6 +22,50 @@ TEST(LogTest, CaptureKeepsRawTextAndLevel) {
   ASSERT_EQ(capture.entries().size(), 1u);
   EXPECT_EQ(capture.entries()[0].level, pb::LogLevel::Warning);
   EXPECT_EQ(capture.entries()[0].text, "<color=Red>Changes Detected</color>");
+}
+
+// Reads the file until `fragment` appears or a few seconds pass.
+bool appears_in(const std::string& path, const std::string& fragment) {
+  for (int i = 0; i < 100; ++i) {
+    if (test::read_file(path).find(fragment) != std::string::npos) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
+TEST(LogTest, TheFileKeepsTheLastSessionAndReachesDiskWhileTheGameRuns) {
+  test::TempDir dir;
+  const std::string path = dir.file("paintball.log");
+  test::write_file(path, "last session\n");
+  {
+    pb::FileLogSink sink(path);
+    ASSERT_TRUE(sink.is_open()) << sink.error();
+    EXPECT_EQ(sink.error(), "");
+    EXPECT_EQ(test::read_file(path + ".1"), "last session\n");
+    sink.write(pb::LogLevel::Warning, "<color=Red>Changes Detected</color>");
+    EXPECT_EQ(test::read_file(path), "warning: <color=Red>Changes Detected</color>\n") << "warnings at once";
+    sink.write(pb::LogLevel::Info, "Paintball hit WallNorth");
+    EXPECT_TRUE(appears_in(path, "Paintball hit WallNorth")) << "other lines within a second or so";
+    sink.write(pb::LogLevel::Info, "last line");
+  }
+  EXPECT_NE(test::read_file(path).find("last line\n"), std::string::npos) << "everything at the end";
+  {
+    pb::FileLogSink again(path);
+    EXPECT_NE(test::read_file(path + ".1").find("last line"), std::string::npos) << "one generation kept";
+  }
+  pb::FileLogSink nowhere(dir.file("missing/folder/paintball.log"));
+  EXPECT_FALSE(nowhere.is_open());
+  EXPECT_NE(nowhere.error().find("cannot open " + dir.file("missing/folder/paintball.log")), std::string::npos)
+      << nowhere.error();
+  nowhere.write(pb::LogLevel::Error, "goes nowhere, harmlessly");
+}
+
+TEST(LogTest, TheTerminalShowsOnlyLinesAtOrAboveItsLevel) {
+  pb::TerminalLogSink quiet(pb::LogLevel::Warning);
+  testing::internal::CaptureStderr();
+  quiet.write(pb::LogLevel::Info, "Paintball hit WallNorth");
+  quiet.write(pb::LogLevel::Error, "Could not write the save file");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "error: Could not write the save file\n");
 }
 
 }  // namespace

@@ -24,6 +24,11 @@ TEST(InputSettingsTest, EachFieldIsTakenOrReportedOnItsOwn) {
       {R"({"mouse_sensitivity": 0.2, "invert_y": "yes"})", 0.2f, false, "\"invert_y\" must be true or false"},
       {R"({"mouse_sensitivity": 0.2,)", d.mouse_sensitivity, false, "settings.json is not valid JSON"},
       {R"([0.2, true])", d.mouse_sensitivity, false, "must hold a JSON object"},
+      // Too large for a double: the library refuses the number, so the file is malformed.
+      {R"({"mouse_sensitivity": 1e400})", d.mouse_sensitivity, false, "settings.json is not valid JSON"},
+      {R"({"invert_y": true, "unknown": -1e400})", d.mouse_sensitivity, false, "settings.json is not valid JSON"},
+      {R"({"mouse_sensitivity": 1e38, "gamepad_look_speed": -1e308})", d.mouse_sensitivity, false,
+       "must lie between"},
   };
   for (const Case& c : cases) {
     pb::LogCapture log;
@@ -44,7 +49,8 @@ TEST(InputSettingsTest, AMissingFileIsWrittenWithTheDefaultsAndAnEditedOneIsRead
   const InputSettings first = pb::load_input_settings(dir.path());
   EXPECT_FLOAT_EQ(first.mouse_sensitivity, InputSettings{}.mouse_sensitivity);
   const std::string written = test::read_file(dir.file("settings.json"));
-  EXPECT_NE(written.find("\"mouse_sensitivity\""), std::string::npos);
+  EXPECT_NE(written.find("\"mouse_sensitivity\": 0.12,"), std::string::npos)
+      << "the value as chosen, not the float's binary noise:\n" << written;
   EXPECT_FLOAT_EQ(pb::parse_input_settings(written, "settings.json").mouse_sensitivity, first.mouse_sensitivity);
 
   test::write_file(dir.file("settings.json"), R"({"mouse_sensitivity": 0.05, "invert_y": true})");

@@ -278,6 +278,24 @@ TEST(NavigationSystemTest, AgentsWithoutAMeshStandStillUntilOneArrives) {
   EXPECT_EQ(stray->velocity(), glm::vec3(0.0f));
 }
 
+TEST(NavigationSystemTest, TheSameDestinationAskedAgainIsSnappedOnTheMeshOfTheMoment) {
+  // A point in the middle box snaps to the box's walkable top; on a mesh without the box, to the
+  // floor below it.
+  test::TestWorld world;
+  pb::NavigationSystem nav{world, arena_mesh()};
+  pb::NavMeshAgent* bot = add_bot(world, kWest);
+  const glm::vec3 in_box{0.5f, 1.5f, 0.5f};
+  ASSERT_TRUE(bot->set_destination(in_box));
+  ASSERT_TRUE(bot->set_destination(in_box));
+  EXPECT_NEAR(bot->destination().y, 2.0f, 0.2f);
+
+  pb::NavGeometry open_floor;
+  open_floor.add_floor(glm::vec3(0.0f), glm::vec2(2.0f * test::kArenaHalf));
+  nav.set_nav_mesh(std::make_shared<const pb::NavMesh>(pb::NavMesh::build(open_floor)));
+  ASSERT_TRUE(bot->set_destination(in_box));
+  EXPECT_NEAR(bot->destination().y, 0.0f, 0.2f) << "not the old mesh's point";
+}
+
 TEST(NavigationSystemTest, AFullCrowdLetsAgentsInAsPlacesFreeUp) {
   test::TestWorld world;
   pb::CrowdSettings settings;

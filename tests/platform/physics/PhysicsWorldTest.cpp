@@ -170,6 +170,17 @@ TEST_F(PhysicsWorldTest, SameInputsGiveTheSameMotion) {
   EXPECT_EQ(first, second);
 }
 
+TEST_F(PhysicsWorldTest, StackedStaticBoxesMakeNoPairsAmongThemselves) {
+  for (int i = 0; i < 40; ++i) box("stack" + std::to_string(i), {0, 0.01f * static_cast<float>(i), 0}, {2, 1, 2});
+  capsule("bot", {0, 0, 0});
+  ball("ball", {0, 1, 0}, {0, 0, 0});
+  world.frames(2);
+  // The kinematic bot and the ball each overlap every box; the boxes among themselves would add
+  // 40 * 39 / 2 pairs.
+  EXPECT_LE(physics.broadphase_pair_count(), 2u * 40u + 1u);
+  EXPECT_GE(physics.broadphase_pair_count(), 2u) << "moving bodies still pair with the walls";
+}
+
 TEST_F(PhysicsWorldTest, OverlapSphereFillsAtMostTheBufferWithLiveCollidersOfTheMask) {
   for (int i = 0; i < 12; ++i)
     capsule("bot" + std::to_string(i), {static_cast<float>(i % 4) * 2 - 3, 0, 2.0f * static_cast<float>(i / 4)});
@@ -189,6 +200,77 @@ TEST_F(PhysicsWorldTest, OverlapSphereFillsAtMostTheBufferWithLiveCollidersOfThe
   EXPECT_EQ(physics.overlap_sphere({0, 0, 2}, 8, twenty, pb::layer_bit(9)), 12);
   EXPECT_EQ(physics.overlap_sphere({0, 0, 2}, 8, twenty), 13) << "all layers: the crate too";
   EXPECT_EQ(physics.overlap_sphere({0, 0, 2}, 8, std::span<pb::Collider*>{}), 0);
+}
+
+TEST_F(PhysicsWorldTest, RaysMeetEachShapeAtItsSurface) {
+  pb::Object* turned = box("turned", {0, 0, 0}, {2, 2, 2});
+  turned->transform().set_rotation(glm::angleAxis(glm::radians(45.0f), glm::vec3(0, 1, 0)));
+  capsule("upright", {10, 0, 0}, 0.5f, 3.0f);  // cylinder from y -1 to 1, caps to 1.5
+  ball("sphere", {20, 0, 0}, {0, 0, 0}, 0.5f);
+  physics.sync_transforms();
+  struct Case {
+    const char* what;
+    glm::vec3 from, direction;
+    const char* hit;  // nullptr: nothing
+    float distance;
+    glm::vec3 normal;  // zero: not checked (an edge has no one normal)
+  };
+  const Case cases[] = {
+      {"turned box, onto its edge", {0, 0, -5}, {0, 0, 1}, "turned", 5 - std::sqrt(2.0f), {}},
+      {"turned box, onto a face", {-5, 0, -5}, {1, 0, 1}, "turned", std::sqrt(50.0f) - 1, {-0.7071f, 0, -0.7071f}},
+      {"box, from above", {0.2f, 5, 0}, {0, -1, 0}, "turned", 4, {0, 1, 0}},
+      {"capsule side", {10, 0.5f, -5}, {0, 0, 1}, "upright", 4.5f, {0, 0, -1}},
+      {"capsule top cap", {10, 5, 0}, {0, -1, 0}, "upright", 3.5f, {0, 1, 0}},
+      {"capsule cap, off axis", {10.3f, 5, 0}, {0, -1, 0}, "upright", 4 - 0.4f, {0.6f, 0.8f, 0}},
+      {"sphere", {20, 0, -5}, {0, 0, 1}, "sphere", 4.5f, {0, 0, -1}},
+      {"past the sphere", {20, 0.6f, -5}, {0, 0, 1}, nullptr, 0, {}},
+      {"past the capsule's cap", {10, 1.6f, -5}, {0, 0, 1}, nullptr, 0, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    pb::RaycastHit hit;
+    const bool found = physics.raycast(c.from, c.direction, 20, hit);
+    ASSERT_EQ(found, c.hit != nullptr);
+    if (!found) continue;
+    EXPECT_EQ(hit.collider->object().name(), c.hit);
+    EXPECT_NEAR(hit.distance, c.distance, 1e-3f);
+    if (c.normal != glm::vec3(0.0f)) {
+      EXPECT_NEAR(glm::distance(hit.normal, c.normal), 0.0f, 1e-3f);
+    }
+  }
+}
+
+TEST_F(PhysicsWorldTest, QueriesSeeStaticBodiesWhereGameCodeMovedThem) {
+  pb::Object* wall = box("wall", {0, 0, 5}, {4, 4, 0.2f});
+  physics.sync_transforms();
+  pb::RaycastHit hit;
+  ASSERT_TRUE(physics.raycast({0, 0, 0}, {0, 0, 1}, 20, hit));
+  EXPECT_NEAR(hit.distance, 4.9f, 1e-3f);
+  wall->transform().set_position({0, 0, 8});
+  physics.sync_transforms();
+  ASSERT_TRUE(physics.raycast({0, 0, 0}, {0, 0, 1}, 20, hit));
+  EXPECT_NEAR(hit.distance, 7.9f, 1e-3f);
+  wall->set_active(false);
+  EXPECT_FALSE(physics.raycast({0, 0, 0}, {0, 0, 1}, 20, hit));
+  std::array<pb::Collider*, 4> found{};
+  EXPECT_EQ(physics.overlap_sphere({0, 0, 8}, 1, found), 0);
+}
+
+TEST_F(PhysicsWorldTest, OverlapsComeInTheOrderTheCollidersJoined) {
+  // Joined far from where they end up, in an order unlike both their names and their places.
+  std::vector<pb::Object*> joined;
+  for (const float x : {3.0f, -2.0f, 0.5f, 1.0f, -0.5f}) joined.push_back(capsule("c", {x, 0, 0}));
+  physics.sync_transforms();
+  std::array<pb::Collider*, 8> found{};
+  ASSERT_EQ(physics.overlap_sphere({0, 0, 0}, 5, found, pb::layer_bit(9)), 5);
+  for (std::size_t i = 0; i < joined.size(); ++i) EXPECT_EQ(&found[i]->object(), joined[i]) << i;
+  std::array<pb::Collider*, 2> two{};
+  ASSERT_EQ(physics.overlap_sphere({0, 0, 0}, 5, two, pb::layer_bit(9)), 2);
+  EXPECT_EQ(&two[1]->object(), joined[1]) << "a short buffer keeps the earliest";
+  EXPECT_EQ(physics.overlap_sphere({0, 2.3f, 0}, 0.1f, found, pb::layer_bit(9)), 0)
+      << "above the caps (0.9 up) by more than the radius";
+  EXPECT_EQ(physics.overlap_sphere({0, 1.2f, 0.5f}, 0.2f, found, pb::layer_bit(9)), 0);
+  EXPECT_EQ(physics.overlap_sphere({0.5f, 0.9f, 0}, 0.2f, found, pb::layer_bit(9)), 1) << "only the one below";
 }
 
 TEST_F(PhysicsWorldTest, RayDoesNotReportTheColliderItStartsInside) {

@@ -218,3 +218,49 @@ TEST_F(UiBatchTest, GroupAlphaFadesAndHiddenTextIsLeftOut) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(UiBatchTest, ATurnedWidgetCarriesItsChildrenRoundItsCentre) {
+  pb::Object* spinner = widget({600, 300}, {80, 80});
+  spinner->add<pb::Image>();
+  pb::Object* drop = pb::ui::make_widget(world, "Drop", &spinner->transform());
+  auto* r = drop->get<pb::UiRect>();
+  r->anchored_position = {30, 0};  // right of the spinner's centre (640, 340)
+  r->size_delta = {10, 10};
+  drop->add<pb::Image>();
+  auto centre_of_last_quad = [](const UiBatch& b) {
+    glm::vec2 sum(0.0f);
+    for (std::size_t i = b.vertices.size() - 6; i < b.vertices.size(); ++i) sum += b.vertices[i].position;
+    return sum / 6.0f;
+  };
+  const glm::vec2 before = centre_of_last_quad(build());
+  EXPECT_NEAR(before.x, 670.0f, 0.01f);
+  spinner->get<pb::UiRect>()->rotation_degrees = 90.0f;
+  const glm::vec2 after = centre_of_last_quad(build());
+  EXPECT_NEAR(after.x, 640.0f, 0.01f) << "a quarter turn counter-clockwise takes it above the centre";
+  EXPECT_NEAR(after.y, 370.0f, 0.01f);
+}
+
+TEST_F(UiBatchTest, TheFocusRingAndTheFadeCoverAreDrawn) {
+  pb::Object* o = widget({0, 0}, {100, 40});
+  o->add<pb::Image>();
+  auto* b = o->add<pb::Button>();
+  auto rings = [](const UiBatch& batch) {
+    return std::count_if(batch.vertices.begin(), batch.vertices.end(),
+                         [](const UiVertex& v) { return v.mode == static_cast<float>(UiMode::Ring); });
+  };
+  EXPECT_EQ(rings(build()), 0);
+  b->focused = true;
+  EXPECT_GT(rings(build()), 0);
+
+  UiBatch batch = build();
+  pb::render::add_cover(batch, {1280, 720}, {0.0f, 0.0f, 0.0f, 0.5f});
+  EXPECT_EQ(batch.vertices.back().colour.a, 0.5f);
+  const auto [lo, hi] = bounds(batch);
+  EXPECT_LE(lo.x, 0.0f);
+  EXPECT_GE(hi.x, 1280.0f);
+  EXPECT_GE(hi.y, 720.0f);
+}
+
+}  // namespace

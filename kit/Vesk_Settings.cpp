@@ -1,0 +1,163 @@
+#include "kit/Vesk_Settings.h"
+
+#include <nlohmann/json.hpp>
+
+#include "platform/core/Log.h"
+#include "platform/services/NativeServices.h"
+#include "platform/services/Resources.h"
+
+std::string NativeServicesConfig::AndroidStoreIdentifier = PB_ANDROID_STORE_ID;
+std::string NativeServicesConfig::IOSStoreIdentifier = PB_IOS_STORE_ID;
+
+std::unique_ptr<Vesk_Settings> Vesk_Settings::instance;
+
+namespace {
+
+template <class E>
+void read_brand(const nlohmann::json& j, const char* key, std::initializer_list<const char*> names, E& out) {
+  const auto it = j.find(key);
+  if (it == j.end()) return;
+  if (it->is_number_integer()) {
+    out = static_cast<E>(it->get<std::int32_t>());
+    return;
+  }
+  if (!it->is_string()) return;
+  std::int32_t n = 0;
+  for (const char* name : names) {
+    if (*it == name) out = static_cast<E>(n);
+    ++n;
+  }
+}
+
+template <class T>
+void read(const nlohmann::json& j, const char* key, T& out) {
+  const auto it = j.find(key);
+  if (it == j.end()) return;
+  if constexpr (std::is_same_v<T, bool>) {
+    if (it->is_boolean()) out = it->get<bool>();
+  } else if constexpr (std::is_same_v<T, std::string>) {
+    if (it->is_string()) out = it->get<std::string>();
+  } else if constexpr (std::is_integral_v<T>) {
+    if (it->is_number_integer()) out = it->get<T>();
+  } else {
+    if (it->is_number()) out = it->get<T>();
+  }
+}
+
+}  // namespace
+
+std::unique_ptr<Vesk_Settings> Vesk_Settings::FromJson(std::string_view text) {
+  nlohmann::json j;
+  try {
+    j = nlohmann::json::parse(text);
+  } catch (const nlohmann::json::exception& e) {
+    pb::log::warning(std::string("Kit settings asset is not valid JSON (") + e.what() + ")");
+    return nullptr;
+  }
+  if (!j.is_object() || j.value("type", "") != AssetType) return nullptr;
+  auto s = std::make_unique<Vesk_Settings>();
+  read_brand(j, "AndroidBrand", {"Brand1", "Brand2", "Brand3"}, s->AndroidBrand);
+  read_brand(j, "IOSBrand", {"Brimo", "Talvo", "Serro"}, s->IOSBrand);
+  read(j, "fadeDuration", s->fadeDuration);
+  read(j, "maxPlayers", s->maxPlayers);
+  read(j, "PlayableLevels", s->PlayableLevels);
+  read(j, "enablePlayerLocking", s->enablePlayerLocking);
+  read(j, "enableLevelLocking", s->enableLevelLocking);
+  read(j, "GoogleRateusURL", s->GoogleRateusURL);
+  read(j, "AmazonRateusURL", s->AmazonRateusURL);
+  read(j, "IOSRateusURL", s->IOSRateusURL);
+  read(j, "PrivacyURL", s->PrivacyURL);
+  read(j, "FacebookURL", s->FacebookURL);
+  read(j, "MoreGamesURL", s->MoreGamesURL);
+  return s;
+}
+
+Vesk_Settings& Vesk_Settings::Instance() {
+  if (!instance) {
+    if (auto text = pb::resources().Load(ResourcePath)) instance = FromJson(*text);
+    // No asset, or not a settings asset: an empty object in memory, for the rest of the run.
+    if (!instance) instance = std::make_unique<Vesk_Settings>();
+  }
+  return *instance;
+}
+
+void Vesk_Settings::ResetInstance() { instance.reset(); }
+
+void Vesk_Settings::InitializeMaster() {
+  CreateRateUsURLS();
+  CreatePrivacyURLS();
+  CreateLikeUsURLS();
+  GetMoreGamesURL();
+}
+
+void Vesk_Settings::Apply() { InitializeMaster(); }
+
+void Vesk_Settings::CreateRateUsURLS() {
+  Vesk_Settings& s = Instance();
+  switch (s.AndroidBrand) {
+    case AndroidBrandNames::Brand1:
+    case AndroidBrandNames::Brand2:
+    case AndroidBrandNames::Brand3:
+      s.GoogleRateusURL = std::string(kGooglePlayPrefix) + NativeServicesConfig::AndroidStoreIdentifier;
+      break;
+  }
+  switch (s.AndroidBrand) {
+    case AndroidBrandNames::Brand1: s.AmazonRateusURL = "something"; break;
+    case AndroidBrandNames::Brand2: s.AmazonRateusURL = "something2"; break;
+    case AndroidBrandNames::Brand3: s.AmazonRateusURL = "something3"; break;
+  }
+  switch (s.IOSBrand) {
+    case IOSBrandNames::Brimo:
+    case IOSBrandNames::Serro:
+    case IOSBrandNames::Talvo:
+      s.IOSRateusURL = std::string(kAppStorePrefix) + NativeServicesConfig::IOSStoreIdentifier;
+      break;
+  }
+}
+
+void Vesk_Settings::CreatePrivacyURLS() {
+  Vesk_Settings& s = Instance();
+  switch (s.AndroidBrand) {
+    case AndroidBrandNames::Brand1:
+    case AndroidBrandNames::Brand2: s.PrivacyURL = kPrivacyBrand12; break;
+    case AndroidBrandNames::Brand3: s.PrivacyURL = kPrivacyBrand3; break;
+  }
+}
+
+void Vesk_Settings::CreateLikeUsURLS() {
+  Vesk_Settings& s = Instance();
+  switch (s.AndroidBrand) {
+    case AndroidBrandNames::Brand1: s.FacebookURL = "Something"; break;
+    case AndroidBrandNames::Brand2: s.FacebookURL = "Something2"; break;
+    case AndroidBrandNames::Brand3: s.FacebookURL = "Something3"; break;
+  }
+}
+
+std::string Vesk_Settings::GetMoreGamesURL() {
+  Vesk_Settings& s = Instance();
+  switch (s.AndroidBrand) {
+    case AndroidBrandNames::Brand1: s.MoreGamesURL = kMoreGamesBrimo; break;
+    case AndroidBrandNames::Brand2: s.MoreGamesURL = kMoreGamesSerro; break;
+    case AndroidBrandNames::Brand3: s.MoreGamesURL = kMoreGamesTalvo; break;
+  }
+  return s.MoreGamesURL;
+}
+
+float Vesk_Settings::GetFadeDuration() { return Instance().fadeDuration; }
+bool Vesk_Settings::GetPlayerLockStatus() { return Instance().enablePlayerLocking; }
+bool Vesk_Settings::GetLevelLockStatus() { return Instance().enableLevelLocking; }
+int Vesk_Settings::GetMaxPlayers() { return Instance().maxPlayers; }
+void Vesk_Settings::SetMaxPlayers(int strength) { Instance().maxPlayers = strength; }
+int Vesk_Settings::GetPlayAbleLevels() { return Instance().PlayableLevels; }
+std::string Vesk_Settings::GetFacebookURL() { return Instance().FacebookURL; }
+std::string Vesk_Settings::GetPrivacyPolicyURl() { return Instance().PrivacyURL; }
+
+bool Vesk_Settings::IsAmazonDevice() {
+  const std::string model = pb::device_info().DeviceModel();
+  return model.find("Amazon") != std::string::npos || model.find("amazon") != std::string::npos ||
+         model.find("AMAZON") != std::string::npos;
+}
+
+std::string Vesk_Settings::GetRateUsURL() {
+  return IsAmazonDevice() ? Instance().AmazonRateusURL : Instance().GoogleRateusURL;
+}

@@ -1,0 +1,44 @@
+#include "platform/services/Resources.h"
+
+#include <cstdlib>
+
+#include "platform/services/Files.h"
+
+namespace pb {
+namespace {
+
+DesktopResources g_desktop;
+ResourceService* g_service = &g_desktop;
+
+bool climbs_out(std::string_view path) {
+  if (path.empty() || path.front() == '/') return true;
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    const std::size_t end = std::min(path.find('/', start), path.size());
+    if (path.substr(start, end - start) == "..") return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::string DesktopResources::root() const {
+  if (!root_.empty()) return root_;
+  if (const char* env = std::getenv("PAINTBALL_ASSETS"); env && *env) return path_join(env, "Resources");
+  return path_join(PB_DEFAULT_ASSETS_DIR, "Resources");
+}
+
+std::optional<std::string> DesktopResources::Load(std::string_view path) {
+  if (climbs_out(path)) return std::nullopt;
+  const std::string file = path_join(root(), std::string(path) + ".json");
+  FileSystem& fs = files();
+  if (!fs.exists(file)) return std::nullopt;
+  std::string error;
+  return fs.read_all(file, kMaxBytes, error);
+}
+
+ResourceService& resources() { return *g_service; }
+void set_resources(ResourceService* service) { g_service = service ? service : &g_desktop; }
+
+}  // namespace pb
