@@ -120,7 +120,24 @@ void enemy::update() {
           nextTimetoFire = std::max(nextTimetoFire, now + static_cast<double>(level_->reactionSeconds));
       }
       if (clearShot(*CurrentTarget)) {
-        set_agent(false);
+        // Standing and firing; after kMissAdvanceAfter seconds without a hit it walks in on the
+        // target for kAdvanceSeconds, still firing, instead of pouring paint from where it stands.
+        if (record_ && record_->Hits != hits_seen_) {
+          hits_seen_ = record_->Hits;
+          last_hit_at_ = now;
+        }
+        if (standing_since_ < 0.0) standing_since_ = now;
+        if (now >= advance_until_ && Enemyagent &&
+            now - std::max(standing_since_, last_hit_at_) >= kMissAdvanceAfter) {
+          advance_until_ = now + kAdvanceSeconds;
+          standing_since_ = advance_until_;
+        }
+        if (now < advance_until_ && Enemyagent) {
+          set_agent(true);
+          Enemyagent->set_destination(CurrentTarget->transform().position());
+        } else {
+          set_agent(false);
+        }
         if (now > nextTimetoFire) {
           nextTimetoFire = now + 1.0 / fireRate;
           shootPlayer();
@@ -133,6 +150,7 @@ void enemy::update() {
       }
     } else {
       set_agent(true);
+      standing_since_ = -1.0;
       if (CurrentTarget->compare_tag(tags::kEnemy)) {
         if (time().time() < chase_until_ && Enemyagent && tracked_.get() == CurrentTarget.get()) {
           // Chasing: walk to where the target was last seen before giving it up.

@@ -46,6 +46,10 @@ class enemy : public pb::Behaviour, public RosterMember {
   static constexpr float kStuckRelocateSeconds = 10.0f;
   /// A spawn point is free when no combatant stands this close to it (units).
   static constexpr float kFreeSpawnDistance = 3.0f;
+  /// A bot that has stood firing this long without a hit walks in on its target for
+  /// kAdvanceSeconds, still firing (seconds).
+  static constexpr double kMissAdvanceAfter = 2.5;
+  static constexpr double kAdvanceSeconds = 1.2;
 
   using GunsDataClass = GunRecord;
 
@@ -127,6 +131,11 @@ class enemy : public pb::Behaviour, public RosterMember {
   glm::vec3 tracked_position_{0.0f};
   glm::vec3 tracked_velocity_{0.0f};
   double chase_until_ = -1.0;
+  // Standing and firing: since when, the last time one of its balls hit, when an advance ends.
+  double standing_since_ = -1.0;
+  double last_hit_at_ = -1.0;
+  double advance_until_ = -1.0;
+  int hits_seen_ = 0;
   // The stuck watchdog: where the bot last made progress, when, and when it last re-pathed.
   glm::vec3 stuck_anchor_{0.0f};
   double stuck_since_ = -1.0;

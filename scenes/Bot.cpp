@@ -70,6 +70,9 @@ void build_bot(pb::Object& root, const BotLook& look) {
   for (std::string_view c : kBallColours) brain->BallColors.emplace_back(c);
   // The ball's radius and the margin at which the physics engine reports its contacts.
   brain->shotClearance = kBallRadius + 0.08f;
+  // The bots' paint flies as fast as the player's (the class's own 600 is slow enough to walk
+  // out of the way of across a lane).
+  brain->force = 1000.0f;
   brain->seeThroughLayers = pb::layer_bit(kPaintballLayer);
 
   pb::Object* hands = w.create_object("Hands", &root.transform());
