@@ -25,9 +25,9 @@ struct BotGun {
   glm::vec3 size;
 };
 constexpr BotGun kBotGuns[] = {
-    {"Popper", 5, 3, {0.10f, 0.12f, 0.45f}},   // steady
-    {"Slammer", 9, 2, {0.14f, 0.14f, 0.55f}},  // slow and heavy
-    {"Stinger", 3, 5, {0.08f, 0.10f, 0.40f}},  // quick and light
+    {"Popper", 10, 3, {0.10f, 0.12f, 0.45f}},   // steady
+    {"Slammer", 17, 2, {0.14f, 0.14f, 0.55f}},  // slow and heavy
+    {"Stinger", 6, 5, {0.08f, 0.10f, 0.40f}},   // quick and light
 };
 
 struct BotLook {
