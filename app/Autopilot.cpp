@@ -151,8 +151,15 @@ void Autopilot::late_update() {
   const bool hurt = health && health->Health < low_health;
 
   if (time().frame_count() >= next_look_frame_ || (target_ && !target_->active_in_hierarchy())) {
-    target_ = visible_target();
+    pb::Object* seen = visible_target();
+    if (seen != target_.get()) seen_since_ = now;
+    target_ = seen;
     next_look_frame_ = time().frame_count() + kLookEveryFrames;
+  }
+  if (now >= next_wobble_) {
+    aim_offset_ = {random().range(-aim_wobble, aim_wobble), random().range(-aim_wobble, aim_wobble),
+                   random().range(-aim_wobble, aim_wobble)};
+    next_wobble_ = now + 0.3;
   }
   if (now >= next_strafe_switch_) {
     strafe_ = -strafe_;
@@ -177,17 +184,19 @@ void Autopilot::late_update() {
 
   if (pb::Object* target = target_.get()) {
     const glm::vec3 from = eye->transform().position();
-    const glm::vec3 to = target->transform().position() - from;
+    const glm::vec3 aim_at = target->transform().position() + aim_offset_;
+    const glm::vec3 to = aim_at - from;
     const float flat = std::sqrt(to.x * to.x + to.z * to.z);
     const float pitch = glm::degrees(std::atan2(to.y, flat));
-    steer_toward(target->transform().position(), pitch, 0.0f);
+    steer_toward(aim_at, pitch, 0.0f);
     // Strafe while firing; keep to a middle distance, and give ground while hurt.
     float forward = flat > far_range ? 1.0f : flat < close_range ? -1.0f : 0.0f;
     if (hurt) forward = -1.0f;
     input->set_axis(pb::Axis::Move, {strafe_, forward});
     const float yaw_error = wrap_degrees(yaw_of(to) - yaw_of(player->transform().forward()));
     const float pitch_error = pitch - (controls ? controls->pitch() : 0.0f);
-    if (std::abs(yaw_error) < aim_tolerance && std::abs(pitch_error) < aim_tolerance)
+    if (std::abs(yaw_error) < aim_tolerance && std::abs(pitch_error) < aim_tolerance &&
+        now - seen_since_ >= reaction_seconds)
       input->set_held(pb::Action::Fire, true);
     threat_ = target;
     cover_until_ = now + 3.0;

@@ -30,6 +30,10 @@ class Autopilot : public pb::Behaviour {
   float close_range = 7.0f;       // backs away from a target nearer than this (units)
   float far_range = 14.0f;        // walks in on a target farther than this (units)
   float low_health = 50.0f;       // below this it fights from cover
+  /// Like a person: a target that comes into view is fired at only after this long (seconds),
+  /// and the aim wanders up to aim_wobble units about the target, drawn afresh now and then.
+  float reaction_seconds = 0.35f;
+  float aim_wobble = 0.45f;
 
   pb::Input* input = nullptr;
   pb::Object* player = nullptr;
@@ -59,6 +63,9 @@ class Autopilot : public pb::Behaviour {
   pb::Handle<pb::Object> cover_;    // where it is backing off to
   pb::Handle<pb::Object> threat_;   // whom it is backing off from
   double cover_until_ = 0.0;
+  double seen_since_ = 0.0;         // when target_ came into view
+  glm::vec3 aim_offset_{0.0f};
+  double next_wobble_ = 0.0;
 };
 
 }  // namespace app
