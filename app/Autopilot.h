@@ -32,8 +32,8 @@ class Autopilot : public pb::Behaviour {
   float low_health = 50.0f;       // below this it fights from cover
   /// Like a person: a target that comes into view is fired at only after this long (seconds),
   /// and the aim wanders up to aim_wobble units about the target, drawn afresh now and then.
-  float reaction_seconds = 0.35f;
-  float aim_wobble = 0.45f;
+  float reaction_seconds = 0.5f;
+  float aim_wobble = 0.7f;
 
   pb::Input* input = nullptr;
   pb::Object* player = nullptr;
