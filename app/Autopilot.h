@@ -33,7 +33,7 @@ class Autopilot : public pb::Behaviour {
   /// Like a person: a target that comes into view is fired at only after this long (seconds),
   /// and the aim wanders up to aim_wobble units about the target, drawn afresh now and then.
   float reaction_seconds = 0.5f;
-  float aim_wobble = 0.7f;
+  float aim_wobble = 0.85f;
 
   pb::Input* input = nullptr;
   pb::Object* player = nullptr;

@@ -14,11 +14,11 @@ namespace {
 // its shots, chases and answers every hit.
 constexpr std::array<BotDifficulty, 3> kLevels = {{
     {.name = "Easy",
-     .reactionSeconds = 0.8f,
-     .aimSpreadDegrees = 6.0f,
+     .reactionSeconds = 1.0f,
+     .aimSpreadDegrees = 7.0f,
      .sightHalfAngle = 45,
      .sightRadius = 16,
-     .fireRateFactor = 0.6f},
+     .fireRateFactor = 0.5f},
     {.name = "Normal", .sightHalfAngle = 75, .sightRadius = 26},
     {.name = "Hard",
      .reactionSeconds = 0.0f,
