@@ -87,8 +87,29 @@ void Autopilot::steer_toward(glm::vec3 point, float pitch_degrees, float move_fo
 void Autopilot::pick_destination() {
   AIManager* roster = AIManager::Instance();
   if (!roster || roster->dummyEnemies.empty()) return;
+  // Half the time it goes looking for a fight: the roaming point nearest the nearest bot.
+  const glm::vec3 here = player->transform().position();
+  const pb::Object* prey = nullptr;
+  float prey_distance = 1e9f;
+  for (const auto& entry : roster->EnemiesList) {
+    const pb::Object* bot = entry.get();
+    if (!bot || bot == player || !bot->active_in_hierarchy()) continue;
+    const float d = glm::distance(here, bot->transform().position());
+    if (d < prey_distance) {
+      prey = bot;
+      prey_distance = d;
+    }
+  }
   destination_ = roster->dummyEnemies[static_cast<std::size_t>(
       random().range(0, static_cast<int>(roster->dummyEnemies.size())))];
+  if (prey && random().range(0, 2) == 0) {
+    float best = 1e9f;
+    for (const auto& point : roster->dummyEnemies)
+      if (point && glm::distance(point->transform().position(), prey->transform().position()) < best) {
+        best = glm::distance(point->transform().position(), prey->transform().position());
+        destination_ = point;
+      }
+  }
   last_progress_time_ = time().time();
   last_position_ = player->transform().position();
   next_path_time_ = 0.0;

@@ -24,9 +24,9 @@ namespace {
 // The four guns of the weapon selection, each with its own feel.
 constexpr GunDesign kGuns[] = {
     {"Splatter", 12, 4, {0.06f, 0.08f, 0.34f}, {0.20f, 0.22f, 0.26f, 1.0f}},  // all-rounder
-    {"Hornet", 8, 8, {0.05f, 0.07f, 0.28f}, {0.95f, 0.78f, 0.10f, 1.0f}},     // sprays fast
+    {"Hornet", 9, 8, {0.05f, 0.07f, 0.28f}, {0.95f, 0.78f, 0.10f, 1.0f}},     // sprays fast
     {"Thumper", 20, 2, {0.09f, 0.10f, 0.38f}, {0.55f, 0.15f, 0.12f, 1.0f}},   // slow and heavy
-    {"Marksman", 14, 5, {0.05f, 0.07f, 0.46f}, {0.10f, 0.45f, 0.55f, 1.0f}},  // long and steady
+    {"Marksman", 13, 5, {0.05f, 0.07f, 0.46f}, {0.10f, 0.45f, 0.55f, 1.0f}},  // long and steady
 };
 
 constexpr float kAimConvergence = 12.0f;
