@@ -87,7 +87,7 @@ void Autopilot::steer_toward(glm::vec3 point, float pitch_degrees, float move_fo
 void Autopilot::pick_destination() {
   AIManager* roster = AIManager::Instance();
   if (!roster || roster->dummyEnemies.empty()) return;
-  // Half the time it goes looking for a fight: the roaming point nearest the nearest bot.
+  // Three times in four it goes looking for a fight: the roaming point nearest the nearest bot.
   const glm::vec3 here = player->transform().position();
   const pb::Object* prey = nullptr;
   float prey_distance = 1e9f;
@@ -102,7 +102,7 @@ void Autopilot::pick_destination() {
   }
   destination_ = roster->dummyEnemies[static_cast<std::size_t>(
       random().range(0, static_cast<int>(roster->dummyEnemies.size())))];
-  if (prey && random().range(0, 2) == 0) {
+  if (prey && random().range(0, 4) != 0) {
     float best = 1e9f;
     for (const auto& point : roster->dummyEnemies)
       if (point && glm::distance(point->transform().position(), prey->transform().position()) < best) {
