@@ -110,7 +110,7 @@ void Autopilot::pick_destination() {
         destination_ = point;
       }
   }
-  last_progress_time_ = time().time();
+  last_progress_time_ = clock_;
   last_position_ = player->transform().position();
   next_path_time_ = 0.0;
 }
@@ -146,9 +146,9 @@ pb::Object* Autopilot::cover_from(const pb::Object& threat) const {
 void Autopilot::walk_to(glm::vec3 goal) {
   const glm::vec3 here = player->transform().position();
   pb::NavigationSystem* nav = world().system<pb::NavigationSystem>();
-  if (nav && nav->nav_mesh() && time().time() >= next_path_time_) {
+  if (nav && nav->nav_mesh() && clock_ >= next_path_time_) {
     nav->nav_mesh()->find_path(here, goal, path_);
-    next_path_time_ = time().time() + kRepathSeconds;
+    next_path_time_ = clock_ + kRepathSeconds;
   }
   for (const glm::vec3& corner : path_.corners)
     if (glm::distance(glm::vec2(corner.x, corner.z), glm::vec2(here.x, here.z)) > 0.6f) {
@@ -166,16 +166,23 @@ void Autopilot::late_update() {
   const PlayerScript* health = player->get<PlayerScript>();
   AIManager* roster = AIManager::Instance();
   if (!roster || !roster->ListCreatedBool || (health && health->Health <= 0.0f)) return;
-  const double now = time().time();
+  // Its own clock, from 0 when the match's autopilot was made: the world's game clock runs on
+  // across matches, and sums of frame times rounded from another start would tip its timers a
+  // frame earlier or later, and the match with them.
+  clock_ += static_cast<double>(time().delta_time());
+  const double now = clock_;
   const GunScript* gun = player->get<GunScript>();
   const bool reloading = gun && gun->bullets <= 0;
   const bool hurt = health && health->Health < low_health;
 
-  if (time().frame_count() >= next_look_frame_ || (target_ && !target_->active_in_hierarchy())) {
+  // Its own frame count: the world's runs on across matches, and a match must not depend on
+  // how many frames came before it.
+  ++frames_;
+  if (frames_ >= next_look_frame_ || (target_ && !target_->active_in_hierarchy())) {
     pb::Object* seen = visible_target();
     if (seen != target_.get()) seen_since_ = now;
     target_ = seen;
-    next_look_frame_ = time().frame_count() + kLookEveryFrames;
+    next_look_frame_ = frames_ + kLookEveryFrames;
   }
   if (now >= next_wobble_) {
     aim_offset_ = {random().range(-aim_wobble, aim_wobble), random().range(-aim_wobble, aim_wobble),

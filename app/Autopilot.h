@@ -54,6 +54,8 @@ class Autopilot : public pb::Behaviour {
   pb::Handle<pb::Object> destination_;
   pb::Handle<pb::Object> target_;  // looked for every few frames, like a person's reaction time
   std::uint64_t next_look_frame_ = 0;
+  std::uint64_t frames_ = 0;
+  double clock_ = 0.0;
   pb::NavPath path_;  // the way to the destination, refreshed now and then
   double next_path_time_ = 0.0;
   glm::vec3 last_position_{0.0f};

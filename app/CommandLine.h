@@ -22,7 +22,7 @@ struct Options {
   bool autopilot = false;            // the player plays itself (screenshots, benchmarks)
   bool verbose = false;              // every log line on the terminal, not only warnings and errors
   std::string script;                // UI script to run against the game; empty for none
-  std::string front_end = "game";    // launch screen and main menu: "game" or "kit"
+  std::string front_end = "kit";     // launch screen and main menu: "game" or "kit"
 };
 
 /// `paintball simulate`: one whole match with no window, the player driven by an autopilot.

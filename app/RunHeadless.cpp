@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 
+#include "app/PlayerSettings.h"
 #include "app/Startup.h"
 #include "app/UiScript.h"
 #include "combat/BotDifficulty.h"
@@ -11,6 +12,7 @@
 #include "platform/audio/AudioSystem.h"
 #include "platform/input/DesktopInput.h"
 #include "platform/input/InputSettings.h"
+#include "platform/input/SettingsStore.h"
 #include "platform/services/Files.h"
 
 namespace app {
@@ -22,17 +24,18 @@ int RunHeadless(Session& session, const Options& options) {
   audio_settings.driver = "dummy";
   pb::AudioSystem audio(audio_settings);
   session.install_desktop_services();
+  pb::settings_store().load(pb::persistent_data_path());
 
   std::unique_ptr<pb::DesktopInput> devices;
   std::optional<ScriptRunner> runner;
   if (!options.script.empty()) {
-    devices = std::make_unique<pb::DesktopInput>(world, session.input,
-                                                 pb::load_input_settings(pb::persistent_data_path()), nullptr);
+    devices = std::make_unique<pb::DesktopInput>(world, session.input, pb::settings_store().current(), nullptr);
     pb::DesktopInput* keys = devices.get();
     if (!LoadScriptOption(session, options, runner, [keys](std::string_view k) { return keys->press_key(k); }, {}))
       return 2;
   }
 
+  SettingsLink settings(world, &audio, devices.get(), nullptr, &session.advertising);
   GameManager::Instance().InitializeGame();
   GameManager::Instance().BotDifficulty = LoadDifficultySetting(pb::persistent_data_path());
   world.load_scene_now(options.scene);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/Autopilot.h"
+#include "app/PlayerSettings.h"
 #include "app/Startup.h"
 #include "app/UiScript.h"
 #include "match/AIManager.h"
@@ -19,6 +20,8 @@
 #include "platform/core/Log.h"
 #include "platform/input/DesktopInput.h"
 #include "platform/input/InputSettings.h"
+#include "platform/input/SettingsStore.h"
+#include "platform/services/DesktopNative.h"
 #include "platform/physics/FirstPersonController.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Window.h"
@@ -32,6 +35,28 @@ namespace {
 // frames unmeasured while the driver settles.
 constexpr std::uint64_t kBenchSkipFrames = 240;
 constexpr std::uint64_t kBenchSettleFrames = 30;
+
+// The system's browser and the clipboard share, for the run's length.
+class WindowServices {
+ public:
+  WindowServices(pb::World& world, bool on) : share_(&world), on_(on) {
+    if (!on_) return;
+    pb::set_web_browser(&browser_);
+    pb::set_share(&share_);
+  }
+  ~WindowServices() {
+    if (!on_) return;
+    pb::set_web_browser(nullptr);
+    pb::set_share(nullptr);
+  }
+  WindowServices(const WindowServices&) = delete;
+  WindowServices& operator=(const WindowServices&) = delete;
+
+ private:
+  pb::DesktopWebBrowser browser_;
+  pb::DesktopShare share_;
+  bool on_;
+};
 
 double milliseconds(std::chrono::steady_clock::duration d) {
   return std::chrono::duration<double, std::milli>(d).count();
@@ -69,7 +94,7 @@ void attach_autopilot(pb::World& world, pb::Input& input) {
 // The game in a window: devices in, world stepped, frame drawn, paced to the display or to the
 // target frame rate. Screenshot runs step fixed 1/60 s frames and draw only the last one;
 // benchmark runs draw every frame as fast as they can and report the times.
-int run_windowed(Session& session, const Options& opt) {
+int run_windowed(Session& session, pb::AudioSystem& audio, const Options& opt) {
   pb::World& world = session.world;
   pb::Input& input = session.input;
   using clock = std::chrono::steady_clock;
@@ -105,7 +130,12 @@ int run_windowed(Session& session, const Options& opt) {
   GameManager::Instance().BotDifficulty = LoadDifficultySetting(pb::persistent_data_path());
   world.load_scene_now(opt.scene);
   if (opt.autopilot) attach_autopilot(world, input);
-  pb::DesktopInput devices(world, input, pb::load_input_settings(pb::persistent_data_path()), window.get());
+  pb::settings_store().load(pb::persistent_data_path());
+  pb::DesktopInput devices(world, input, pb::settings_store().current(), window.get());
+  // Runs that make pictures keep the window as it is and never leave the game.
+  SettingsLink settings(world, &audio, &devices, fixed_frames ? nullptr : window.get(), &session.advertising);
+  WindowServices window_services(world, !fixed_frames);
+  if (!fixed_frames && session.notifications) session.notifications->set_popup(pb::make_libnotify_popup());
   devices.set_drives_actions(!opt.autopilot);
   std::optional<ScriptRunner> runner;
   std::string pending_shot;
@@ -211,7 +241,7 @@ int RunWindowed(Session& session, const Options& options) {
   if (!options.screenshot.empty()) audio_settings.driver = "dummy";
   pb::AudioSystem audio(audio_settings);
   session.install_desktop_services();
-  return run_windowed(session, options);
+  return run_windowed(session, audio, options);
 }
 
 }  // namespace app

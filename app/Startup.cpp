@@ -65,6 +65,9 @@ Session::~Session() {
   if (services_installed_) {
     pb::set_advertising(nullptr);
     pb::set_dialogs(nullptr);
+    pb::set_screen_fade(nullptr);
+    pb::set_store_rating(nullptr);
+    pb::set_notifications(nullptr);
     advertising.set_world(nullptr);
   }
   if (log_file_) pb::log::remove_sink(log_file_.get());
@@ -132,6 +135,12 @@ void Session::install_desktop_services() {
   advertising.set_world(&world);
   pb::set_advertising(&advertising);
   pb::set_dialogs(&dialogs);
+  // The consent choice is kept beside the save file; reminders in notifications.json there.
+  advertising.set_consent_file(pb::path_join(pb::persistent_data_path(), "advertising_consent.txt"));
+  pb::set_screen_fade(&fade);
+  pb::set_store_rating(&store_rating);
+  notifications = std::make_unique<pb::DesktopNotifications>(world, pb::persistent_data_path());
+  pb::set_notifications(notifications.get());
   services_installed_ = true;
 }
 

@@ -16,6 +16,9 @@
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/services/Advertising.h"
 #include "platform/services/DesktopDialogs.h"
+#include "platform/services/NativeServices.h"
+#include "platform/services/Notifications.h"
+#include "platform/services/ScreenFade.h"
 
 namespace pb {
 class TerminalLogSink;
@@ -49,6 +52,9 @@ class Session {
   std::uint64_t seed = 0;
   pb::DesktopAdvertising advertising;
   pb::DesktopDialogs dialogs{world};
+  pb::DesktopScreenFade fade{world};
+  pb::DesktopStoreRating store_rating{&world};
+  std::unique_ptr<pb::DesktopNotifications> notifications;  // made with the data folder
 
  private:
   bool services_installed_ = false;

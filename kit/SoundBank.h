@@ -28,6 +28,13 @@ struct SoundBank {
   Clip PaintballShot;        // air pop with a low thump
   Clip DryFire;              // small metallic click
   Clip HitMarker;            // bright tick when the player's ball lands, about 0.08 s
+  Clip PaintSplat;           // wet smack of a ball bursting on someone, about 0.2 s
+  Clip PlayerHurt;           // dull thud and a low buzz when the player is hit, about 0.3 s
+  Clip BotDowned;            // falling whoop and a thump on the ground, about 0.7 s
+  Clip Footstep;             // soft scuff on turf, about 0.1 s
+  Clip TimerTick;            // wood-block tick of the last ten seconds
+  Clip MatchWon;             // rising horn sting, about 1.3 s
+  Clip MatchLost;            // sagging two-note horn sting, about 1.4 s
 
   /// A fresh bank whose clips synthesise on first read; the same clips every time.
   static SoundBank Synthesise();
@@ -35,7 +42,7 @@ struct SoundBank {
   static const SoundBank& Shared();
 
   /// Every clip, in the order above.
-  std::array<Clip, 11> all() const;
+  std::array<Clip, 18> all() const;
 };
 
 }  // namespace kit

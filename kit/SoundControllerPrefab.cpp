@@ -10,6 +10,7 @@ namespace kit {
 pb::Prefab MakeSoundControllerPrefab() {
   return {"Vesk_SoundController", [](pb::Object& root) {
             auto* bg = root.add<pb::AudioSource>();
+            bg->group = pb::AudioGroup::Music;  // the music volume, not the effects one
             bg->set_loop(true);
             auto* sfx = root.add<pb::AudioSource>();
             const SoundBank& bank = SoundBank::Shared();

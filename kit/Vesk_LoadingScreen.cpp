@@ -45,7 +45,8 @@ pb::Routine Vesk_LoadingScreen::StartLevelLoad() {
   Async = world().load_scene_async(name);
   if (!Async) co_return;  // the world has logged the unknown scene
   Async->allow_scene_activation = false;
-  auto op = Async;
+  // The member keeps the load alive while this routine, which it outlives, waits on it.
+  const pb::AsyncOperation* op = Async.get();
   co_await pb::until([op] { return op->is_done(); });
 }
 

@@ -9,8 +9,9 @@
 
 namespace {
 
-constexpr std::array<std::string_view, 6> kSceneNames = {
-    "SplashScreen", "LoadingScreen", "ModSelection", "MainMenu", "PlayerSelection", "gameScene"};
+constexpr std::array<std::string_view, 8> kSceneNames = {
+    "SplashScreen", "LoadingScreen", "ModSelection", "MainMenu", "PlayerSelection", "gameScene",
+    "LevelSelection", "CharacterSelection"};
 
 std::unique_ptr<GameManager>& instance() {
   static std::unique_ptr<GameManager> record;

@@ -24,6 +24,9 @@ enum class Scenes : std::int32_t {
   MainMenu = 3,
   PlayerSelection = 4,
   gameScene = 5,
+  // The kit's own screens in this game.
+  LevelSelection = 6,
+  CharacterSelection = 7,
 };
 
 /// The scene name of a Scenes value ("gameScene" for Scenes::gameScene).

@@ -5,6 +5,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <string_view>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -77,6 +80,22 @@ bool read_colour(const json& parent, const std::string& where, glm::vec4& out, s
   return true;
 }
 
+bool read_surface(const json& parent, const std::string& where, pb::Surface& out, std::string& error) {
+  const auto it = parent.find("surface");
+  if (it == parent.end()) return true;
+  static constexpr std::pair<std::string_view, pb::Surface> kNames[] = {
+      {"plain", pb::Surface::Plain},           {"planks", pb::Surface::Planks}, {"concrete", pb::Surface::Concrete},
+      {"inflatable", pb::Surface::Inflatable}, {"grass", pb::Surface::Grass},   {"metal", pb::Surface::Metal}};
+  if (it->is_string())
+    for (const auto& [name, surface] : kNames)
+      if (it->get<std::string>() == name) {
+        out = surface;
+        return true;
+      }
+  error = where + ".surface: expected one of plain, planks, concrete, inflatable, grass, metal";
+  return false;
+}
+
 bool read_string(const json& parent, const char* key, const std::string& where, std::string& out,
                  std::string& error) {
   const auto it = parent.find(key);
@@ -130,6 +149,7 @@ std::optional<ArenaData> ParseArena(const std::string& text, std::string& error)
   a.floor_size = {size[0], size[1]};
   if (!read_string(*floor, "tag", "floor", a.floor_tag, error)) return std::nullopt;
   if (!read_colour(*floor, "floor", a.floor_colour, error)) return std::nullopt;
+  if (!read_surface(*floor, "floor", a.floor_surface, error)) return std::nullopt;
 
   const json* boxes = member(j, "boxes", "", error);
   if (!boxes) return std::nullopt;
@@ -175,6 +195,7 @@ std::optional<ArenaData> ParseArena(const std::string& text, std::string& error)
       }
     }
     if (!read_colour(b, where, box.colour, error)) return std::nullopt;
+    if (!read_surface(b, where, box.surface, error)) return std::nullopt;
     a.boxes.push_back(std::move(box));
   }
 

@@ -3,15 +3,17 @@
 // make walls and cover, the spawn points and the roaming points.
 //
 //   { "name": "Paint Yard",
-//     "floor": { "size": [60, 60], "tag": "walls", "colour": [r, g, b] },
+//     "floor": { "size": [60, 60], "tag": "walls", "colour": [r, g, b], "surface": "grass" },
 //     "boxes": [ { "name": "WallNorth", "center": [x, y, z], "size": [sx, sy, sz],
-//                  "yaw": 0, "tag": "walls", "colour": [r, g, b] }, ... ],
+//                  "yaw": 0, "tag": "walls", "colour": [r, g, b], "surface": "planks" }, ... ],
 //     "spawn_points": [ { "position": [x, 0, z], "yaw": 90 }, ... ],
 //     "roaming_points": [ [x, 0, z], ... ] }
 //
 // Positions are on the floor (y 0) or on a raised level (y its height); yaw in degrees about +Y;
 // "pitch" in degrees about the box's own X axis after the yaw (a ramp: negative pitch raises its
-// +Z end); colours 0..1; "colour", "yaw" and "pitch" may be left out. Tags: "walls" takes paint splashes, "NonSplashywalls" stays clean.
+// +Z end); colours 0..1; "surface" is the pattern painted on it: "plain", "planks", "concrete",
+// "inflatable", "grass" or "metal". "colour", "yaw", "pitch" and "surface" may be left out.
+// Tags: "walls" takes paint splashes, "NonSplashywalls" stays clean.
 #include <optional>
 #include <string_view>
 #include <string>
@@ -21,6 +23,8 @@
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 #include "match/SceneTags.h"
+
+#include "platform/render/MeshRenderer.h"
 
 namespace scenes {
 
@@ -32,6 +36,7 @@ struct ArenaBox {
   float pitch = 0.0f;
   std::string tag;
   glm::vec4 colour{0.7f, 0.7f, 0.7f, 1.0f};
+  pb::Surface surface = pb::Surface::Plain;
 };
 
 struct ArenaSpawn {
@@ -44,6 +49,7 @@ struct ArenaData {
   glm::vec2 floor_size{60.0f, 60.0f};
   std::string floor_tag = std::string(tags::kWalls);
   glm::vec4 floor_colour{0.4f, 0.55f, 0.35f, 1.0f};
+  pb::Surface floor_surface = pb::Surface::Plain;
   std::vector<ArenaBox> boxes;
   std::vector<ArenaSpawn> spawn_points;
   std::vector<glm::vec3> roaming_points;

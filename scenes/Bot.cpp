@@ -10,8 +10,10 @@
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/render/Animator.h"
-#include "platform/render/MeshRenderer.h"
+#include "platform/render/WorldBar.h"
 #include "platform/ui/Widgets.h"
+#include "scenes/FigureMotion.h"
+#include "scenes/Models.h"
 #include "scenes/Player.h"
 #include "scenes/Prefabs.h"
 
@@ -22,23 +24,29 @@ struct BotGun {
   const char* name;
   int damage;
   int fire_rate;
-  glm::vec3 size;
+  int model;        // which gun model it looks like (Models.h)
+  float muzzle_z;   // units ahead of the hands
 };
 constexpr BotGun kBotGuns[] = {
-    {"Popper", 10, 3, {0.10f, 0.12f, 0.45f}},   // steady
-    {"Slammer", 17, 2, {0.14f, 0.14f, 0.55f}},  // slow and heavy
-    {"Stinger", 6, 5, {0.08f, 0.10f, 0.40f}},   // quick and light
+    {"Popper", 10, 3, 0, 0.425f},   // steady
+    {"Slammer", 17, 2, 2, 0.475f},  // slow and heavy
+    {"Stinger", 6, 5, 1, 0.4f},    // quick and light
 };
 
 struct BotLook {
   const char* name;
-  glm::vec4 body;
-  glm::vec4 head;
+  FigureColours colours;
 };
-constexpr BotLook kLooks[] = {
-    {"BotCrimson", {0.72f, 0.18f, 0.2f, 1.0f}, {0.95f, 0.82f, 0.7f, 1.0f}},
-    {"BotCobalt", {0.18f, 0.3f, 0.75f, 1.0f}, {0.9f, 0.78f, 0.66f, 1.0f}},
-    {"BotSaffron", {0.9f, 0.7f, 0.15f, 1.0f}, {0.85f, 0.7f, 0.58f, 1.0f}},
+const BotLook kLooks[] = {
+    {"BotCrimson",
+     {{0.78f, 0.16f, 0.18f, 1.0f}, {0.36f, 0.1f, 0.12f, 1.0f}, {0.95f, 0.8f, 0.68f, 1.0f}, {0.1f, 0.1f, 0.12f, 1.0f},
+      {0.95f, 0.6f, 0.2f, 1.0f}}},
+    {"BotCobalt",
+     {{0.16f, 0.32f, 0.82f, 1.0f}, {0.1f, 0.14f, 0.36f, 1.0f}, {0.88f, 0.74f, 0.6f, 1.0f}, {0.85f, 0.86f, 0.88f, 1.0f},
+      {0.3f, 0.85f, 0.95f, 1.0f}}},
+    {"BotSaffron",
+     {{0.96f, 0.74f, 0.12f, 1.0f}, {0.3f, 0.28f, 0.22f, 1.0f}, {0.7f, 0.52f, 0.4f, 1.0f}, {0.14f, 0.14f, 0.16f, 1.0f},
+      {0.55f, 0.95f, 0.45f, 1.0f}}},
 };
 
 void build_bot(pb::Object& root, const BotLook& look) {
@@ -53,16 +61,7 @@ void build_bot(pb::Object& root, const BotLook& look) {
   agent->set_height(2.0f);
   agent->set_base_offset(kBodyCentre);
   agent->set_angular_speed(360.0f);
-  root.add<pb::Animator>();
-  root.add<pb::MeshRenderer>(pb::Primitive::Capsule, look.body, glm::vec3(1.0f, 1.6f, 1.0f),
-                             glm::vec3(0.0f, -0.2f, 0.0f));
-  pb::Object* head = w.create_object("Head", &root.transform());
-  head->transform().set_local_position({0.0f, 0.75f, 0.0f});
-  head->add<pb::MeshRenderer>(pb::Primitive::Sphere, look.head, glm::vec3(0.5f));
-  pb::Object* visor = w.create_object("Visor", &head->transform());
-  visor->transform().set_local_position({0.0f, 0.02f, 0.2f});
-  visor->add<pb::MeshRenderer>(pb::Primitive::Box, glm::vec4(0.1f, 0.1f, 0.12f, 1.0f),
-                               glm::vec3(0.36f, 0.12f, 0.12f));
+  auto* animator = root.add<pb::Animator>();
 
   root.add<CombatRecord>();
   // Sight radius and half-angle come from the difficulty level (combat/BotDifficulty.cpp).
@@ -79,22 +78,32 @@ void build_bot(pb::Object& root, const BotLook& look) {
   // Held at the body's centre line, so the muzzle lies on the sight line from the body's centre.
   hands->transform().set_local_position({0.0f, 0.0f, 0.45f});
   for (const BotGun& g : kBotGuns) {
-    pb::Object* model = w.create_object(g.name, &hands->transform());
-    model->add<pb::MeshRenderer>(pb::Primitive::Box, glm::vec4(0.15f, 0.15f, 0.17f, 1.0f), g.size);
+    pb::Object* model = BuildGunModel(w, g.model, &hands->transform());
+    model->set_name(g.name);
+    // The model sits so that its barrel ends at the muzzle.
+    model->transform().set_local_position(glm::vec3(0.0f, 0.0f, g.muzzle_z) - GunMuzzle(g.model));
     model->set_active(false);
     pb::Object* muzzle = w.create_object("Muzzle", &model->transform());
-    muzzle->transform().set_local_position({0.0f, 0.0f, g.size.z * 0.5f + 0.2f});
+    muzzle->transform().set_local_position(GunMuzzle(g.model));
     brain->guns.push_back({model, &muzzle->transform(), g.damage, g.fire_rate});
   }
 
+  // The figure stands on the floor, a body centre below the bot's origin.
+  auto* motion = root.add<FigureMotion>();
+  BuildFigure(w, &root.transform(), look.colours, {0.0f, -kBodyCentre, 0.0f}, &motion->joints);
+  motion->animator = animator;
+  motion->brain = brain;
+  motion->colours = look.colours;
+
   // A bar over the head while the bot is being hit.
   pb::Object* bar = w.create_object("Healthbar", &root.transform());
-  bar->transform().set_local_position({0.0f, 1.35f, 0.0f});
-  auto* rect = bar->add<pb::UiRect>();
-  rect->size_delta = {1.0f, 0.12f};  // world units: the bar is drawn in the scene, facing the eye
+  bar->transform().set_local_position({0.0f, 1.45f, 0.0f});
   auto* fill = bar->add<pb::Image>();
   fill->fill_method = pb::FillMethod::Horizontal;
   fill->colour = pb::colours::green;
+  auto* look_of_bar = bar->add<pb::WorldBar>();
+  look_of_bar->size = {1.0f, 0.12f};
+  look_of_bar->image = fill;
   bar->set_active(false);
   brain->Healthbar = bar;
   brain->healthFiller = fill;

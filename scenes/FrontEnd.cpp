@@ -13,6 +13,7 @@
 #include "platform/render/Camera.h"
 #include "platform/render/MeshRenderer.h"
 #include "progress/SaveData.h"
+#include "scenes/Models.h"
 #include "scenes/Player.h"
 #include "scenes/UiStyle.h"
 #include "screens/MainMenu.h"
@@ -62,25 +63,13 @@ pb::Text* StatusLine(pb::World& w, pb::Transform* parent, const std::string& tex
   return Label(w, "Footer", parent, {{0.5f, 0.0f}, {0.5f, 0.0f}, {0.0f, 14.0f}, {1100.0f, 24.0f}}, 17.0f, text, kMuted);
 }
 
-// A gun model for the showcase, from the same design as the gun in the player's hands.
-pb::Object* ShowcaseGun(pb::World& w, const GunDesign& g, pb::Transform* parent) {
-  pb::Object* root = w.create_object(g.name, parent);
-  const glm::vec3 s = g.size * 3.2f;
-  root->add<pb::MeshRenderer>(pb::Primitive::Box, g.colour, s);
-  pb::Object* barrel = w.create_object("Barrel", &root->transform());
-  barrel->add<pb::MeshRenderer>(pb::Primitive::Capsule, glm::vec4(0.12f, 0.13f, 0.15f, 1.0f),
-                                glm::vec3(s.x * 0.45f, s.z * 0.7f, s.x * 0.45f));
-  barrel->transform().set_local_position({0.0f, s.y * 0.15f, s.z * 0.55f});
-  barrel->transform().set_local_rotation(glm::angleAxis(glm::radians(90.0f), glm::vec3(1, 0, 0)));
-  pb::Object* hopper = w.create_object("Hopper", &root->transform());
-  hopper->add<pb::MeshRenderer>(pb::Primitive::Sphere, glm::vec4(0.9f, 0.9f, 0.95f, 0.9f), glm::vec3(s.x * 1.6f));
-  hopper->transform().set_local_position({0.0f, s.y * 0.9f, -s.z * 0.1f});
-  pb::Object* grip = w.create_object("Grip", &root->transform());
-  grip->add<pb::MeshRenderer>(pb::Primitive::Box, glm::vec4(0.1f, 0.1f, 0.12f, 1.0f),
-                              glm::vec3(s.x * 0.8f, s.y * 1.6f, s.x * 1.1f));
-  grip->transform().set_local_position({0.0f, -s.y * 0.9f, -s.z * 0.22f});
-  root->add<rotateModel>()->RotationSpeed = 35.0f;
-  return root;
+// A gun on the showcase stand: the same model the player holds, larger, turning slowly.
+pb::Object* ShowcaseGun(pb::World& w, int index, pb::Transform* parent) {
+  pb::Object* holder = w.create_object("Turntable", parent);
+  pb::Object* model = BuildGunModel(w, index, &holder->transform());
+  model->transform().set_local_scale(glm::vec3(1.7f));
+  holder->add<rotateModel>()->RotationSpeed = 35.0f;
+  return holder;
 }
 
 }  // namespace
@@ -319,7 +308,7 @@ void BuildPlayerSelection(pb::World& w) {
   screen->gunpack4Price = kGunPrices[3];
   for (int i = 0; i < n; ++i) {
     const GunDesign& g = designs[static_cast<std::size_t>(i)];
-    pb::Object* model = ShowcaseGun(w, g, &stand->transform());
+    pb::Object* model = ShowcaseGun(w, i, &stand->transform());
     model->set_active(i == 0);
     screen->guns.push_back(model);
 

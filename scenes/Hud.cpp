@@ -3,6 +3,7 @@
 #include "match/GameHandler.h"
 #include "platform/core/World.h"
 #include "platform/ui/Widgets.h"
+#include "scenes/KitScreens.h"
 #include "scenes/UiStyle.h"
 
 namespace scenes {
@@ -151,6 +152,13 @@ Hud BuildHud(pb::World& w) {
   h.resume->cancel = true;
   h.pause_replay = button(w, "gameReplay", pbox, {0.0f, -30.0f}, "REPLAY", ui::ButtonStyle::Secondary);
   h.pause_home = button(w, "gotoHome", pbox, {0.0f, -100.0f}, "HOME", ui::ButtonStyle::Quiet);
+  // The player's settings panel, the same as the kit menu's, over the paused match.
+  pb::Button* settings = button(w, "OpenSettingsScreen", pbox, {0.0f, -170.0f}, "SETTINGS", ui::ButtonStyle::Quiet);
+  pb::Object* settings_panel = BuildSettingsPanel(w, root);
+  settings->add_on_click([settings_panel] { settings_panel->set_active(true); });
+  if (pb::Transform* card = settings_panel->transform().find("SettingsCard"))
+    if (pb::Transform* done = card->find("CloseSettingsScreen"))
+      done->object().get<pb::Button>()->add_on_click([settings_panel] { settings_panel->set_active(false); });
 
   h.end_menu = panel(w, "MatchEndedMenu", root, "MATCH OVER");
   pb::Transform* ebox = h.end_menu->transform().find("Box");

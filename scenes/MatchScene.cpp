@@ -13,6 +13,8 @@
 #include "platform/physics/Rigidbody.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/ui/Widgets.h"
+#include "scenes/Effects.h"
+#include "scenes/MatchAudio.h"
 #include "scenes/Prefabs.h"
 
 namespace scenes {
@@ -30,6 +32,8 @@ MatchCore BuildMatchCore(pb::World& w, glm::vec3 player_position) {
   m.pools->RagDollOffset = {0.0f, kBodyCentre, 0.0f};
 
   m.player = BuildPlayer(w, m.hud, player_position);
+  w.create_object("Effects")->add<MatchEffects>();
+  w.create_object("MatchAudio")->add<MatchAudio>()->player = m.player.root;
 
   m.roster = w.create_object("AIManager")->add<AIManager>();
   m.roster->heroplayer = m.player.root;

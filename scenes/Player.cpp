@@ -12,26 +12,29 @@
 #include "platform/core/World.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/FirstPersonController.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/input/SettingsStore.h"
 #include "platform/render/Camera.h"
-#include "platform/render/MeshRenderer.h"
 #include "scenes/Hud.h"
+#include "scenes/Models.h"
 #include "scenes/Prefabs.h"
 
 namespace scenes {
 namespace {
 
-// The four guns of the weapon selection, each with its own feel.
-constexpr GunDesign kGuns[] = {
-    {"Splatter", 12, 4, {0.06f, 0.08f, 0.34f}, {0.20f, 0.22f, 0.26f, 1.0f}},  // all-rounder
-    {"Hornet", 9, 8, {0.05f, 0.07f, 0.28f}, {0.95f, 0.78f, 0.10f, 1.0f}},     // sprays fast
-    {"Thumper", 20, 2, {0.09f, 0.10f, 0.38f}, {0.55f, 0.15f, 0.12f, 1.0f}},   // slow and heavy
-    {"Marksman", 13, 5, {0.05f, 0.07f, 0.46f}, {0.10f, 0.45f, 0.55f, 1.0f}},  // long and steady
+// The four guns of the weapon selection, each with its own feel; their models are in Models.h,
+// in the same order, and the colours are their bodies'.
+constexpr GunDesign kGuns[kGunModelCount] = {
+    {"Splatter", 12, 4, {0.06f, 0.08f, 0.34f}, {0.28f, 0.34f, 0.44f, 1.0f}},  // all-rounder
+    {"Hornet", 9, 8, {0.05f, 0.07f, 0.28f}, {0.98f, 0.78f, 0.10f, 1.0f}},     // sprays fast
+    {"Thumper", 20, 2, {0.09f, 0.10f, 0.38f}, {0.58f, 0.12f, 0.10f, 1.0f}},   // slow and heavy
+    {"Marksman", 13, 5, {0.05f, 0.07f, 0.46f}, {0.10f, 0.50f, 0.56f, 1.0f}},  // long and steady
 };
 
 constexpr float kAimConvergence = 12.0f;
 // Where the gun sits in front of the eye: low and to the right.
-constexpr glm::vec3 kGunInEye{0.22f, -0.22f, 0.62f};
+constexpr glm::vec3 kGunInEye{0.2f, -0.21f, 0.72f};
 
 }  // namespace
 
@@ -49,21 +52,24 @@ PlayerRig BuildPlayer(pb::World& w, const Hud& hud, glm::vec3 position) {
   rig.controls = w.create_object("Controls", &rig.root->transform());
   rig.camera = w.create_object("Camera", &rig.root->transform());
   rig.camera->transform().set_local_position({0.0f, kEyeHeight - kBodyCentre, 0.0f});
-  rig.camera->add<pb::Camera>();
+  auto* eye = rig.camera->add<pb::Camera>();
+  eye->follows_view_setting = true;  // the player's field-of-view setting
+  eye->horizontal_fov_degrees = pb::settings_store().current().field_of_view;
+  rig.camera->add<pb::AudioListener>();
   rig.view = w.create_object("GunView", &rig.camera->transform());
 
   rig.root->add<CombatRecord>()->DisplayName = std::string(names::kYou);
   rig.gun = rig.root->add<GunScript>();
-  for (const GunDesign& g : kGuns) {
-    pb::Object* model = w.create_object(g.name, &rig.view->transform());
+  for (int i = 0; i < kGunModelCount; ++i) {
+    const GunDesign& g = kGuns[i];
+    pb::Object* model = BuildGunModel(w, i, &rig.view->transform());
     model->transform().set_local_position(kGunInEye);
-    model->add<pb::MeshRenderer>(pb::Primitive::Box, g.colour, g.size);
     model->set_active(false);
     pb::Object* muzzle = w.create_object("Muzzle", &model->transform());
-    muzzle->transform().set_local_position({0.0f, 0.0f, g.size.z * 0.5f + 0.15f});
+    muzzle->transform().set_local_position(GunMuzzle(i));
     // Aim the muzzle a little inward, so balls cross the middle of the view (the aim cursor)
     // kAimConvergence units ahead.
-    const glm::vec3 muzzle_in_eye = kGunInEye + glm::vec3(0.0f, 0.0f, g.size.z * 0.5f + 0.15f);
+    const glm::vec3 muzzle_in_eye = kGunInEye + GunMuzzle(i);
     const glm::vec3 aim = glm::normalize(glm::vec3(0.0f, 0.0f, kAimConvergence) - muzzle_in_eye);
     muzzle->transform().set_local_rotation(glm::quatLookAtLH(aim, glm::vec3(0.0f, 1.0f, 0.0f)));
     rig.gun->guns.push_back({model, &muzzle->transform(), g.damage, g.fire_rate});
@@ -92,6 +98,7 @@ PlayerRig BuildPlayer(pb::World& w, const Hud& hud, glm::vec3 position) {
   moves->eye = &rig.camera->transform();
   moves->radius = 0.4f;
   moves->half_height = kBodyCentre;
+  moves->blocking_layers = ~pb::layer_bit(kPaintballLayer);
 
   rig.health = rig.root->add<PlayerScript>();
   rig.health->healthFiller = hud.health_bar;

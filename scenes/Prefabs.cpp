@@ -12,7 +12,11 @@
 #include "platform/physics/Rigidbody.h"
 #include "platform/core/Object.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/core/World.h"
 #include "match/SceneTags.h"
+#include "scenes/Effects.h"
+#include "scenes/FigureMotion.h"
+#include "scenes/Models.h"
 
 namespace scenes {
 namespace {
@@ -46,6 +50,17 @@ const pb::Prefab& PaintballPrefab(std::string_view colour) {
                  root.add<pb::SphereCollider>(kBallRadius);
                  root.add<pb::MeshRenderer>(pb::Primitive::Sphere, PaintColour(tag),
                                             glm::vec3(2.0f * kBallRadius));
+                 // Ahead of PBbehaviour, which switches the ball off in its contact call: the
+                 // effects hear the contact first.
+                 auto* fx = root.add<BallEffects>();
+                 fx->colour = PaintColour(tag);
+                 fx->trail = root.world().create_object("Trail", &root.transform());
+                 glm::vec4 streak = PaintColour(tag);
+                 streak.a = 0.4f;
+                 auto* look = fx->trail->add<pb::MeshRenderer>(pb::Primitive::Capsule, streak,
+                                                              glm::vec3(1.4f * kBallRadius, 0.2f, 1.4f * kBallRadius));
+                 look->cast_shadow = false;
+                 fx->trail->set_active(false);
                  root.add<PBbehaviour>()->ptag = tag;
                  root.set_layer(kPaintballLayer);
                },
@@ -66,6 +81,9 @@ const pb::Prefab& SplashPrefab(std::string_view splash_tag) {
                                                          glm::vec3(kSplashDiameter, 1.0f, kSplashDiameter));
                  look->decal = true;
                  look->cast_shadow = false;
+                 auto* mark = root.add<SplashMark>();
+                 mark->colour = PaintColour(colour);
+                 mark->diameter = kSplashDiameter;
                },
                kParking, glm::quat(1, 0, 0, 0), tag};
   return prefabs.emplace(tag, std::move(p)).first->second;
@@ -78,9 +96,11 @@ const pb::Prefab& RagdollPrefab() {
       [](pb::Object& root) {
         root.add<pb::Rigidbody>(60.0f);
         root.add<pb::CapsuleCollider>(0.4f, 1.8f, glm::vec3(0.0f, 0.9f, 0.0f));
-        root.add<pb::MeshRenderer>(pb::Primitive::Capsule, glm::vec4(0.45f, 0.45f, 0.5f, 1.0f),
-                                   glm::vec3(0.8f, 1.8f, 0.8f), glm::vec3(0.0f, 0.9f, 0.0f));
         root.add<ragdollScript>();
+        // A figure that sags as it topples; the bot that fell paints it in its own colours.
+        auto* motion = root.add<FigureMotion>();
+        motion->mode = FigureMotion::Mode::Slump;
+        BuildFigure(root.world(), &root.transform(), FigureColours{}, glm::vec3(0.0f), &motion->joints);
       },
       kParking, glm::angleAxis(glm::radians(12.0f), glm::vec3(1, 0, 0)), std::string(tags::kRagdoll)};
   return prefab;

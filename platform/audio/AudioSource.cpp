@@ -9,7 +9,34 @@
 
 namespace pb {
 
+SpatialMix spatial_mix(glm::vec3 offset, float min_distance, float max_distance) {
+  SpatialMix m;
+  const float d = std::sqrt(offset.x * offset.x + offset.y * offset.y + offset.z * offset.z);
+  const float near = std::max(min_distance, 1e-3f);
+  const float far = std::max(max_distance, near * 1.01f);
+  m.level = d <= near ? 1.0f : near / d;
+  // Fades to nothing over the last quarter before max_distance.
+  const float fade = std::clamp((far - d) / (0.25f * far), 0.0f, 1.0f);
+  m.level *= fade * fade * (3.0f - 2.0f * fade);
+  // Side to side by the direction in the horizontal plane; close sounds stay nearer the middle.
+  const float flat = std::sqrt(offset.x * offset.x + offset.z * offset.z);
+  const float side = flat > 1e-4f ? offset.x / flat : 0.0f;
+  const float pan = side * std::min(1.0f, d / near);
+  const float angle = (pan + 1.0f) * 0.785398163f;  // 0 left .. pi/2 right
+  m.left = std::min(1.0f, 1.41421356f * std::cos(angle));
+  m.right = std::min(1.0f, 1.41421356f * std::sin(angle));
+  return m;
+}
+
 AudioSource::~AudioSource() { release(); }
+
+SpatialMix AudioSource::place() const {
+  if (!spatial) return {};
+  const LiveList<AudioListener>* listeners = world().find_live_list<AudioListener>();
+  if (!listeners || listeners->empty()) return {};
+  const Transform& ears = listeners->items().front()->transform();
+  return spatial_mix(ears.inverse_transform_point(transform().position()), min_distance, max_distance);
+}
 
 void AudioSource::set_clip(std::shared_ptr<const AudioClip> clip) {
   if (clip == clip_) return;
@@ -19,7 +46,7 @@ void AudioSource::set_clip(std::shared_ptr<const AudioClip> clip) {
 
 void AudioSource::set_volume(float volume) {
   volume_ = volume >= 0.0f ? std::min(volume, 1.0f) : 0.0f;  // NaN counts as 0
-  if (AudioSystem* m = mixer()) m->set_volume(channel_, volume_);
+  if (AudioSystem* m = mixer()) m->set_volume(channel_, volume_ * level_);
 }
 
 void AudioSource::play() {
@@ -37,7 +64,10 @@ void AudioSource::play() {
   state_ = State::Playing;
   looping_now_ = loop_;
   if (on_mixer_) {
-    system->start(channel_, *clip_, volume_, loop_);
+    const SpatialMix mix = place();
+    level_ = mix.level;
+    system->start(channel_, *clip_, volume_ * level_, loop_, group);
+    system->set_pan(channel_, mix.left, mix.right);
   } else {
     held_seconds_ = 0.0;
     resumed_at_ = Clock::now();

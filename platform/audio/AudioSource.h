@@ -7,16 +7,35 @@
 // Playback runs in real time, not game time: the time scale does not slow it. The source stops
 // when its object is deactivated or destroyed. With no audio device it keeps the same state on
 // a real-time clock, silently.
+//
+// A spatial source is heard from where its object stands: each play() weighs it between the left
+// and right ear by where it lies round the first live AudioListener, and makes it quieter with
+// distance (full up to min_distance, then falling as min_distance / distance, gone at
+// max_distance). Without a listener it plays as it is.
 #include <chrono>
 #include <cstdint>
 #include <memory>
 
+#include <glm/vec3.hpp>
+
+#include <glm/vec2.hpp>
+
 #include "platform/audio/AudioClip.h"
+#include "platform/audio/AudioSystem.h"
 #include "platform/core/Component.h"
+#include "platform/core/World.h"
 
 namespace pb {
 
-class AudioSystem;
+/// The ears of a world: a spatial source is placed round the first live one (on the camera).
+class AudioListener : public Listed<AudioListener> {};
+
+/// Left and right gains, and the level from distance, of a sound at `offset` from a listener
+/// (in the listener's own frame: +X right, +Z ahead). Constant power across the middle.
+struct SpatialMix {
+  float left = 1.0f, right = 1.0f, level = 1.0f;
+};
+SpatialMix spatial_mix(glm::vec3 offset, float min_distance, float max_distance);
 
 class AudioSource : public Component {
  public:
@@ -30,6 +49,13 @@ class AudioSource : public Component {
   /// [Limit: 0..1] values outside are clamped. Applies at once, also while playing.
   float volume() const { return volume_; }
   void set_volume(float volume);
+
+  /// The volume group (effects or music) it answers to. Takes effect at the next play().
+  AudioGroup group = AudioGroup::Effects;
+  /// Heard from its object's place (see the top of this file). Takes effect at the next play().
+  bool spatial = false;
+  float min_distance = 2.0f;   // units
+  float max_distance = 45.0f;  // units
 
   /// Whether the clip starts over when it ends. Takes effect at the next play().
   bool loop() const { return loop_; }
@@ -65,8 +91,12 @@ class AudioSource : public Component {
   double elapsed() const;
   void release();
 
+  /// The placement of this source for the current play: identity unless spatial with a listener.
+  SpatialMix place() const;
+
   std::shared_ptr<const AudioClip> clip_;
   float volume_ = 1.0f;
+  float level_ = 1.0f;  // from distance, for the current play
   bool loop_ = false;
 
   State state_ = State::Stopped;

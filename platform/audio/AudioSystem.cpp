@@ -51,7 +51,10 @@ bool open_mixer(const char* driver, int buffer_frames, std::string& error) {
 struct ChannelSlot {
   Mix_Chunk chunk{};
   std::atomic<std::int64_t> bytes{0};  // written by the mixer thread
+  std::atomic<float> left{1.0f}, right{1.0f};  // read by the mixer thread
   bool in_use = false;
+  float volume = 1.0f;
+  AudioGroup group = AudioGroup::Effects;
 };
 
 struct AudioSystem::Impl {
@@ -61,6 +64,9 @@ struct AudioSystem::Impl {
   std::vector<int> free_slots;
   int allocated = 0;
   int in_use = 0;
+
+  float group_volumes[2] = {1.0f, 1.0f};
+  std::atomic<float> master{1.0f};  // read by the mixer thread
 
   std::atomic<bool> capturing{false};
   mutable std::mutex capture_mutex;
@@ -76,12 +82,26 @@ struct AudioSystem::Impl {
     static_cast<ChannelSlot*>(slot)->bytes.fetch_add(len, std::memory_order_relaxed);
   }
 
+  // Runs on the mixer thread for every buffer of a placed channel: weighs its two sides.
+  static void SDLCALL pan(int, void* stream, int len, void* slot) {
+    const auto* s = static_cast<ChannelSlot*>(slot);
+    const float l = s->left.load(std::memory_order_relaxed), r = s->right.load(std::memory_order_relaxed);
+    if (l == 1.0f && r == 1.0f) return;
+    float* samples = static_cast<float*>(stream);
+    const std::size_t n = static_cast<std::size_t>(len) / sizeof(float);
+    for (std::size_t i = 0; i + 1 < n; i += 2) {
+      samples[i] *= l;
+      samples[i + 1] *= r;
+    }
+  }
+
   // Runs on the mixer thread after all channels are mixed.
   static void SDLCALL post_mix(void* self, Uint8* stream, int len) {
     auto* impl = static_cast<Impl*>(self);
     float* samples = reinterpret_cast<float*>(stream);
     const std::size_t n = static_cast<std::size_t>(len) / sizeof(float);
-    for (std::size_t i = 0; i < n; ++i) samples[i] = AudioSystem::soft_limit(samples[i]);
+    const float master = impl->master.load(std::memory_order_relaxed);
+    for (std::size_t i = 0; i < n; ++i) samples[i] = AudioSystem::soft_limit(samples[i] * master);
     if (!impl->capturing.load(std::memory_order_acquire)) return;
     std::lock_guard lock(impl->capture_mutex);
     const std::size_t room = impl->capture_limit - impl->capture.size();
@@ -134,6 +154,22 @@ bool AudioSystem::has_device() const { return impl_->open; }
 const std::string& AudioSystem::driver() const { return impl_->driver; }
 
 int AudioSystem::channels_in_use() const { return impl_->in_use; }
+
+void AudioSystem::set_group_volume(AudioGroup group, float volume) {
+  impl_->group_volumes[static_cast<int>(group)] = volume >= 0.0f ? std::min(volume, 1.0f) : 0.0f;
+  if (!impl_->open) return;
+  for (std::size_t c = 0; c < impl_->slots.size(); ++c) {
+    const ChannelSlot& slot = impl_->slots[c];
+    if (slot.in_use && slot.group == group) set_volume(static_cast<int>(c), slot.volume);
+  }
+}
+
+float AudioSystem::group_volume(AudioGroup group) const { return impl_->group_volumes[static_cast<int>(group)]; }
+
+void AudioSystem::set_master_volume(float volume) {
+  impl_->master.store(volume >= 0.0f ? std::min(volume, 1.0f) : 0.0f, std::memory_order_relaxed);  // NaN: 0
+}
+float AudioSystem::master_volume() const { return impl_->master.load(std::memory_order_relaxed); }
 
 void AudioSystem::capture_mix(bool on) {
   if (on) {
@@ -201,7 +237,7 @@ void AudioSystem::release_channel(int channel) {
   impl_->free_slots.push_back(channel);
 }
 
-void AudioSystem::start(int channel, const AudioClip& clip, float volume, bool loop) {
+void AudioSystem::start(int channel, const AudioClip& clip, float volume, bool loop, AudioGroup group) {
   if (!impl_->valid(channel) || clip.empty()) return;
   ChannelSlot& slot = impl_->slots[static_cast<std::size_t>(channel)];
   // Halting first also drops the channel's effects, so the counter is registered afresh and
@@ -213,6 +249,8 @@ void AudioSystem::start(int channel, const AudioClip& clip, float volume, bool l
   slot.chunk.volume = MIX_MAX_VOLUME;
   slot.bytes.store(0, std::memory_order_relaxed);
   Mix_RegisterEffect(channel, &Impl::count_frames, nullptr, &slot);
+  Mix_RegisterEffect(channel, &Impl::pan, nullptr, &slot);
+  slot.group = group;
   set_volume(channel, volume);
   if (Mix_PlayChannel(channel, &slot.chunk, loop ? -1 : 0) < 0)
     log::error("AudioClip '" + clip.name() + "' could not be played: " + Mix_GetError());
@@ -232,7 +270,17 @@ void AudioSystem::resume(int channel) {
 
 void AudioSystem::set_volume(int channel, float volume) {
   if (!impl_->valid(channel)) return;
-  Mix_Volume(channel, static_cast<int>(std::lround(volume * MIX_MAX_VOLUME)));
+  ChannelSlot& slot = impl_->slots[static_cast<std::size_t>(channel)];
+  slot.volume = volume;
+  const float v = volume * impl_->group_volumes[static_cast<int>(slot.group)];
+  Mix_Volume(channel, static_cast<int>(std::lround(v * MIX_MAX_VOLUME)));
+}
+
+void AudioSystem::set_pan(int channel, float left, float right) {
+  if (!impl_->valid(channel)) return;
+  ChannelSlot& slot = impl_->slots[static_cast<std::size_t>(channel)];
+  slot.left.store(std::clamp(left, 0.0f, 1.0f), std::memory_order_relaxed);
+  slot.right.store(std::clamp(right, 0.0f, 1.0f), std::memory_order_relaxed);
 }
 
 bool AudioSystem::channel_busy(int channel) const {

@@ -8,6 +8,9 @@
 //     runs and tests), then SDL's dummy driver when no sound device can be opened, then silence
 //   - one mixer channel per audio source, taken when the source first plays, reused after it goes
 //   - a soft limiter on the final mix, so many sources at full volume never leave -1..1
+//   - a volume per group (effects, music) over every source of the group, applied at once
+//   - a master volume over the whole mix
+//   - stereo placement per channel (left and right gains), for sources placed in the world
 //   - capture of the final mix for tests
 //
 // Without a device (or without an AudioSystem at all) sources keep their play state on a clock
@@ -24,6 +27,9 @@
 namespace pb {
 
 class AudioClip;
+
+/// Which volume control a source answers to.
+enum class AudioGroup : std::uint8_t { Effects, Music };
 
 struct AudioSettings {
   /// SDL audio driver to open first, such as "dummy"; empty: SDL's own choice (the
@@ -54,6 +60,14 @@ class AudioSystem {
   /// Mixer channels taken by live audio sources.
   int channels_in_use() const;
 
+  /// The volume of a whole group [Limit: 0..1], over each source's own; applies at once, also to
+  /// sounds already playing. Both groups start at 1.
+  void set_group_volume(AudioGroup group, float volume);
+  float group_volume(AudioGroup group) const;
+  /// [Limit: 0..1] scales the whole mix, before the limiter. Applies at once.
+  void set_master_volume(float volume);
+  float master_volume() const;
+
   // Capture of the final mix, after the limiter -----------------------------------------------
   /// Turning capture on clears what was captured before. At most kMaxCaptureSeconds are kept.
   void capture_mix(bool on);
@@ -78,8 +92,10 @@ class AudioSystem {
   /// A channel for one source; -1 when silent.
   int acquire_channel();
   void release_channel(int channel);
-  /// Stops the channel and starts `clip` on it from the beginning.
-  void start(int channel, const AudioClip& clip, float volume, bool loop);
+  /// Stops the channel and starts `clip` on it from the beginning, at `volume` of its group's.
+  void start(int channel, const AudioClip& clip, float volume, bool loop, AudioGroup group);
+  /// Gains of the left and right side of the channel [Limit: 0..1]; 1 and 1 leave it as it is.
+  void set_pan(int channel, float left, float right);
   void halt(int channel);
   void pause(int channel);
   void resume(int channel);

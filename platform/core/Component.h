@@ -1,6 +1,8 @@
 #pragma once
 // Components live on scene objects. Engine components (bodies, colliders, audio sources, agents)
 // derive from Component; the game's behaviours derive from Behaviour.
+#include <cstdint>
+
 #include "platform/core/SmallAlloc.h"
 
 namespace pb {
@@ -31,6 +33,8 @@ class Component : public SmallAllocated {
 
   /// Live: its object is active in the hierarchy and, for behaviours, the behaviour is enabled.
   bool is_live() const { return live_; }
+  /// Rank of this component's awake among all awakes in its world (creation order within a build).
+  std::uint64_t awake_order() const { return awake_order_; }
 
  protected:
   virtual bool wants_enabled() const { return true; }
@@ -42,6 +46,7 @@ class Component : public SmallAllocated {
   Object* object_ = nullptr;
   bool awoken_ = false;
   bool live_ = false;
+  std::uint64_t awake_order_ = 0;
 };
 
 }  // namespace pb

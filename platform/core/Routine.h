@@ -8,6 +8,7 @@
 //   co_await pb::until([&] { return done; });
 //   co_await other_routine();              // runs it as a sub-routine and continues when it ends
 #include <coroutine>
+#include <type_traits>
 #include <cstdint>
 #include <exception>
 #include <utility>
@@ -147,6 +148,11 @@ struct until_awaiter {
 };
 template <class F>
 until_awaiter<F> until(F predicate) {
+  // g++ 12 destroys an awaiter twice when the routine's frame is destroyed while it waits on it
+  // (its owner went away). That is harmless only for a predicate with nothing to destroy, so
+  // capture pointers or references, never a shared_ptr or a string by value.
+  static_assert(std::is_trivially_destructible_v<F>,
+                "pb::until: capture pointers or references only; the predicate may be destroyed twice");
   return {std::move(predicate)};
 }
 

@@ -170,6 +170,7 @@ void World::attach_component(Object& object, Component* c) {
     return;
   }
   c->awoken_ = true;
+  c->awake_order_ = next_awake_order_++;
   c->awake();
   refresh_live(*c);
 }
@@ -196,6 +197,7 @@ void World::awaken(Object& object) {
     Component* c = object.components_[i];
     if (!c->awoken_) {
       c->awoken_ = true;
+      c->awake_order_ = next_awake_order_++;
       c->awake();
     }
     if (!object.active_in_hierarchy_) return;  // awake deactivated its own object

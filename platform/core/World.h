@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "platform/core/Behaviour.h"
+#include "platform/core/LiveList.h"
 #include "platform/core/Object.h"
 #include "platform/core/Prefab.h"
 #include "platform/core/Random.h"
@@ -125,6 +126,13 @@ class World {
     return nullptr;
   }
 
+  /// The live components of kind T (see LiveList.h), made on first use.
+  template <class T>
+  LiveList<T>& live_list();
+  /// The same list, or nullptr when no T has gone live in this world yet.
+  template <class T>
+  const LiveList<T>* find_live_list() const;
+
   // Routines and delayed calls ------------------------------------------------------------------
   RoutineId start_routine(Behaviour& owner, Routine routine);
   void stop_routine(RoutineId id);
@@ -208,6 +216,40 @@ class World {
   std::shared_ptr<AsyncOperation> pending_async_;
   double fixed_accumulator_ = 0.0;
   bool quit_requested_ = false;
+  std::uint64_t next_awake_order_ = 1;
+  // Keyed by the address of one tag per kind; few kinds, so a flat list.
+  std::vector<std::pair<const void*, std::unique_ptr<LiveListBase>>> live_lists_;
+  template <class T>
+  static const void* live_list_key() {
+    static const char key = 0;
+    return &key;
+  }
+};
+
+template <class T>
+LiveList<T>& World::live_list() {
+  const void* key = live_list_key<T>();
+  for (auto& [k, list] : live_lists_)
+    if (k == key) return static_cast<LiveList<T>&>(*list);
+  live_lists_.emplace_back(key, std::make_unique<LiveList<T>>());
+  return static_cast<LiveList<T>&>(*live_lists_.back().second);
+}
+
+template <class T>
+const LiveList<T>* World::find_live_list() const {
+  const void* key = live_list_key<T>();
+  for (const auto& [k, list] : live_lists_)
+    if (k == key) return static_cast<const LiveList<T>*>(list.get());
+  return nullptr;
+}
+
+/// Base of a component kind that keeps itself in its world's LiveList<T>. A kind that overrides
+/// on_enable or on_disable calls these too.
+template <class T>
+class Listed : public Component {
+ public:
+  void on_enable() override { world().live_list<T>().add(static_cast<T*>(this)); }
+  void on_disable() override { world().live_list<T>().remove(static_cast<T*>(this)); }
 };
 
 template <class T>

@@ -9,6 +9,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/input/Input.h"
+#include "platform/input/SettingsStore.h"
 #include "platform/ui/UiLayout.h"
 #include "platform/render/Window.h"
 #include "platform/ui/Widgets.h"
@@ -32,7 +33,8 @@ glm::vec2 apply_dead_zone(glm::vec2 stick, float dead) {
 }
 
 DesktopInput::DesktopInput(World& world, Input& input, const InputSettings& settings, render::Window* window)
-    : world_(world), input_(input), settings_(settings), window_(window) {
+    : world_(world), input_(input), window_(window) {
+  set_settings(settings);
   if (window_ && SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
     log::warning(std::string("Gamepads are not available: ") + SDL_GetError());
 }
@@ -77,6 +79,29 @@ bool DesktopInput::navigate(ui::NavKey key) {
   return navigator_.handle(world_, screen_, key);
 }
 
+void DesktopInput::set_settings(const InputSettings& s) {
+  settings_ = s;
+  const KeyBindings defaults = default_key_bindings();
+  fire_button_ = 0;
+  for (std::size_t a = 0; a < kBoundActionCount; ++a) {
+    const std::string& name = s.key_bindings[a];
+    int code = SDL_GetScancodeFromName(name.c_str());
+    const int button = name == "Mouse Left" ? SDL_BUTTON_LEFT
+                       : name == "Mouse Middle" ? SDL_BUTTON_MIDDLE
+                       : name == "Mouse Right"  ? SDL_BUTTON_RIGHT
+                                                : 0;
+    if (static_cast<BoundAction>(a) == BoundAction::Fire && button) fire_button_ = button;
+    if (code == SDL_SCANCODE_UNKNOWN && !button) {
+      log::warning("Key \"" + name + "\" bound to " + bound_action_name(static_cast<BoundAction>(a)) +
+                   " is not a key this keyboard knows; using \"" + defaults[a] + "\"");
+      code = SDL_GetScancodeFromName(defaults[a].c_str());
+      if (static_cast<BoundAction>(a) == BoundAction::Fire && code == SDL_SCANCODE_UNKNOWN) fire_button_ = SDL_BUTTON_LEFT;
+    }
+    bound_[a] = code;
+  }
+  fire_key_ = false;
+}
+
 bool DesktopInput::press_key(std::string_view name) {
   const SDL_Scancode code = SDL_GetScancodeFromName(std::string(name).c_str());
   if (code == SDL_SCANCODE_UNKNOWN) return false;
@@ -119,11 +144,19 @@ void DesktopInput::handle(const SDL_Event& e) {
         if (!menu_open()) press_pause();
       } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
         focused_ = true;
+      } else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && window_) {
+        screen_ = glm::vec2(window_->drawable_size());  // pointer events after it map to the new size
       }
       break;
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
       const bool down = e.type == SDL_KEYDOWN;
+      // A settings row waiting for a key takes the next one, whatever it is.
+      if (down && !e.key.repeat && settings_store().capturing_key()) {
+        const SDL_Scancode pressed = e.key.keysym.scancode;
+        settings_store().offer_key(pressed == SDL_SCANCODE_ESCAPE ? "" : SDL_GetScancodeName(pressed));
+        return;
+      }
       // With a menu up, the arrows and Enter move between buttons and press them.
       if (down && menu_open()) {
         switch (e.key.keysym.scancode) {
@@ -139,25 +172,22 @@ void DesktopInput::handle(const SDL_Event& e) {
           default: break;
         }
       }
-      switch (e.key.keysym.scancode) {
-        case SDL_SCANCODE_W:
-        case SDL_SCANCODE_UP: keys_[Forward] = down; break;
-        case SDL_SCANCODE_S:
-        case SDL_SCANCODE_DOWN: keys_[Back] = down; break;
-        case SDL_SCANCODE_A:
-        case SDL_SCANCODE_LEFT: keys_[Left] = down; break;
-        case SDL_SCANCODE_D:
-        case SDL_SCANCODE_RIGHT: keys_[Right] = down; break;
-        case SDL_SCANCODE_LSHIFT:
-        case SDL_SCANCODE_RSHIFT: keys_[Run] = down; break;
-        case SDL_SCANCODE_ESCAPE:
-          pause_key_ = down;
-          if (down && !e.key.repeat) press_pause();
-          break;
-        case SDL_SCANCODE_F11:
-          if (down && !e.key.repeat && window_) window_->toggle_fullscreen();
-          break;
-        default: break;
+      // The arrow keys always move; the bound keys (W A S D by default) move too.
+      const SDL_Scancode code = e.key.keysym.scancode;
+      if (code == SDL_SCANCODE_UP || code == bound(BoundAction::Forward)) keys_[Forward] = down;
+      if (code == SDL_SCANCODE_DOWN || code == bound(BoundAction::Back)) keys_[Back] = down;
+      if (code == SDL_SCANCODE_LEFT || code == bound(BoundAction::Left)) keys_[Left] = down;
+      if (code == SDL_SCANCODE_RIGHT || code == bound(BoundAction::Right)) keys_[Right] = down;
+      if (code == SDL_SCANCODE_RSHIFT || code == bound(BoundAction::Run)) keys_[Run] = down;
+      if (code == bound(BoundAction::Fire)) fire_key_ = down;
+      // Escape always goes back or pauses; a key bound to Pause does the same.
+      if (code == SDL_SCANCODE_ESCAPE || code == bound(BoundAction::Pause)) {
+        pause_key_ = down;
+        if (down && !e.key.repeat) press_pause();
+      }
+      if (code == bound(BoundAction::FullScreen) && down && !e.key.repeat && window_) {
+        window_->toggle_fullscreen();
+        settings_store().set_full_screen(window_->fullscreen());
       }
       break;
     }
@@ -166,19 +196,31 @@ void DesktopInput::handle(const SDL_Event& e) {
       if (captured_) mouse_delta_ += glm::vec2(static_cast<float>(e.motion.xrel), static_cast<float>(e.motion.yrel));
       break;
     case SDL_MOUSEBUTTONDOWN:
+      // A settings row waiting for Fire's key may take a mouse button too.
+      if (settings_store().capturing_key() && (e.button.button == SDL_BUTTON_LEFT || e.button.button == SDL_BUTTON_RIGHT ||
+                                              e.button.button == SDL_BUTTON_MIDDLE)) {
+        settings_store().offer_key(e.button.button == SDL_BUTTON_LEFT    ? "Mouse Left"
+                                   : e.button.button == SDL_BUTTON_RIGHT ? "Mouse Right"
+                                                                         : "Mouse Middle");
+        break;
+      }
+      if (captured_ && e.button.button == fire_button_) {
+        fire_mouse_ = true;
+        break;
+      }
       if (e.button.button != SDL_BUTTON_LEFT) break;
       pointer_ = to_pixels(e.button.x, e.button.y);
       if (captured_) {
-        fire_mouse_ = true;
+        // the left button is not the fire button: nothing to press while playing
       } else if (Button* b = button_under_pointer(); b && b->can_click()) {
         pressed_ = b;
         b->pressed = true;
       }
       break;
     case SDL_MOUSEBUTTONUP:
+      if (e.button.button == fire_button_) fire_mouse_ = false;
       if (e.button.button != SDL_BUTTON_LEFT) break;
       pointer_ = to_pixels(e.button.x, e.button.y);
-      fire_mouse_ = false;
       if (Button* b = pressed_.get()) {
         b->pressed = false;
         // A click lands where it began; sliding off the button before letting go cancels it.
@@ -243,6 +285,8 @@ void DesktopInput::begin_frame(float real_dt) {
     screen_ = glm::vec2(window_->drawable_size());
     SDL_Event e;
     while (SDL_PollEvent(&e)) handle(e);
+    // After the events: a resize they carried applies to this frame's pointer and buttons.
+    screen_ = glm::vec2(window_->drawable_size());
   }
   const bool menu = menu_open();
   set_capture(focused_ && !menu);
@@ -262,7 +306,7 @@ void DesktopInput::begin_frame(float real_dt) {
   if (glm::dot(move, move) > 1.0f) move = glm::normalize(move);
   input_.set_axis(Axis::Move, move);
   input_.set_held(Action::Run, keys_[Run] || stick_run_ || left_trigger_ > kTriggerDown);
-  input_.set_held(Action::Fire, (captured_ && fire_mouse_) || (!menu && right_trigger_ > kTriggerDown));
+  input_.set_held(Action::Fire, (captured_ && (fire_mouse_ || fire_key_)) || (!menu && right_trigger_ > kTriggerDown));
   input_.set_held(Action::Pause, pause_key_);
 
   glm::vec2 look{0.0f};

@@ -2,7 +2,8 @@
 // Keyboard, mouse and gamepad on the desktop, turned into the world's input actions and into
 // pointer presses on the interface. Checklist of what it does:
 //   [x] W A S D (or the arrow keys) move, Shift runs, the left mouse button fires (keys by
-//       position, so other keyboard layouts keep the same hand placement)
+//       position, so other keyboard layouts keep the same hand placement); every action's key
+//       is a setting (key_bindings), the arrows, Right Shift and Escape always work as well
 //   [x] mouse look with the cursor captured during play, at the settings' sensitivity and
 //       invert-Y; the cursor is released while a menu is up (any clickable button other than the
 //       in-play "gamePause" is shown) or the window is not focused
@@ -69,7 +70,9 @@ class DesktopInput {
   bool pointer_captured() const { return captured_; }
   /// Drawable size in pixels, for tests without a window.
   void set_screen_size(glm::vec2 pixels) { screen_ = pixels; }
-  void set_settings(const InputSettings& s) { settings_ = s; }
+  /// Sensitivity, invert-Y and the key bindings; a key name the keyboard does not know is
+  /// logged and its action keeps its default key.
+  void set_settings(const InputSettings& s);
   /// With false, events are still read (quit, Esc, F11, clicks) but the play actions are left to
   /// someone else (the autopilot).
   void set_drives_actions(bool drives) { drives_actions_ = drives; }
@@ -89,6 +92,10 @@ class DesktopInput {
   std::vector<const Object*> canvases_;
   std::array<bool, KeyCount> keys_{};
   bool fire_mouse_ = false;
+  bool fire_key_ = false;
+  int fire_button_ = 1;  // the mouse button bound to Fire (SDL numbering), 0 for none
+  std::array<int, kBoundActionCount> bound_{};  // scancode of each bound action
+  int bound(BoundAction a) const { return bound_[static_cast<std::size_t>(a)]; }
   bool pause_key_ = false;
   bool focused_ = true;
   bool captured_ = false;

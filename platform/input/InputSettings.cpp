@@ -1,6 +1,7 @@
 #include "platform/input/InputSettings.h"
 
 #include <charconv>
+#include <cctype>
 #include <cstdio>
 
 #include <nlohmann/json.hpp>
@@ -49,7 +50,124 @@ void read_number(const nlohmann::json& j, std::string_view source, const char* f
   value = static_cast<float>(v);
 }
 
+void read_flag(const nlohmann::json& j, std::string_view source, const char* field, bool& value) {
+  const auto it = j.find(field);
+  if (it == j.end()) return;
+  if (it->is_boolean())
+    value = it->get<bool>();
+  else
+    complain(source, field, "must be true or false");
+}
+
+bool same_key(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+  return true;
+}
+
+constexpr std::array<const char*, kBoundActionCount> kActionNames = {"Forward", "Back", "Left", "Right",
+                                                                     "Run",     "Fire", "Pause", "FullScreen"};
+
+// Bindings are taken whole or not at all: a file that binds one key twice, or names an action
+// that does not exist, keeps the default bindings.
+void read_bindings(const nlohmann::json& j, std::string_view source, InputSettings& s) {
+  const auto it = j.find("key_bindings");
+  if (it == j.end()) return;
+  if (!it->is_object()) {
+    complain(source, "key_bindings", "must be an object of action names and keys");
+    return;
+  }
+  KeyBindings bindings = default_key_bindings();
+  for (const auto& [action, key] : it->items()) {
+    std::size_t a = 0;
+    while (a < kActionNames.size() && action != kActionNames[a]) ++a;
+    if (a == kActionNames.size()) {
+      complain(source, "key_bindings", "names no action \"" + action + "\"");
+      return;
+    }
+    if (!key.is_string() || key.get<std::string>().empty() || key.get<std::string>().size() > 32) {
+      complain(source, "key_bindings", "must give \"" + action + "\" a key name");
+      return;
+    }
+    bindings[a] = key.get<std::string>();
+  }
+  for (std::size_t a = 0; a < bindings.size(); ++a)
+    for (std::size_t b = a + 1; b < bindings.size(); ++b)
+      if (same_key(bindings[a], bindings[b])) {
+        complain(source, "key_bindings", "binds \"" + bindings[a] + "\" to both " + kActionNames[a] + " and " +
+                                             kActionNames[b]);
+        return;
+      }
+  s.key_bindings = bindings;
+}
+
+void read_player_settings(const nlohmann::json& j, std::string_view source, InputSettings& s) {
+  read_number(j, source, "master_volume", 0.0f, 1.0f, s.master_volume);
+  read_number(j, source, "music_volume", 0.0f, 1.0f, s.music_volume);
+  read_number(j, source, "effects_volume", 0.0f, 1.0f, s.effects_volume);
+  read_number(j, source, "field_of_view", InputSettings::kMinFieldOfView, InputSettings::kMaxFieldOfView,
+              s.field_of_view);
+  read_flag(j, source, "full_screen", s.full_screen);
+  read_flag(j, source, "house_ads", s.house_ads);
+  read_bindings(j, source, s);
+}
+
+void write_player_settings(nlohmann::ordered_json& j, const InputSettings& s) {
+  j["master_volume"] = as_written(s.master_volume);
+  j["music_volume"] = as_written(s.music_volume);
+  j["effects_volume"] = as_written(s.effects_volume);
+  j["field_of_view"] = as_written(s.field_of_view);
+  j["full_screen"] = s.full_screen;
+  j["house_ads"] = s.house_ads;
+  nlohmann::ordered_json keys = nlohmann::ordered_json::object();
+  for (std::size_t a = 0; a < kActionNames.size(); ++a) keys[kActionNames[a]] = s.key_bindings[a];
+  j["key_bindings"] = keys;
+}
+
 }  // namespace
+
+const char* bound_action_name(BoundAction action) {
+  const auto i = static_cast<std::size_t>(action);
+  return i < kActionNames.size() ? kActionNames[i] : "";
+}
+
+KeyBindings default_key_bindings() { return {"W", "S", "A", "D", "Left Shift", "Mouse Left", "Escape", "F11"}; }
+
+bool rebind(InputSettings& settings, BoundAction action, const std::string& key, std::string& message) {
+  const auto index = static_cast<std::size_t>(action);
+  if (index >= kBoundActionCount) {
+    message = "There is no such action to bind";
+    return false;
+  }
+  if (key.empty()) {
+    message = "Press a key to bind to " + std::string(kActionNames[index]);
+    return false;
+  }
+  // The arrows always move, Right Shift runs and Escape goes back: a second meaning would have
+  // them do two things at once.
+  for (const char* kept : {"Up", "Down", "Left", "Right", "Right Shift", "Escape"})
+    if (same_key(key, kept) && !(same_key(kept, "Escape") && action == BoundAction::Pause)) {
+      message = "\"" + key + "\" always keeps its own use (moving, running or going back)";
+      return false;
+    }
+  if (key.rfind("Mouse ", 0) == 0 && action != BoundAction::Fire) {
+    message = "Mouse buttons can only be bound to Fire";
+    return false;
+  }
+  for (std::size_t a = 0; a < kBoundActionCount; ++a)
+    if (a != index && same_key(settings.key_bindings[a], key)) {
+      message = "\"" + key + "\" is already bound to " + kActionNames[a];
+      return false;
+    }
+  settings.key_bindings[index] = key;
+  message.clear();
+  return true;
+}
+
+bool save_input_settings(const std::string& folder, const InputSettings& settings, std::string& error) {
+  return files().write_atomic(path_join(folder, kInputSettingsFile), to_json(settings), error);
+}
 
 InputSettings parse_input_settings(std::string_view json, std::string_view source) {
   InputSettings s;
@@ -75,6 +193,7 @@ InputSettings parse_input_settings(std::string_view json, std::string_view sourc
     else
       complain(source, "invert_y", "must be true or false");
   }
+  read_player_settings(j, source, s);
   return s;
 }
 
@@ -83,6 +202,7 @@ std::string to_json(const InputSettings& s) {
   j["mouse_sensitivity"] = as_written(s.mouse_sensitivity);
   j["invert_y"] = s.invert_y;
   j["gamepad_look_speed"] = as_written(s.gamepad_look_speed);
+  write_player_settings(j, s);
   return j.dump(2) + "\n";
 }
 

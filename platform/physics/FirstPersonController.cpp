@@ -54,7 +54,7 @@ void FirstPersonController::update() {
   // (walking down a slope), instead of hopping down it.
   const float reach = half_height + std::max(fall, 0.0f) + (grounded_ ? kGroundProbe : kSkin);
   if (physics && physics->raycast(p, {0.0f, -1.0f, 0.0f}, half_height + std::max(fall, 0.0f) + kGroundProbe,
-                                  ground) &&
+                                  ground, blocking_layers) &&
       ground.distance <= reach) {
     p.y = ground.point.y + half_height;
     vertical_speed_ = 0.0f;
@@ -81,7 +81,7 @@ void FirstPersonController::move(glm::vec3 displacement) {
     if (physics) {
       for (float h : {-half_height * 0.7f, 0.0f, half_height * 0.7f}) {
         RaycastHit hit;
-        if (physics->raycast(p + glm::vec3(0.0f, h, 0.0f), dir, length + radius + kSkin, hit) &&
+        if (physics->raycast(p + glm::vec3(0.0f, h, 0.0f), dir, length + radius + kSkin, hit, blocking_layers) &&
             hit.normal.y < kWalkableNormalY) {
           const float free = std::max(0.0f, hit.distance - radius - kSkin);
           if (free < allowed) {

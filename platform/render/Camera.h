@@ -1,15 +1,31 @@
 #pragma once
-// The eye the renderer draws from: the first live Camera in the scene, looking along its object's
-// forward axis (+Z) with +Y up.
-#include "platform/core/Component.h"
+// The eye the renderer draws from: the first live Camera in the scene (in awake order), looking
+// along its object's forward axis (+Z) with +Y up.
+#include <cmath>
+
+#include "platform/core/World.h"
 
 namespace pb {
 
-class Camera : public Component {
+class Camera : public Listed<Camera> {
  public:
   float fov_degrees = 70.0f;  // vertical field of view
+  /// When above 0, the horizontal field of view in degrees: kept whatever the window's shape,
+  /// and fov_degrees is not used.
+  float horizontal_fov_degrees = 0.0f;
+  /// The player's own view, which follows the field-of-view setting.
+  bool follows_view_setting = false;
+
+  /// The vertical field of view (degrees) for a window of `aspect` (width / height).
+  float vertical_fov(float aspect) const;
   float near_plane = 0.05f;   // units
   float far_plane = 250.0f;   // units
 };
+
+inline float Camera::vertical_fov(float aspect) const {
+  if (horizontal_fov_degrees <= 0.0f) return fov_degrees;
+  const float half = std::tan(horizontal_fov_degrees * 0.5f * 0.017453292f);
+  return 2.0f * std::atan(half / (aspect > 0.01f ? aspect : 0.01f)) * 57.29578f;
+}
 
 }  // namespace pb

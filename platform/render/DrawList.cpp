@@ -10,9 +10,10 @@
 
 #include "platform/core/Object.h"
 #include "platform/core/World.h"
-#include "platform/render/Animator.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Mesh.h"
+#include "platform/render/WorldBar.h"
+#include "platform/ui/UiLayout.h"
 #include "platform/ui/Widgets.h"
 
 namespace pb::render {
@@ -22,12 +23,6 @@ enum Pass : std::uint8_t { kOpaque, kSplash, kDecal, kTransparent, kBar, kOverla
 
 constexpr float kPi = 3.14159265358979f;
 constexpr float kDecalLift = 0.012f;        // units along the surface normal
-constexpr float kShadowReach = 1.5f;        // casters within this many shadow radii of the focus
-constexpr float kStrideHz = 1.6f;           // strides a second at "running" = 1
-constexpr float kStrideBob = 0.07f;         // units of bounce per step
-constexpr float kStrideRollDegrees = 3.5f;  // side to side
-constexpr float kRunLeanDegrees = 6.0f;     // forward lean while running
-constexpr glm::vec2 kDefaultBarSize{1.0f, 0.12f};
 constexpr float kBarBorder = 0.025f;        // units of dark frame around a world bar
 constexpr glm::vec4 kBarBack{0.04f, 0.04f, 0.05f, 0.65f};
 
@@ -72,14 +67,58 @@ struct Frustum {
   }
 };
 
-// The stride of a running object, in its own frame: a bounce, a sway and a forward lean.
-glm::mat4 stride_pose(float running, double clock, float number) {
-  const float phase = static_cast<float>(std::fmod(clock * kStrideHz, 1.0)) * 2.0f * kPi + number * 2.0f * kPi;
-  const float bob = std::abs(std::sin(phase)) * kStrideBob * running;
-  const float roll = std::sin(phase) * kStrideRollDegrees * running;
-  glm::mat4 m = glm::translate(glm::mat4(1.0f), {0.0f, bob, 0.0f});
-  m = glm::rotate(m, glm::radians(kRunLeanDegrees * running), {1.0f, 0.0f, 0.0f});
-  return glm::rotate(m, glm::radians(roll), {0.0f, 0.0f, 1.0f});
+// The sun's view, fitted round the stretch of the view that takes shadows: the corners of the
+// view out to kShadowDistance, held between the floor and kShadowCeiling, bounded in the sun's
+// frame turned so the eye's forward is its up (the map's texels then go where the view is).
+struct ShadowFit {
+  glm::mat4 light_view{1.0f};
+  glm::mat4 light_view_projection{1.0f};
+  glm::vec2 half{1.0f};
+  float extent = 1.0f;
+  bool covers(glm::vec3 centre, float radius) const {
+    const glm::vec3 p{light_view * glm::vec4(centre, 1.0f)};
+    return std::abs(p.x) < half.x + radius && std::abs(p.y) < half.y + radius;
+  }
+};
+
+ShadowFit fit_shadow(const Transform& eye, const View& v, float aspect, float fov_degrees, glm::vec3 sun) {
+  sun = glm::dot(sun, sun) > 1e-12f ? glm::normalize(sun) : glm::vec3(0, 1, 0);
+  const glm::vec3 forward = eye.forward(), right = eye.right(), up = eye.up();
+  const float tan_half = std::tan(glm::radians(std::clamp(fov_degrees, 1.0f, 170.0f)) * 0.5f);
+  const float far = std::min(kShadowDistance, v.far_plane);
+  std::array<glm::vec3, 8> corners;
+  std::size_t n = 0;
+  for (const float d : {v.near_plane, far})
+    for (const float sx : {-1.0f, 1.0f})
+      for (const float sy : {-1.0f, 1.0f}) {
+        glm::vec3 c = v.eye + forward * d + right * (sx * d * tan_half * std::max(aspect, 0.01f)) + up * (sy * d * tan_half);
+        c.y = std::clamp(c.y, 0.0f, kShadowCeiling);
+        corners[n++] = c;
+      }
+  // The map's up: the eye's forward across the sun's view (any side when the eye looks sunward).
+  glm::vec3 map_up = forward - sun * glm::dot(forward, sun);
+  if (glm::dot(map_up, map_up) < 1e-6f) map_up = std::abs(sun.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
+  glm::vec3 centre(0.0f);
+  for (const glm::vec3& c : corners) centre += c * 0.125f;
+  ShadowFit fit;
+  const glm::mat4 look = glm::lookAt(centre + sun * (kShadowDepth * 0.5f), centre, glm::normalize(map_up));
+  glm::vec2 lo(1e30f), hi(-1e30f);
+  for (const glm::vec3& c : corners) {
+    const glm::vec2 p{look * glm::vec4(c, 1.0f)};
+    lo = glm::min(lo, p);
+    hi = glm::max(hi, p);
+  }
+  // Centred on the corners' box, its size in whole units so it changes in steps, and moved in
+  // whole texels so shadow edges hold still while the eye walks.
+  fit.half = glm::max(glm::ceil((hi - lo) * 0.5f), glm::vec2(1.0f));
+  const glm::vec2 mid = (lo + hi) * 0.5f;
+  const glm::vec2 texel = fit.half * (2.0f / static_cast<float>(kShadowMapSize));
+  const glm::vec2 snapped = glm::round(mid / texel) * texel;
+  fit.light_view = glm::translate(glm::mat4(1.0f), glm::vec3(-snapped, 0.0f)) * look;
+  fit.light_view_projection =
+      glm::ortho(-fit.half.x, fit.half.x, -fit.half.y, fit.half.y, 0.0f, kShadowDepth) * fit.light_view;
+  fit.extent = 2.0f * std::max(fit.half.x, fit.half.y);
+  return fit;
 }
 
 void emit_batches(std::vector<detail::PendingItem>& items, std::vector<Instance>& instances,
@@ -113,9 +152,6 @@ void DrawLists::clear() {
   culled = 0;
   pending_.clear();
   pending_shadow_.clear();
-  scratch_meshes_.clear();
-  scratch_bars_.clear();
-  scratch_animators_.clear();
 }
 
 MeshKey mesh_key(Primitive primitive, glm::vec3 size) {
@@ -131,32 +167,23 @@ glm::vec3 mesh_scale(Primitive primitive, glm::vec3 size, std::uint16_t variant)
     case Primitive::Capsule: return glm::vec3(std::max(size.y, size.x) / capsule_height_of(variant));
     case Primitive::Plane:
     case Primitive::Disc: return {size.x, 1.0f, size.z};
+    case Primitive::Cylinder: return size;
   }
   return size;
 }
 
-void build_draw_lists(const World& world, float aspect, DrawLists& out) {
+void build_draw_lists(const World& world, float aspect, DrawLists& out, glm::vec3 sun_direction) {
   out.clear();
 
-  // One walk over the scene sorts out what each live object contributes.
+  // The eye: the first live camera.
   const Camera* camera = nullptr;
-  for (const Object* o : world.objects()) {
-    if (!o || o->is_pending_destroy() || !o->active_in_hierarchy()) continue;
-    for (const Component* c : o->components()) {
-      if (const auto* mesh = dynamic_cast<const MeshRenderer*>(c)) {
-        out.scratch_meshes_.push_back(mesh);
-      } else if (const auto* image = dynamic_cast<const Image*>(c)) {
-        if (image->enabled && !ui::canvas_of(*o)) out.scratch_bars_.push_back(image);
-      } else if (dynamic_cast<const Canvas*>(c)) {
-        const Object* above = o->parent();
-        if (!above || !ui::canvas_of(*above)) out.canvases.push_back(o);
-      } else if (const auto* cam = dynamic_cast<const Camera*>(c)) {
-        if (!camera) camera = cam;
-      } else if (const auto* anim = dynamic_cast<const Animator*>(c)) {
-        if (anim->get_float("running") > 0.0f) out.scratch_animators_.push_back(anim);
+  if (const LiveList<Camera>* cameras = world.find_live_list<Camera>())
+    for (const Camera* c : cameras->items())
+      if (!c->object().is_pending_destroy()) {
+        camera = c;
+        break;
       }
-    }
-  }
+  ui::find_canvases(world, out.canvases);
 
   // Without an eye there is no world to draw; the interface still is.
   if (!camera) return;
@@ -169,51 +196,28 @@ void build_draw_lists(const World& world, float aspect, DrawLists& out) {
   v.view = glm::scale(glm::mat4(1.0f), {1.0f, 1.0f, -1.0f}) * glm::inverse(eye_pose);
   v.near_plane = std::max(camera->near_plane, 0.001f);
   v.far_plane = std::max(camera->far_plane, v.near_plane * 2.0f);
-  v.projection = glm::perspective(glm::radians(std::clamp(camera->fov_degrees, 1.0f, 170.0f)),
+  v.projection = glm::perspective(glm::radians(std::clamp(camera->vertical_fov(std::max(aspect, 0.01f)), 1.0f, 170.0f)),
                                   std::max(aspect, 0.01f), v.near_plane, v.far_plane);
   v.eye = eye_transform->position();
   v.forward = eye_transform->forward();
   const Frustum frustum(v.projection * v.view);
-  glm::vec3 flat_forward{v.forward.x, 0.0f, v.forward.z};
-  flat_forward = glm::dot(flat_forward, flat_forward) > 1e-6f ? glm::normalize(flat_forward) : glm::vec3(0, 0, 1);
-  out.shadow_focus = glm::vec3(v.eye.x, 0.0f, v.eye.z) + flat_forward * (kShadowRadius * 0.5f);
+  out.time = static_cast<float>(world.time().time());
+  const ShadowFit shadow = fit_shadow(*eye_transform, v, aspect, camera->vertical_fov(std::max(aspect, 0.01f)), sun_direction);
+  out.light_view_projection = shadow.light_view_projection;
+  out.shadow_extent = shadow.extent;
 
-  // Poses of the running objects this frame.
-  struct Stride {
-    const Object* object;
-    glm::mat4 delta;  // world-space change applied to everything under it
-  };
-  std::array<Stride, 64> strides{};
-  std::size_t stride_count = 0;
-  for (const Animator* a : out.scratch_animators_) {
-    if (stride_count == strides.size()) break;
-    const Object& o = a->object();
-    const glm::mat4 pose = o.transform().world_matrix();
-    const float running = std::min(a->get_float("running"), 1.0f);
-    strides[stride_count++] = {&o, pose * stride_pose(running, world.time().time(), object_number(o)) *
-                                       glm::inverse(pose)};
-  }
-
-  for (const MeshRenderer* mesh : out.scratch_meshes_) {
+  const LiveList<MeshRenderer>* meshes = world.find_live_list<MeshRenderer>();
+  for (const MeshRenderer* mesh : meshes ? meshes->items() : std::span<MeshRenderer* const>{}) {
+    if (mesh->object().is_pending_destroy()) continue;
     const Object& o = mesh->object();
     const MeshKey key = mesh_key(mesh->primitive, mesh->size);
     glm::mat4 m = o.transform().world_matrix();
-    if (stride_count) {
-      for (const Object* p = &o; p; p = p->parent()) {
-        const auto* s = std::find_if(strides.begin(), strides.begin() + static_cast<std::ptrdiff_t>(stride_count),
-                                     [p](const Stride& st) { return st.object == p; });
-        if (s != strides.begin() + static_cast<std::ptrdiff_t>(stride_count)) {
-          m = s->delta * m;
-          break;
-        }
-      }
-    }
     m = glm::translate(m, mesh->offset);
     m = glm::scale(m, mesh_scale(mesh->primitive, mesh->size, key.variant));
 
     Instance inst;
     inst.colour = mesh->colour;
-    inst.params = {0.0f, object_number(o), 0.0f, 0.0f};
+    inst.params = {static_cast<float>(mesh->surface), object_number(o), 0.0f, 0.0f};
     std::uint8_t pass = kOpaque;
     if (&o.transform() == eye_transform || o.transform().is_child_of(*eye_transform)) {
       pass = kOverlay;
@@ -228,9 +232,7 @@ void build_draw_lists(const World& world, float aspect, DrawLists& out) {
 
     const glm::vec3 centre{m[3]};
     const float radius = bounding_radius(m, key);
-    const glm::vec2 from_focus{centre.x - out.shadow_focus.x, centre.z - out.shadow_focus.z};
-    if (pass == kOpaque && mesh->cast_shadow &&
-        glm::length(from_focus) < kShadowRadius * kShadowReach + radius)
+    if (pass == kOpaque && mesh->cast_shadow && shadow.covers(centre, radius))
       out.pending_shadow_.push_back({kOpaque, key, 0.0f, static_cast<std::uint32_t>(out.pending_shadow_.size()), inst});
     if (pass != kOverlay && frustum.outside(centre, radius)) {
       ++out.culled;
@@ -247,17 +249,19 @@ void build_draw_lists(const World& world, float aspect, DrawLists& out) {
     const glm::vec3 right = eye_transform->right();
     const glm::vec3 up = eye_transform->up();
     const glm::vec3 toward_eye = -v.forward;
-    for (const Image* image : out.scratch_bars_) {
-      const Object& o = image->object();
-      const UiRect* r = o.get<UiRect>();
-      const glm::vec2 size = r ? r->size_delta : kDefaultBarSize;
+    const LiveList<WorldBar>* bars = world.find_live_list<WorldBar>();
+    for (const WorldBar* bar : bars ? bars->items() : std::span<WorldBar* const>{}) {
+      const Object& o = bar->object();
+      if (o.is_pending_destroy()) continue;
+      const Image* image = bar->image;
+      const glm::vec2 size = bar->size;
       const glm::vec3 centre = o.transform().position();
       const float depth = glm::dot(centre - v.eye, v.forward);
       if (frustum.outside(centre, 0.5f * glm::length(size) + kBarBorder)) {
         ++out.culled;
         continue;
       }
-      const float alpha = ui::group_alpha(o);
+      const float alpha = 1.0f;
       auto quad = [&](glm::vec3 at, glm::vec2 extent, glm::vec4 colour, float d) {
         Instance inst;
         inst.model = glm::mat4(glm::vec4(right * extent.x, 0.0f), glm::vec4(toward_eye, 0.0f),
@@ -266,11 +270,11 @@ void build_draw_lists(const World& world, float aspect, DrawLists& out) {
         out.pending_.push_back({kBar, {Primitive::Plane, 0}, d, static_cast<std::uint32_t>(out.pending_.size()), inst});
       };
       quad(centre, size + glm::vec2(2.0f * kBarBorder), kBarBack, depth);
-      const bool filled = image->fill_method == FillMethod::Horizontal;
+      const bool filled = image && image->fill_method == FillMethod::Horizontal;
       const float fill = filled ? image->fill_amount() : 1.0f;
       if (fill > 0.0f)
         quad(centre + toward_eye * 0.004f + right * (0.5f * size.x * (fill - 1.0f)), {size.x * fill, size.y},
-             image->colour, depth - 0.004f);
+             image ? image->colour : glm::vec4(1.0f), depth - 0.004f);
     }
   }
 

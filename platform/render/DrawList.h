@@ -13,13 +13,9 @@
 //   overlay      meshes under the camera's object (the gun in view), drawn over the world so
 //                they never poke through a wall the player stands against
 //
-// Conventions read from the scene:
-//   - The eye is the first live Camera, in creation order.
-//   - An object with an Animator (or under one) whose "running" parameter is above 0 bobs and
-//     sways with a stride, scaled by the parameter.
-//   - An Image outside any Canvas is a bar in the world: centred on its object, facing the eye,
-//     its UiRect's size_delta in units (1 x 0.12 without one), filled from the left by its fill
-//     amount (a bot's health bar).
+// What is drawn comes from the world's live lists (LiveList.h), never from a walk over every
+// object: MeshRenderers, the eye (the first live Camera, in awake order), WorldBars and the root
+// Canvases.
 #include <compare>
 #include <cstdint>
 #include <vector>
@@ -31,8 +27,6 @@
 #include "platform/render/MeshRenderer.h"
 
 namespace pb {
-class Animator;
-class Image;
 class Object;
 class World;
 }  // namespace pb
@@ -90,9 +84,14 @@ struct DrawLists {
   std::vector<Batch> overlay;
   std::vector<Instance> shadow_instances;
   std::vector<Batch> shadow;
-  /// Centre of the region the shadow map covers (on the ground in front of the eye).
-  glm::vec3 shadow_focus{0.0f};
-  /// Root canvases (a Canvas with none above it), in creation order.
+  /// World to the shadow map's clip space (x, y in -1..1, depth 0..1 after the bias), fitted to
+  /// the part of the view that shadows fall on (see kShadowDistance); and the map's extent in
+  /// world units along its wider side.
+  glm::mat4 light_view_projection{1.0f};
+  float shadow_extent = 1.0f;
+  /// Scaled game seconds (clouds drift with them).
+  float time = 0.0f;
+  /// Root canvases (a Canvas with none above it), in awake order.
   std::vector<const Object*> canvases;
   std::uint32_t culled = 0;  // meshes outside the view this frame
 
@@ -101,19 +100,23 @@ struct DrawLists {
   // Scratch kept between frames so building allocates nothing once warm.
   std::vector<detail::PendingItem> pending_;
   std::vector<detail::PendingItem> pending_shadow_;
-  std::vector<const MeshRenderer*> scratch_meshes_;
-  std::vector<const Image*> scratch_bars_;
-  std::vector<const Animator*> scratch_animators_;
 };
 
-/// Half the edge (units) of the square of the sun's view, centred on shadow_focus, that the shadow
-/// map covers. Casters are taken within 1.5 times this of the focus, which holds the square's
-/// corners and its stretch along the ground for any sun higher than 40 degrees.
-inline constexpr float kShadowRadius = 28.0f;
+/// Shadows are drawn on what lies within this many units of the eye; the shadow map covers the
+/// view out to here, between the floor and kShadowCeiling, seen from the sun.
+inline constexpr float kShadowDistance = 30.0f;
+inline constexpr float kShadowCeiling = 4.0f;
+/// Texels along each edge of the shadow map.
+inline constexpr int kShadowMapSize = 1024;
+/// Depth (units) of the sun's view.
+inline constexpr float kShadowDepth = 160.0f;
+/// Toward the sun, by default.
+inline constexpr glm::vec3 kDefaultSunDirection{0.55f, 0.62f, -0.56f};
 
 /// Fills `out` (its buffers are reused from frame to frame) from the live objects of `world`,
-/// for a view of width / height = `aspect`.
-void build_draw_lists(const World& world, float aspect, DrawLists& out);
+/// for a view of width / height = `aspect`, lit from `sun_direction` (toward the sun).
+void build_draw_lists(const World& world, float aspect, DrawLists& out,
+                      glm::vec3 sun_direction = kDefaultSunDirection);
 
 /// The scale that turns a primitive's unit mesh into a MeshRenderer of `size`.
 glm::vec3 mesh_scale(Primitive primitive, glm::vec3 size, std::uint16_t variant);

@@ -81,6 +81,7 @@ MeshData make_mesh(Primitive primitive, std::uint16_t variant) {
     case Primitive::Capsule: return make_capsule(capsule_height_of(variant));
     case Primitive::Plane: return make_plane();
     case Primitive::Disc: return make_disc();
+    case Primitive::Cylinder: return make_cylinder();
   }
   return make_box();
 }
@@ -140,6 +141,44 @@ MeshData make_disc(int segments) {
     const auto here = static_cast<std::uint16_t>(1 + j);
     const auto next = static_cast<std::uint16_t>(1 + (j + 1) % segments);
     add_triangle(m, 0, next, here);
+  }
+  return m;
+}
+
+MeshData make_cylinder(int segments) {
+  MeshData m;
+  // The side: one ring at each end, normals straight out; the seam is doubled so u runs 0..1.
+  for (int j = 0; j <= segments; ++j) {
+    const float phi = 2.0f * kPi * static_cast<float>(j) / static_cast<float>(segments);
+    const glm::vec3 n{std::cos(phi), 0.0f, std::sin(phi)};
+    const float u = static_cast<float>(j) / static_cast<float>(segments);
+    m.vertices.push_back({n * 0.5f + glm::vec3(0.0f, 0.5f, 0.0f), n, {u, 0.0f}});
+    m.vertices.push_back({n * 0.5f - glm::vec3(0.0f, 0.5f, 0.0f), n, {u, 1.0f}});
+  }
+  for (int j = 0; j < segments; ++j) {
+    const auto top = static_cast<std::uint16_t>(2 * j);
+    const auto bottom = static_cast<std::uint16_t>(top + 1);
+    add_triangle(m, top, static_cast<std::uint16_t>(top + 2), bottom);
+    add_triangle(m, static_cast<std::uint16_t>(top + 2), static_cast<std::uint16_t>(bottom + 2), bottom);
+  }
+  // The caps: fans round a centre.
+  for (const float side : {1.0f, -1.0f}) {
+    const glm::vec3 n{0.0f, side, 0.0f};
+    const auto centre = index_of(m);
+    m.vertices.push_back({n * 0.5f, n, {0.5f, 0.5f}});
+    for (int j = 0; j < segments; ++j) {
+      const float phi = 2.0f * kPi * static_cast<float>(j) / static_cast<float>(segments);
+      const glm::vec3 p{0.5f * std::cos(phi), 0.5f * side, 0.5f * std::sin(phi)};
+      m.vertices.push_back({p, n, {p.x + 0.5f, p.z + 0.5f}});
+    }
+    for (int j = 0; j < segments; ++j) {
+      const auto here = static_cast<std::uint16_t>(centre + 1 + j);
+      const auto next = static_cast<std::uint16_t>(centre + 1 + (j + 1) % segments);
+      if (side > 0.0f)
+        add_triangle(m, centre, next, here);
+      else
+        add_triangle(m, centre, here, next);
+    }
   }
   return m;
 }

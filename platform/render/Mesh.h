@@ -6,6 +6,7 @@
 //   capsule diameter 1, total height `capsule_height` (>= 1): a cylinder capped by half spheres
 //   plane   1 x 1 in x and z, facing +Y
 //   disc    diameter 1 in x and z, facing +Y
+//   cylinder diameter 1 in x and z, height 1 along Y, capped at both ends
 // Triangles wind counter-clockwise seen from outside in plain (x, y, z) arithmetic:
 // cross(b - a, c - a) points along the outward normal.
 #include <cstdint>
@@ -49,5 +50,7 @@ MeshData make_capsule(float height, int segments = 24, int cap_rings = 8);
 MeshData make_plane();
 /// [Limit: segments >= 3]
 MeshData make_disc(int segments = 32);
+/// [Limit: segments >= 3]
+MeshData make_cylinder(int segments = 20);
 
 }  // namespace pb::render

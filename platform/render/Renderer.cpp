@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <array>
 #include <map>
 #include <vector>
 
@@ -21,8 +22,6 @@
 namespace pb::render {
 namespace {
 
-constexpr int kShadowMapSize = 1024;
-constexpr float kShadowDepth = 160.0f;  // units the sun's view spans in depth
 
 // The shaders light in linear values and show their square roots (a gamma of 2).
 glm::vec3 to_linear(glm::vec3 c) { return c * c; }
@@ -44,8 +43,8 @@ GLuint compile(GLenum stage, const std::string& source, std::string& error) {
   return s;
 }
 
-GLuint link(std::string_view vertex, std::string_view fragment, GlslDialect dialect, std::string& error,
-            std::string_view defines = {}) {
+GLuint link_program(std::string_view vertex, std::string_view fragment, GlslDialect dialect, std::string& error,
+                    std::string_view defines) {
   const GLuint vs = compile(GL_VERTEX_SHADER, for_dialect(vertex, dialect, defines), error);
   if (!vs) return 0;
   const GLuint fs = compile(GL_FRAGMENT_SHADER, for_dialect(fragment, dialect, defines), error);
@@ -71,6 +70,73 @@ GLuint link(std::string_view vertex, std::string_view fragment, GlslDialect dial
   return p;
 }
 
+// Every uniform any program has; each program's locations are looked up once, when it links
+// (-1 where a program lacks one, which GL ignores).
+enum Uniform : std::uint8_t {
+  kAtlas,
+  kEye,
+  kFillDirection,
+  kFogDensity,
+  kGroundAmbient,
+  kInverseViewProjection,
+  kLightMatrix,
+  kLightViewProjection,
+  kNormalBias,
+  kScreen,
+  kShadowMap,
+  kShadows,
+  kSkyAmbient,
+  kSkyGround,
+  kSkyHorizon,
+  kSkyZenith,
+  kSunColour,
+  kSunDirection,
+  kSunGlow,
+  kViewProjection,
+  kTime,
+  kShadowTexel,
+  kUniformCount
+};
+constexpr const char* kUniformNames[kUniformCount] = {
+    "u_atlas",
+    "u_eye",
+    "u_fill_direction",
+    "u_fog_density",
+    "u_ground_ambient",
+    "u_inverse_view_projection",
+    "u_light_matrix",
+    "u_light_view_projection",
+    "u_normal_bias",
+    "u_screen",
+    "u_shadow_map",
+    "u_shadows",
+    "u_sky_ambient",
+    "u_sky_ground",
+    "u_sky_horizon",
+    "u_sky_zenith",
+    "u_sun_colour",
+    "u_sun_direction",
+    "u_sun_glow",
+    "u_view_projection",
+    "u_time",
+    "u_shadow_texel",
+};
+
+struct Program {
+  GLuint id = 0;
+  std::array<GLint, kUniformCount> at{};
+  explicit operator bool() const { return id != 0; }
+};
+
+Program link(std::string_view vertex, std::string_view fragment, GlslDialect dialect, std::string& error,
+             std::string_view defines = {}) {
+  Program p;
+  p.id = link_program(vertex, fragment, dialect, error, defines);
+  if (p.id)
+    for (std::size_t u = 0; u < kUniformCount; ++u) p.at[u] = glGetUniformLocation(p.id, kUniformNames[u]);
+  return p;
+}
+
 struct GpuMesh {
   GLuint vao = 0, vertices = 0, indices = 0;
   GLsizei index_count = 0;
@@ -81,7 +147,7 @@ const void* byte_offset(std::size_t bytes) { return reinterpret_cast<const void*
 }  // namespace
 
 struct Renderer::Gpu {
-  GLuint surface = 0, splash = 0, unlit = 0, shadow = 0, sky = 0, ui = 0;
+  Program surface, splash, unlit, shadow, sky, ui;
   GLuint instance_buffer = 0;
   std::size_t instance_capacity = 0;  // instances
   GLuint shadow_fbo = 0, shadow_map = 0;
@@ -105,17 +171,8 @@ struct Renderer::Gpu {
     const GLuint textures[] = {shadow_map, atlas};
     glDeleteTextures(2, textures);
     glDeleteFramebuffers(1, &shadow_fbo);
-    for (GLuint p : {surface, splash, unlit, shadow, sky, ui}) glDeleteProgram(p);
+    for (const Program* p : {&surface, &splash, &unlit, &shadow, &sky, &ui}) glDeleteProgram(p->id);
   }
-
-  // Uniform locations by program and name; names are string literals, so their addresses do.
-  GLint at(GLuint program, const char* name) {
-    const auto key = std::make_pair(program, name);
-    auto it = uniforms.find(key);
-    if (it == uniforms.end()) it = uniforms.emplace(key, glGetUniformLocation(program, name)).first;
-    return it->second;
-  }
-  std::map<std::pair<GLuint, const char*>, GLint> uniforms;
 
   // Made on first use; capsules come in a few heights.
   const GpuMesh& mesh(const MeshKey& key) {
@@ -286,7 +343,7 @@ void Renderer::warm_up() {
 
 void Renderer::prepare(const World& world, glm::ivec2 size) {
   size_ = glm::max(size, glm::ivec2(1));
-  build_draw_lists(world, static_cast<float>(size_.x) / static_cast<float>(size_.y), lists_);
+  build_draw_lists(world, static_cast<float>(size_.x) / static_cast<float>(size_.y), lists_, lighting.sun_direction);
   ui_.clear();
   build_ui(lists_.canvases, glm::vec2(size_), font_, ui_);
   // The screen fade lies over everything, the interface included.
@@ -314,19 +371,10 @@ void Renderer::submit() {
     glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(d.instances.size() * sizeof(Instance)),
                     static_cast<GLsizeiptr>(d.shadow_instances.size() * sizeof(Instance)), d.shadow_instances.data());
 
-  // 1. Shadow map, from the sun, over a square of the sun's view round the focus (on the ground
-  //    it stretches away from the sun); snapped to whole texels so shadow edges hold still while
-  //    the eye moves.
+  // 1. Shadow map, from the sun, over the stretch of the view the draw lists fitted it to.
   const bool shadows = !d.shadow.empty();
   if (shadows) {
-    const glm::vec3 up = std::abs(sun.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
-    const glm::mat4 light_view = glm::lookAt(d.shadow_focus + sun * (kShadowDepth * 0.5f), d.shadow_focus, up);
-    const float r = kShadowRadius;
-    glm::mat4 light = glm::ortho(-r, r, -r, r, 0.0f, kShadowDepth) * light_view;
-    glm::vec4 origin = light * glm::vec4(0, 0, 0, 1) * (kShadowMapSize * 0.5f);
-    const glm::vec2 snap = (glm::round(glm::vec2(origin)) - glm::vec2(origin)) * (2.0f / kShadowMapSize);
-    g.light_view_projection = glm::translate(glm::mat4(1.0f), {snap.x, snap.y, 0.0f}) * light;
-
+    g.light_view_projection = d.light_view_projection;
     glBindFramebuffer(GL_FRAMEBUFFER, g.shadow_fbo);
     glViewport(0, 0, kShadowMapSize, kShadowMapSize);
     glDepthMask(GL_TRUE);
@@ -337,8 +385,8 @@ void Renderer::submit() {
     glDisable(GL_BLEND);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.5f, 3.0f);
-    glUseProgram(g.shadow);
-    glUniformMatrix4fv(g.at(g.shadow, "u_light_view_projection"), 1, GL_FALSE, glm::value_ptr(g.light_view_projection));
+    glUseProgram(g.shadow.id);
+    glUniformMatrix4fv(g.shadow.at[kLightViewProjection], 1, GL_FALSE, glm::value_ptr(g.light_view_projection));
     g.draw_batches(d.shadow, d.instances.size());
     glDisable(GL_POLYGON_OFFSET_FILL);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -353,12 +401,12 @@ void Renderer::submit() {
   const glm::vec3 zenith = to_linear(l.sky_zenith), horizon = to_linear(l.sky_horizon),
                   ground = to_linear(l.sky_ground);
   const glm::vec3 glow = to_linear(l.sun_colour) * 0.8f;
-  auto set_sky = [&](GLuint p) {
-    glUniform3fv(g.at(p, "u_sky_zenith"), 1, glm::value_ptr(zenith));
-    glUniform3fv(g.at(p, "u_sky_horizon"), 1, glm::value_ptr(horizon));
-    glUniform3fv(g.at(p, "u_sky_ground"), 1, glm::value_ptr(ground));
-    glUniform3fv(g.at(p, "u_sun_direction"), 1, glm::value_ptr(sun));
-    glUniform3fv(g.at(p, "u_sun_glow"), 1, glm::value_ptr(glow));
+  auto set_sky = [&](const Program& p) {
+    glUniform3fv(p.at[kSkyZenith], 1, glm::value_ptr(zenith));
+    glUniform3fv(p.at[kSkyHorizon], 1, glm::value_ptr(horizon));
+    glUniform3fv(p.at[kSkyGround], 1, glm::value_ptr(ground));
+    glUniform3fv(p.at[kSunDirection], 1, glm::value_ptr(sun));
+    glUniform3fv(p.at[kSunGlow], 1, glm::value_ptr(glow));
   };
 
   if (d.view.has_camera) {
@@ -368,21 +416,22 @@ void Renderer::submit() {
     const glm::vec3 sky_ambient = to_linear(l.sky_ambient) * l.ambient_intensity;
     const glm::vec3 ground_ambient = to_linear(l.ground_ambient) * l.ambient_intensity;
     const glm::vec3 fill = glm::normalize(glm::vec3(-sun.x, 0.3f, -sun.z));
-    auto use_surface = [&](GLuint p) {
-      glUseProgram(p);
-      glUniformMatrix4fv(g.at(p, "u_view_projection"), 1, GL_FALSE, glm::value_ptr(view_projection));
-      glUniformMatrix4fv(g.at(p, "u_light_matrix"), 1, GL_FALSE, glm::value_ptr(light_matrix));
-      glUniform1f(g.at(p, "u_normal_bias"), 2.0f * kShadowRadius / kShadowMapSize * 1.5f);
-      glUniform3fv(g.at(p, "u_eye"), 1, glm::value_ptr(d.view.eye));
-      glUniform3fv(g.at(p, "u_sun_direction"), 1, glm::value_ptr(sun));
-      glUniform3fv(g.at(p, "u_fill_direction"), 1, glm::value_ptr(fill));
-      glUniform3fv(g.at(p, "u_sun_colour"), 1, glm::value_ptr(sun_colour));
-      glUniform3fv(g.at(p, "u_sky_ambient"), 1, glm::value_ptr(sky_ambient));
-      glUniform3fv(g.at(p, "u_ground_ambient"), 1, glm::value_ptr(ground_ambient));
-      glUniform3fv(g.at(p, "u_sky_horizon"), 1, glm::value_ptr(horizon));
-      glUniform1f(g.at(p, "u_fog_density"), l.fog_density);
-      glUniform1f(g.at(p, "u_shadows"), shadows ? 1.0f : 0.0f);
-      glUniform1i(g.at(p, "u_shadow_map"), 0);
+    auto use_surface = [&](const Program& p) {
+      glUseProgram(p.id);
+      glUniformMatrix4fv(p.at[kViewProjection], 1, GL_FALSE, glm::value_ptr(view_projection));
+      glUniformMatrix4fv(p.at[kLightMatrix], 1, GL_FALSE, glm::value_ptr(light_matrix));
+      glUniform1f(p.at[kNormalBias], d.shadow_extent / kShadowMapSize * 1.5f);
+      glUniform1f(p.at[kShadowTexel], 1.0f / kShadowMapSize);
+      glUniform3fv(p.at[kEye], 1, glm::value_ptr(d.view.eye));
+      glUniform3fv(p.at[kSunDirection], 1, glm::value_ptr(sun));
+      glUniform3fv(p.at[kFillDirection], 1, glm::value_ptr(fill));
+      glUniform3fv(p.at[kSunColour], 1, glm::value_ptr(sun_colour));
+      glUniform3fv(p.at[kSkyAmbient], 1, glm::value_ptr(sky_ambient));
+      glUniform3fv(p.at[kGroundAmbient], 1, glm::value_ptr(ground_ambient));
+      glUniform3fv(p.at[kSkyHorizon], 1, glm::value_ptr(horizon));
+      glUniform1f(p.at[kFogDensity], l.fog_density);
+      glUniform1f(p.at[kShadows], shadows ? 1.0f : 0.0f);
+      glUniform1i(p.at[kShadowMap], 0);
     };
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, g.shadow_map);
@@ -401,10 +450,11 @@ void Renderer::submit() {
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_FALSE);
     glDisable(GL_CULL_FACE);
-    glUseProgram(g.sky);
+    glUseProgram(g.sky.id);
     set_sky(g.sky);
     const glm::mat4 inverse = glm::inverse(view_projection);
-    glUniformMatrix4fv(g.at(g.sky, "u_inverse_view_projection"), 1, GL_FALSE, glm::value_ptr(inverse));
+    glUniformMatrix4fv(g.sky.at[kInverseViewProjection], 1, GL_FALSE, glm::value_ptr(inverse));
+    glUniform1f(g.sky.at[kTime], d.time);
     glBindVertexArray(g.sky_vao);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     glBindVertexArray(0);
@@ -449,11 +499,11 @@ void Renderer::submit() {
   if (!ui_.vertices.empty()) {
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);  // the shader writes premultiplied colour
-    glUseProgram(g.ui);
-    glUniform2f(g.at(g.ui, "u_screen"), static_cast<float>(size_.x), static_cast<float>(size_.y));
+    glUseProgram(g.ui.id);
+    glUniform2f(g.ui.at[kScreen], static_cast<float>(size_.x), static_cast<float>(size_.y));
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, g.atlas);
-    glUniform1i(g.at(g.ui, "u_atlas"), 0);
+    glUniform1i(g.ui.at[kAtlas], 0);
     glBindVertexArray(g.ui_vao);
     glBindBuffer(GL_ARRAY_BUFFER, g.ui_buffer);
     const std::size_t n = ui_.vertices.size();
@@ -469,7 +519,7 @@ void Renderer::submit() {
 
 void Renderer::finish() const { glFinish(); }
 
-bool Renderer::write_png(const std::string& path, std::string& error) const {
+bool Renderer::read_pixels(std::vector<std::uint8_t>& rgb, glm::ivec2& size, std::string& error) const {
   const int w = size_.x, h = size_.y;
   std::vector<std::uint8_t> rgba(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -478,14 +528,22 @@ bool Renderer::write_png(const std::string& path, std::string& error) const {
     error = "reading the frame back failed";
     return false;
   }
-  // GL's rows run bottom up; a PNG's top down. The alpha channel is dropped.
-  std::vector<std::uint8_t> rgb(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 3);
+  // GL's rows run bottom up; pictures' top down. The alpha channel is dropped.
+  rgb.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 3);
   for (int y = 0; y < h; ++y) {
     const std::uint8_t* src = &rgba[static_cast<std::size_t>(h - 1 - y) * static_cast<std::size_t>(w) * 4];
     std::uint8_t* dst = &rgb[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) * 3];
     for (int x = 0; x < w; ++x) std::memcpy(dst + x * 3, src + x * 4, 3);
   }
-  if (!stbi_write_png(path.c_str(), w, h, 3, rgb.data(), w * 3)) {
+  size = size_;
+  return true;
+}
+
+bool Renderer::write_png(const std::string& path, std::string& error) const {
+  std::vector<std::uint8_t> rgb;
+  glm::ivec2 size{0};
+  if (!read_pixels(rgb, size, error)) return false;
+  if (!stbi_write_png(path.c_str(), size.x, size.y, 3, rgb.data(), size.x * 3)) {
     error = "cannot write '" + path + "'";
     return false;
   }

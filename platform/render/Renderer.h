@@ -7,7 +7,9 @@
 // A frame is two calls: prepare() builds the draw lists on the CPU (timed on its own, so its cost
 // shows apart from the driver's), submit() hands them to GL.
 #include <memory>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
@@ -26,7 +28,7 @@ namespace pb::render {
 /// The light and air of the scene: one sun, a sky, ambient light from above and below, fog.
 /// Colours are display values (sRGB).
 struct Lighting {
-  glm::vec3 sun_direction{0.55f, 0.62f, -0.56f};  // toward the sun; normalised on use
+  glm::vec3 sun_direction = kDefaultSunDirection;  // toward the sun; normalised on use
   glm::vec3 sun_colour{1.0f, 0.95f, 0.86f};
   float sun_intensity = 1.9f;
   glm::vec3 sky_zenith{0.23f, 0.47f, 0.83f};
@@ -60,6 +62,8 @@ class Renderer {
   void finish() const;
   /// Writes the frame just drawn (before the buffers are swapped) as a PNG.
   bool write_png(const std::string& path, std::string& error) const;
+  /// The frame just drawn as rows of RGB bytes, top row first; its size in pixels in `size`.
+  bool read_pixels(std::vector<std::uint8_t>& rgb, glm::ivec2& size, std::string& error) const;
 
   Lighting lighting;
   const DrawLists& draw_lists() const { return lists_; }

@@ -1,5 +1,7 @@
 #include "platform/render/Shaders.h"
 
+#include <utility>
+
 namespace pb::render {
 
 namespace shaders {
@@ -24,6 +26,32 @@ vec3 sky_colour(vec3 dir) {
   s48 *= s48;
   s48 *= s48;
   return c + u_sun_glow * (0.22 * s6 + 0.35 * s48);
+}
+)";
+
+// Value noise from a hash of the lattice corners, and a few octaves of it. Sources take it in
+// where they say @NOISE@.
+constexpr std::string_view kNoise = R"(
+float hash12(vec2 p) {
+  vec3 q = fract(vec3(p.xyx) * 0.1031);
+  q += dot(q, q.yzx + 33.33);
+  return fract((q.x + q.y) * q.z);
+}
+float noise(vec2 p) {
+  vec2 i = floor(p);
+  vec2 f = fract(p);
+  f = f * f * (3.0 - 2.0 * f);
+  float a = hash12(i);
+  float b = hash12(i + vec2(1.0, 0.0));
+  float c = hash12(i + vec2(0.0, 1.0));
+  float d = hash12(i + vec2(1.0, 1.0));
+  return mix(mix(a, b, f.x), mix(c, d, f.x), f.y);
+}
+float fbm(vec2 p) {
+  float v = 0.5 * noise(p);
+  v += 0.25 * noise(p * 2.03 + 17.0);
+  v += 0.125 * noise(p * 4.01 + 31.0);
+  return v / 0.875;
 }
 )";
 
@@ -85,18 +113,24 @@ uniform vec3 u_sky_horizon;
 uniform float u_fog_density;
 uniform sampler2DShadow u_shadow_map;
 uniform float u_shadows;
+uniform float u_shadow_texel;
 
 out vec4 o_colour;
-
-// Share of sunlight reaching the point. One tap of the filtered depth compare blends the four
-// nearest texels: soft edges at a quarter of the cost of four taps. Toward the rim of the map
-// shadows fade out, so nothing pops as the covered square follows the eye.
+@NOISE@
+// Share of sunlight reaching the point: four filtered depth compares on a rotated square around
+// it, each blending four texels, so shadow edges are soft over about three texels. Toward the rim
+// of the map shadows fade out, so nothing pops as the covered square follows the eye.
 float sunlight(vec4 s) {
   if (u_shadows < 0.5) return 1.0;
   vec3 p = s.xyz / s.w;
-  float lit = texture(u_shadow_map, p);
+  float t = u_shadow_texel;
+  float lit = texture(u_shadow_map, p + vec3(-0.6 * t, -1.4 * t, 0.0));
+  lit += texture(u_shadow_map, p + vec3(1.4 * t, -0.6 * t, 0.0));
+  lit += texture(u_shadow_map, p + vec3(0.6 * t, 1.4 * t, 0.0));
+  lit += texture(u_shadow_map, p + vec3(-1.4 * t, 0.6 * t, 0.0));
+  lit *= 0.25;
   vec2 rim = min(p.xy, 1.0 - p.xy);
-  float strength = smoothstep(0.0, 0.12, min(rim.x, rim.y)) * step(p.z, 1.0);
+  float strength = smoothstep(0.0, 0.08, min(rim.x, rim.y)) * step(p.z, 1.0);
   return mix(1.0, lit, strength);
 }
 
@@ -122,28 +156,85 @@ float splat(vec2 uv, float seed) {
 }
 #endif
 
+// Coordinates across a face in world units, picked by the face's main axis, and the face's
+// "along" direction: x for floors, the horizontal axis for walls.
+vec2 face_coords(vec3 p, vec3 n) {
+  vec3 a = abs(n);
+  if (a.y > 0.7) return p.xz;
+  return a.x > a.z ? vec2(p.z, p.y) : vec2(p.x, p.y);
+}
+
+// Seam lines of width `w` (in cells) at whole numbers of `x`, 1 on a line, faded out where
+// the lines would be thinner than a pixel.
+float seam(float x, float w) {
+  float d = abs(fract(x + 0.5) - 0.5);
+  float fw = fwidth(x);
+  return (1.0 - smoothstep(w, w + fw, d)) * clamp(1.0 - fw * 4.0, 0.0, 1.0);
+}
+
 void main() {
   vec3 albedo = v_colour.rgb;
   float alpha = v_colour.a;
+  int surface = int(v_params.x + 0.5);
 #ifdef PB_UNLIT
   o_colour = vec4(sqrt(albedo), alpha);
 #else
+  if (surface == 8) {  // glow: its own light, a touch hotter in the middle of the view
+    o_colour = vec4(sqrt(min(albedo * 1.6, vec3(1.0))), alpha);
+    return;
+  }
+  vec3 n = normalize(v_normal);
+  n = gl_FrontFacing ? n : -n;
 #ifdef PB_SPLASH
   alpha *= splat(v_uv, v_params.y);
   if (alpha < 0.02) discard;
   float gloss = 0.6;
+  float shine = 32.0;
 #else
   float gloss = 0.05;
-#endif
-  vec3 n = normalize(v_normal);
-  n = gl_FrontFacing ? n : -n;
-#ifndef PB_SPLASH
-  // Large tiles on the ground give the eye a sense of distance and speed; they fade out where
-  // they would shimmer.
-  vec2 cell = v_world.xz * 0.25;
-  float tile = mod(floor(cell.x) + floor(cell.y), 2.0);
-  float blur = clamp(1.0 - 2.0 * max(fwidth(cell.x), fwidth(cell.y)), 0.0, 1.0);
-  albedo *= 1.0 + (tile - 0.5) * 0.08 * blur * step(0.9, n.y);
+  float shine = 32.0;
+  vec2 fc = face_coords(v_world, n);
+  float seed = v_params.y * 97.0;
+  if (surface == 1) {  // planks: boards 0.3 wide with dark seams, each its own shade, and grain
+    bool floor_face = abs(n.y) > 0.7;
+    vec2 q = floor_face ? fc.yx : fc;
+    float board = floor(q.y / 0.3);
+    float shade = 0.82 + 0.3 * hash12(vec2(board, seed));
+    float grain = noise(vec2(q.x * 1.5, q.y * 40.0) + board * 7.0);
+    float butt = seam(q.x / 2.4 + hash12(vec2(board, 3.0)), 0.004);
+    albedo *= shade * (0.86 + 0.2 * grain) * (1.0 - 0.6 * max(seam(q.y / 0.3, 0.035), butt));
+  } else if (surface == 2) {  // concrete: mottled, with form lines every 1.2 units
+    float m = fbm(fc * 1.7 + seed);
+    float pits = step(0.82, noise(fc * 23.0));
+    albedo *= (0.8 + 0.32 * m) * (1.0 - 0.18 * pits) * (1.0 - 0.25 * seam(fc.y / 1.2, 0.01));
+  } else if (surface == 3) {  // inflatable: glossy vinyl tubes, bulging between their seams
+    float across_tube = fract(fc.y / 0.5);
+    float bulge = sin(3.14159 * across_tube);
+    albedo *= (0.78 + 0.28 * bulge) * (1.0 - 0.3 * seam(fc.y / 0.5, 0.02));
+    gloss = 0.45;
+    shine = 24.0;
+  } else if (surface == 4) {  // grass: streaks and mown bands
+    float streak = fbm(vec2(v_world.x * 0.6, v_world.z * 4.0));
+    float band = mod(floor(v_world.x / 3.0), 2.0);
+    float fine = noise(v_world.xz * 9.0);
+    albedo *= (0.84 + 0.24 * streak) * (0.95 + 0.1 * band) * (0.93 + 0.14 * fine);
+  } else if (surface == 5) {  // net: cords on a 0.15 grid, holes cut out
+    float cords = max(seam(fc.x / 0.15, 0.06), seam(fc.y / 0.15, 0.06));
+    if (cords < 0.5) discard;
+  } else if (surface == 6) {  // metal
+    gloss = 0.9;
+    shine = 48.0;
+  } else if (surface == 7) {  // rubber
+    albedo *= 0.9 + 0.15 * noise(v_uv * 60.0);
+    gloss = 0.0;
+  } else if (n.y > 0.9) {
+    // Large tiles on plain ground give the eye a sense of distance and speed; they fade out
+    // where they would shimmer.
+    vec2 cell = v_world.xz * 0.25;
+    float tile = mod(floor(cell.x) + floor(cell.y), 2.0);
+    float blur = clamp(1.0 - 2.0 * max(fwidth(cell.x), fwidth(cell.y)), 0.0, 1.0);
+    albedo *= 1.0 + (tile - 0.5) * 0.08 * blur;
+  }
 #endif
   vec3 to_eye = u_eye - v_world;
   float dist = length(to_eye);
@@ -157,13 +248,14 @@ void main() {
   // A soft light from the side away from the sun keeps shaded faces from going flat.
   ambient += u_sky_ambient * 0.35 * max(dot(n, u_fill_direction), 0.0);
   vec3 h = normalize(view_dir + u_sun_direction);
-  float specular = max(dot(n, h), 0.0);
-  specular *= specular;
-  specular *= specular;
-  specular *= specular;
-  specular *= specular;
-  specular *= specular;  // ^32
+  float specular = pow(max(dot(n, h), 0.0), shine);
   vec3 lit = albedo * (ambient + u_sun_colour * (max(ndl, 0.0) * shade)) + u_sun_colour * (specular * gloss * shade);
+  if (surface == 3 || surface == 6) {
+    // Glossy things catch the sky at grazing angles.
+    float rim = 1.0 - max(dot(n, view_dir), 0.0);
+    rim *= rim;
+    lit += u_sky_ambient * rim * (surface == 6 ? 0.35 : 0.25);
+  }
 
   // Fog toward the horizon's colour, which is where far surfaces meet the sky.
   float fd = dist * u_fog_density;
@@ -206,13 +298,23 @@ void main() {
 const std::string_view kSkyFragment = R"(#version 330 core
 in vec4 v_far;
 in vec4 v_near;
+uniform float u_time;
 out vec4 o_colour;
 @SKY_COLOUR@
+@NOISE@
 void main() {
   vec3 dir = normalize(v_far.xyz / v_far.w - v_near.xyz / v_near.w);
   vec3 c = sky_colour(dir);
   float sun = max(dot(dir, u_sun_direction), 0.0);
   c += vec3(1.0, 0.95, 0.85) * 4.0 * smoothstep(0.99955, 0.9998, sun);
+  if (dir.y > 0.0) {
+    // Clouds on a flat layer overhead, drifting with the wind; thinner toward the horizon.
+    vec2 at = dir.xz / (dir.y + 0.12) * 1.4 + vec2(u_time * 0.012, u_time * 0.004);
+    float d = fbm(at) * 0.75 + 0.25 * noise(at * 5.0);
+    float cover = smoothstep(0.5, 0.78, d) * smoothstep(0.0, 0.25, dir.y);
+    vec3 cloud = mix(vec3(0.72, 0.75, 0.8), vec3(1.0), smoothstep(0.5, 0.9, d)) + u_sun_glow * 0.3 * sun;
+    c = mix(c, cloud, cover * 0.9);
+  }
   o_colour = vec4(sqrt(min(c, vec3(1.0))), 1.0);
 }
 )";
@@ -279,10 +381,12 @@ void main() {
 }  // namespace shaders
 namespace {
 std::string expand_snippets(std::string_view source) {
-  constexpr std::string_view kMarker = "@SKY_COLOUR@";
   std::string out(source);
-  for (auto at = out.find(kMarker); at != std::string::npos; at = out.find(kMarker, at))
-    out.replace(at, kMarker.size(), shaders::kSkyColour);
+  const std::pair<std::string_view, std::string_view> snippets[] = {{"@SKY_COLOUR@", shaders::kSkyColour},
+                                                                    {"@NOISE@", shaders::kNoise}};
+  for (const auto& [marker, text] : snippets)
+    for (auto at = out.find(marker); at != std::string::npos; at = out.find(marker, at))
+      out.replace(at, marker.size(), text);
   return out;
 }
 }  // namespace

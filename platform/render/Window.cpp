@@ -5,6 +5,9 @@
 
 #include "platform/core/Log.h"
 
+#include <algorithm>
+#include <string>
+
 namespace pb::render {
 namespace {
 
@@ -38,6 +41,18 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string& 
     return nullptr;  // the destructor closes SDL video again
   }
   const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  // A window larger than the screen would open partly off it, its title bar out of reach.
+  int width = std::max(options.width, 1), height = std::max(options.height, 1);
+  SDL_Rect usable{};
+  if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0 &&
+      (width > usable.w || height > usable.h)) {
+    const int asked_w = width, asked_h = height;
+    width = std::min(width, usable.w);
+    height = std::min(height, usable.h);
+    log::warning("A window of " + std::to_string(asked_w) + " x " + std::to_string(asked_h) +
+                 " does not fit the screen (" + std::to_string(usable.w) + " x " + std::to_string(usable.h) +
+                 "); opening it at " + std::to_string(width) + " x " + std::to_string(height));
+  }
   auto close = [&w] {
     if (w->context_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(w->context_));
     if (w->window_) SDL_DestroyWindow(w->window_);
@@ -48,8 +63,8 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string& 
   // without; so it does when the display has no multisampled format.
   for (int samples : {4, 0}) {
     request_context(samples);
-    w->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                  options.width, options.height, flags);
+    w->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+                                  height, flags);
     if (w->window_) w->context_ = SDL_GL_CreateContext(w->window_);
     if (!w->context_) {
       error = SDL_GetError();
@@ -95,8 +110,13 @@ bool Window::fullscreen() const {
 }
 
 void Window::toggle_fullscreen() {
-  if (SDL_SetWindowFullscreen(window_, fullscreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+  const bool leaving = fullscreen();
+  if (SDL_SetWindowFullscreen(window_, leaving ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
     log::warning(std::string("Full screen is not available: ") + SDL_GetError());
+    return;
+  }
+  // Without a window manager nobody places the window again: back in the middle of the screen.
+  if (leaving) SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
 }
 
 }  // namespace pb::render

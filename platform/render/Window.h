@@ -4,7 +4,8 @@
 //   [x] opens a resizable window, asks for 4x multisampling and falls back to none
 //   [x] vsync where the driver offers it; vsync() tells the frame loop whether to pace itself
 //   [x] drawable size in pixels (differs from the window size on high-density screens)
-//   [x] F11-style full screen toggle (desktop resolution, no mode switch)
+//   [x] F11-style full screen toggle (desktop resolution, no mode switch), centred again after
+//   [x] a requested size larger than the screen is clamped to it, with a warning; centred
 //   [ ] GLES 3 context for phones: ask for SDL_GL_CONTEXT_PROFILE_ES and GlslDialect::Es300
 #include <memory>
 #include <string>
@@ -35,6 +36,8 @@ class Window {
   Window& operator=(const Window&) = delete;
 
   SDL_Window* sdl() const { return window_; }
+  /// Read afresh on every call: frame and interface follow any change (F11, a window manager's
+  /// resize, a display change) from the frame that sees it.
   glm::ivec2 drawable_size() const;
   /// Shows the frame just drawn.
   void swap();

@@ -32,10 +32,13 @@ Rect place_rect(const UiRect& r, const Rect& parent) {
 
 void find_canvases(const World& world, std::vector<const Object*>& out) {
   out.clear();
-  for (const Object* o : world.objects()) {
-    if (!o || o->is_pending_destroy() || !o->active_in_hierarchy() || !o->get<Canvas>()) continue;
-    const Object* above = o->parent();
-    if (!above || !ui::canvas_of(*above)) out.push_back(o);
+  const LiveList<Canvas>* canvases = world.find_live_list<Canvas>();
+  if (!canvases) return;
+  for (const Canvas* c : canvases->items()) {
+    const Object& o = c->object();
+    if (o.is_pending_destroy()) continue;
+    const Object* above = o.parent();
+    if (!above || !ui::canvas_of(*above)) out.push_back(&o);
   }
 }
 

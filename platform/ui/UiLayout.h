@@ -44,7 +44,7 @@ struct WidgetVisit {
   bool raycast_target;    // no CanvasGroup above or on it turns raycasts off
 };
 
-/// Root canvases of the world (a Canvas with none above it), in creation order.
+/// Root canvases of the world (a Canvas with none above it), in awake order.
 void find_canvases(const World& world, std::vector<const Object*>& out);
 
 /// Visits every active object under the canvases, in drawing order, calling visit(WidgetVisit).

@@ -13,6 +13,7 @@
 #include <glm/vec4.hpp>
 
 #include "platform/core/Behaviour.h"
+#include "platform/core/World.h"
 
 namespace pb {
 
@@ -31,7 +32,7 @@ inline constexpr Colour clear{0.0f, 0.0f, 0.0f, 0.0f};
 }  // namespace colours
 
 /// Root of an interface tree, laid out at `reference_resolution` and scaled to the screen.
-class Canvas : public Component {
+class Canvas : public Listed<Canvas> {
  public:
   glm::vec2 reference_resolution{1280.0f, 720.0f};
   /// Drawing order among canvases: higher on top.

@@ -109,7 +109,7 @@ TEST(CommandLineTest, ValuesReachTheOptions) {
   EXPECT_EQ(w.height, 600);
   EXPECT_EQ(w.bench_frames, 50u);
   EXPECT_EQ(w.front_end, "kit");
-  EXPECT_EQ(parse({}).options.front_end, "game");
+  EXPECT_EQ(parse({}).options.front_end, "kit");
 }
 
 }  // namespace

@@ -22,11 +22,15 @@ struct Played {
 class SimulationTest : public test::GameWorldFixture {
  protected:
   Played play(const char* mode, std::uint64_t seed, const char* arena = "paint_yard") {
+    return play_in(world, input, mode, seed, arena);
+  }
+  Played play_in(pb::World& in, pb::Input& controls, const char* mode, std::uint64_t seed,
+                 const char* arena = "paint_yard") {
     app::SimulateOptions options;
     options.mode = mode;
     options.arena = arena;
     GameManager::Instance().InitializeGame();
-    app::Simulation sim(world, input, options, seed);
+    app::Simulation sim(in, controls, options, seed);
     std::string error;
     EXPECT_TRUE(sim.start(error)) << error;
 
@@ -38,7 +42,7 @@ class SimulationTest : public test::GameWorldFixture {
     std::vector<Watch> watch;
     Played p;
     while (sim.step()) {
-      const double now = world.time().time();
+      const double now = in.time().time();
       watch.resize(sim.bots().size());
       for (std::size_t i = 0; i < sim.bots().size(); ++i) {
         pb::Object* bot = sim.bots()[i].get();
@@ -105,12 +109,22 @@ TEST_F(SimulationTest, EveryArenaPlaysAndOnTwoLevelsTheBotsTakeTheRamps) {
   }
 }
 
+// A world that has not run before, as each simulation process has.
+struct FreshWorld {
+  FreshWorld() { scenes::register_all(world); }
+  test::TestWorld world;
+  pb::PhysicsWorld physics{world};
+  pb::Input input{world};
+  pb::NavigationSystem navigation{world, nullptr};
+};
+
 TEST_F(SimulationTest, TheSameSeedPlaysTheSameMatch) {
   const std::string first = app::Simulation::to_json(play("ffa", 5).summary);
   world.load_scene_now("SplashScreen");
   GameManager::ResetInstance();
   SaveData::Instance = std::make_shared<SaveData>();
-  const std::string second = app::Simulation::to_json(play("ffa", 5).summary);
+  FreshWorld again;
+  const std::string second = app::Simulation::to_json(play_in(again.world, again.input, "ffa", 5).summary);
   EXPECT_EQ(first, second);
   EXPECT_TRUE(nlohmann::json::accept(first));
 }

@@ -41,7 +41,10 @@ TEST(SoundBank, ClipLengthsSuitTheirUse) {
                         {bank().PaintballShot, 0.05, 0.3},      {bank().CountDown, 0.1, 0.5},
                         {bank().VirtualItemPurchase, 0.2, 1.0}, {bank().GameSplash, 0.8, 3.0},
                         {bank().LevelComplete, 0.8, 3.0},       {bank().LevelFailed, 0.8, 3.0},
-                        {bank().MenuMusic, 4.0, 20.0},          {bank().GamePlayMusic, 4.0, 20.0}};
+                        {bank().MenuMusic, 4.0, 20.0},          {bank().GamePlayMusic, 4.0, 20.0},
+                        {bank().Footstep, 0.04, 0.2},           {bank().TimerTick, 0.03, 0.2},
+                        {bank().PaintSplat, 0.05, 0.4},         {bank().MatchWon, 0.8, 3.0},
+                        {bank().MatchLost, 0.8, 3.0}};
   for (const Case& c : cases) {
     EXPECT_GE(c.clip->length(), c.min_seconds) << c.clip->name();
     EXPECT_LE(c.clip->length(), c.max_seconds) << c.clip->name();

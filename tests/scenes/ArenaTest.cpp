@@ -112,6 +112,7 @@ TEST(ArenaTest, BrokenFilesNameTheFileAndTheField) {
       {"[2, 0, 2]", "[2, 0, 99]", "roaming_points[0]: outside the floor"},
       {"{\"position\": [1, 0, 1]},", "", "spawn_points: expected a list of at least 10"},
       {"\"name\": \"A\",", "", "arena.name: expected a text"},
+      {"\"size\": [1, 2, 1]", "\"size\": [1, 2, 1], \"surface\": \"lava\"", "boxes[0].surface: expected one of"},
       {"{\"name\"", "[{\"name\"", "not valid JSON"},
       // Finite as a double, infinite as the float the game keeps.
       {"\"center\": [0, 1, 0]", "\"center\": [1e39, 1, 0]", "boxes[0].center[0]: expected a number within"},

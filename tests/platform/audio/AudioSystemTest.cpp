@@ -4,6 +4,9 @@
 #include <cmath>
 #include <limits>
 #include <span>
+#include <utility>
+
+#include <glm/gtc/quaternion.hpp>
 
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/AudioSystem.h"
@@ -57,6 +60,79 @@ TEST_F(AudioSystemTest, TheMixHoldsEachPlayingSourceAtItsVolume) {
   a->pause();
   b->stop();
   EXPECT_LT(pb::peak_of(listen(system)), 1e-6f);
+}
+
+// Mean level of each side of an interleaved stereo mix.
+std::pair<float, float> sides(const std::vector<float>& mix) {
+  double l = 0.0, r = 0.0;
+  for (std::size_t i = 0; i + 1 < mix.size(); i += 2) {
+    l += std::fabs(mix[i]);
+    r += std::fabs(mix[i + 1]);
+  }
+  const double n = static_cast<double>(mix.size() / 2);
+  return {static_cast<float>(l / n), static_cast<float>(r / n)};
+}
+
+// A source placed in the world is heard from where it stands round the listener: to the left
+// in the left ear, ahead in both alike, and quieter the farther it is.
+TEST_F(AudioSystemTest, SpatialSourcesPanTowardTheirSideAndFadeWithDistance) {
+  pb::Object* ears = world.create_object("ears");
+  ears->transform().set_position({10.0f, 0.0f, 0.0f});
+  // Turned to face -X: its left is +Z.
+  ears->transform().set_rotation(glm::angleAxis(glm::radians(-90.0f), glm::vec3(0, 1, 0)));
+  ears->add<pb::AudioListener>();
+  auto* s = speaker(test::constant_clip(0.4f, 3.0));
+  s->spatial = true;
+  s->min_distance = 2.0f;
+
+  struct Case {
+    glm::vec3 offset;  // from the ears, in their frame: +X right, +Z ahead
+    int side;          // -1 louder left, 0 alike, 1 louder right
+  };
+  const Case cases[] = {{{-5, 0, 0}, -1}, {{5, 0, 0}, 1}, {{0, 0, 5}, 0}, {{0, 0, -5}, 0}, {{-3, 0, 4}, -1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "offset " << c.offset.x << ", " << c.offset.z);
+    s->object().transform().set_position(ears->transform().transform_point(c.offset));
+    s->play();
+    const auto [left, right] = sides(listen(system));
+    EXPECT_GT(left + right, 0.05f);
+    if (c.side < 0) {
+      EXPECT_GT(left, 2.0f * right);
+    } else if (c.side > 0) {
+      EXPECT_GT(right, 2.0f * left);
+    } else {
+      EXPECT_NEAR(left, right, 0.02f * (left + right));
+    }
+  }
+
+  float previous = 1e9f;
+  for (float d : {1.0f, 4.0f, 8.0f, 16.0f}) {
+    s->object().transform().set_position(ears->transform().transform_point({0, 0, d}));
+    s->play();
+    const auto [left, right] = sides(listen(system));
+    EXPECT_LT(left + right, previous) << d << " units away is no quieter";
+    previous = left + right;
+  }
+  s->object().transform().set_position(ears->transform().transform_point({0, 0, 60}));
+  s->play();
+  EXPECT_LT(pb::peak_of(listen(system)), 1e-4f) << "beyond max_distance it is not heard";
+
+  s->spatial = false;  // a plain source ignores where it is
+  s->play();
+  for (float x : listen(system)) ASSERT_NEAR(x, 0.4f, 1e-4f);
+}
+
+// The effects group's volume lies over every effects source at once, also over one that plays.
+TEST_F(AudioSystemTest, GroupVolumeScalesItsSourcesWhilePlaying) {
+  auto* effect = speaker(test::constant_clip(0.4f, 3.0), 0.5f);
+  auto* music = speaker(test::constant_clip(0.1f, 3.0));
+  music->group = pb::AudioGroup::Music;
+  effect->play();
+  music->play();
+  system.set_group_volume(pb::AudioGroup::Effects, 0.5f);
+  for (float x : listen(system)) ASSERT_NEAR(x, 0.4f * 0.5f * 0.5f + 0.1f, 1e-3f);
+  system.set_group_volume(pb::AudioGroup::Music, 0.0f);
+  for (float x : listen(system)) ASSERT_NEAR(x, 0.1f, 1e-3f);
 }
 
 TEST_F(AudioSystemTest, ManySourcesAtFullVolumeStayInsideFullScale) {
@@ -152,6 +228,24 @@ TEST(AudioSystemOpen, ASecondSystemStaysSilentAndLeavesTheFirstInCharge) {
   }
   EXPECT_EQ(pb::AudioSystem::current(), &first);
   EXPECT_TRUE(first.has_device());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(AudioSystemTest, TheMasterVolumeScalesTheWholeMixOverTheGroups) {
+  auto* music = speaker(test::constant_clip(0.4f, 3.0));
+  music->group = pb::AudioGroup::Music;
+  auto* effect = speaker(test::constant_clip(0.2f, 3.0));
+  music->play();
+  effect->play();
+  system.set_master_volume(0.5f);
+  for (float s : listen(system)) ASSERT_NEAR(s, (0.4f + 0.2f) * 0.5f, 1e-4f);
+  system.set_group_volume(pb::AudioGroup::Music, 0.25f);
+  for (float s : listen(system)) ASSERT_NEAR(s, (0.4f * 0.25f + 0.2f) * 0.5f, 1e-4f);
+  system.set_master_volume(-1.0f);  // kept inside 0..1
+  EXPECT_LT(pb::peak_of(listen(system)), 1e-6f);
 }
 
 }  // namespace

@@ -132,3 +132,47 @@ TEST_F(RoutineTest, InactiveBehaviourCannotStartARoutine) {
 }
 
 }  // namespace
+
+namespace {
+
+struct Holder : pb::Behaviour {
+  std::shared_ptr<int> kept;
+  pb::Routine inner(std::shared_ptr<int> token) {
+    co_await pb::seconds(100.0f);
+    (void)token;
+  }
+  pb::Routine outer(std::shared_ptr<int> token) { co_await inner(std::move(token)); }
+  pb::Routine hold(std::shared_ptr<int> token) {
+    co_await pb::seconds(0.1f);
+    auto copy = token;
+    const int* seen = copy.get();
+    co_await pb::until([seen] { return *seen == 0; });
+  }
+};
+
+// What a waiting routine holds is let go exactly once when its owner goes, with a scene switch
+// as with a destroy.
+TEST(RoutineLifetimeTest, AnOwnerThatGoesReleasesWhatItsRoutineHoldsOnce) {
+  TestWorld world;
+  world.register_scene("a", [](pb::World&) {});
+  auto token = std::make_shared<int>(7);
+  pb::Object* o = world.create_object("holder");
+  auto* h = o->add<Holder>();
+  h->kept = token;
+  h->start_routine(h->hold(token));
+  world.frames(20);
+  EXPECT_EQ(token.use_count(), 4) << "the test, the member, the frame's argument and its copy";
+  world.load_scene_now("a");
+  EXPECT_EQ(token.use_count(), 1);
+
+  // The same for a routine that waits inside a sub-routine.
+  pb::Object* p = world.create_object("parent");
+  auto* parent = p->add<Holder>();
+  parent->start_routine(parent->outer(token));
+  world.frames(5);
+  EXPECT_EQ(token.use_count(), 2) << "the test and the sub-routine's argument";
+  world.load_scene_now("a");
+  EXPECT_EQ(token.use_count(), 1);
+}
+
+}  // namespace

@@ -2,6 +2,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/input/InputSettings.h"
+#include "platform/input/SettingsStore.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -63,6 +64,89 @@ TEST(InputSettingsTest, AMissingFileIsWrittenWithTheDefaultsAndAnEditedOneIsRead
   EXPECT_FALSE(pb::load_input_settings(dir.path()).invert_y);
   EXPECT_TRUE(log.contains("not valid JSON"));
   EXPECT_EQ(test::read_file(dir.file("settings.json")), "{ not json") << "the player's file is left to mend";
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SettingsStoreTest, EveryChangeIsHeardAtOnceAndKeptForTheNextRun) {
+  test::TempDir dir;
+  pb::SettingsStore store;
+  store.load(dir.path());
+  std::vector<pb::InputSettings> heard;
+  const auto id = store.subscribe([&](const pb::InputSettings& s) { heard.push_back(s); });
+  ASSERT_EQ(heard.size(), 1u);  // the current settings, at once
+  store.set_master_volume(0.25f);
+  store.set_music_volume(0.5f);
+  store.set_effects_volume(2.0f);  // kept inside 0..1
+  store.set_mouse_sensitivity(0.3f);
+  store.set_invert_y(true);
+  store.set_field_of_view(110.0f);
+  store.set_full_screen(true);
+  store.set_house_ads(true);
+  std::string why;
+  ASSERT_TRUE(store.rebind(pb::BoundAction::Fire, "Space", why)) << why;
+  EXPECT_EQ(heard.size(), 10u);
+  EXPECT_FLOAT_EQ(heard.back().master_volume, 0.25f);
+  store.unsubscribe(id);
+
+  pb::SettingsStore next_run;
+  next_run.load(dir.path());
+  const pb::InputSettings& s = next_run.current();
+  EXPECT_FLOAT_EQ(s.master_volume, 0.25f);
+  EXPECT_FLOAT_EQ(s.music_volume, 0.5f);
+  EXPECT_FLOAT_EQ(s.effects_volume, 1.0f);
+  EXPECT_FLOAT_EQ(s.mouse_sensitivity, 0.3f);
+  EXPECT_TRUE(s.invert_y);
+  EXPECT_FLOAT_EQ(s.field_of_view, 110.0f);
+  EXPECT_TRUE(s.full_screen);
+  EXPECT_TRUE(s.house_ads);
+  EXPECT_EQ(s.key_bindings[static_cast<std::size_t>(pb::BoundAction::Fire)], "Space");
+  EXPECT_NE(test::read_file(dir.file("settings.json")).find("\"master_volume\": 0.25"), std::string::npos);
+}
+
+TEST(SettingsStoreTest, AKeyThatIsTakenIsRefusedWithTheActionThatHasIt) {
+  pb::SettingsStore store;
+  int changes = 0;
+  store.subscribe([&](const pb::InputSettings&) { ++changes; });
+  std::string why;
+  EXPECT_FALSE(store.rebind(pb::BoundAction::Fire, "w", why));
+  EXPECT_EQ(why, "\"w\" is already bound to Forward");
+  EXPECT_FALSE(store.rebind(pb::BoundAction::Run, "", why));
+  EXPECT_FALSE(store.rebind(pb::BoundAction::Fire, "Up", why));
+  EXPECT_EQ(why, "\"Up\" always keeps its own use (moving, running or going back)");
+  EXPECT_FALSE(store.rebind(pb::BoundAction::Run, "Mouse Right", why));
+  EXPECT_TRUE(store.rebind(pb::BoundAction::Fire, "Mouse Right", why));
+  EXPECT_EQ(changes, 2);
+  EXPECT_TRUE(store.rebind(pb::BoundAction::Forward, "W", why));  // its own key again is fine
+  EXPECT_TRUE(store.rebind(pb::BoundAction::Forward, "I", why));
+  EXPECT_TRUE(store.rebind(pb::BoundAction::Fire, "W", why));     // free now
+  store.restore_default_bindings();
+  EXPECT_EQ(store.current().key_bindings, pb::default_key_bindings());
+}
+
+TEST(InputSettingsTest, BindingsAreTakenWholeOrNotAtAll) {
+  struct Case {
+    const char* json;
+    const char* fire;
+    const char* error;
+  };
+  const Case cases[] = {
+      {R"({"key_bindings": {"Fire": "Space"}})", "Space", ""},
+      {R"({"key_bindings": {"Fire": "W"}})", "Mouse Left", "binds \"W\" to both Forward and Fire"},
+      {R"({"key_bindings": {"Jump": "Space"}})", "Mouse Left", "names no action \"Jump\""},
+      {R"({"key_bindings": {"Fire": 3}})", "Mouse Left", "must give \"Fire\" a key name"},
+      {R"({"key_bindings": ["W"]})", "Mouse Left", "must be an object"},
+  };
+  for (const Case& c : cases) {
+    pb::LogCapture log;
+    const InputSettings s = pb::parse_input_settings(c.json, "settings.json");
+    EXPECT_EQ(s.key_bindings[static_cast<std::size_t>(pb::BoundAction::Fire)], c.fire) << c.json;
+    if (*c.error) {
+      EXPECT_TRUE(log.contains(c.error)) << c.json;
+    }
+  }
 }
 
 }  // namespace

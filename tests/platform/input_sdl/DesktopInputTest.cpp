@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include "platform/input/DesktopInput.h"
+#include "platform/input/SettingsStore.h"
 #include "platform/input/Input.h"
 #include "platform/ui/Widgets.h"
 #include "support/TestWorld.h"
@@ -280,3 +281,39 @@ TEST(DesktopInputMenuTest, ArrowsAndDpadMoveAFocusThatEnterAndAPress) {
   EXPECT_TRUE(devices.press_key("Up"));
   EXPECT_FALSE(devices.press_key("NoSuchKey"));
 }
+
+namespace {
+
+// The settings panel's changes reach the devices through the store, as in the game.
+TEST_F(DesktopInputTest, SensitivityInvertAndBindingsFromTheSettingsChangeTheSameMotion) {
+  pb::SettingsStore store;
+  store.set(settings());
+  store.subscribe([this](const pb::InputSettings& s) { devices.set_settings(s); });
+  auto turn = [this] {
+    devices.handle(mouse_motion(640, 360, 10, -10));
+    frame();
+    return look;
+  };
+  frame();
+  const glm::vec2 before = turn();
+  store.set_mouse_sensitivity(0.2f);
+  const glm::vec2 faster = turn();
+  EXPECT_NEAR(faster.x, 2.0f * before.x, 1e-5f);
+  EXPECT_NEAR(faster.y, 2.0f * before.y, 1e-5f);
+  store.set_invert_y(true);
+  const glm::vec2 inverted = turn();
+  EXPECT_NEAR(inverted.x, faster.x, 1e-5f);
+  EXPECT_NEAR(inverted.y, -faster.y, 1e-5f);
+
+  std::string why;
+  ASSERT_TRUE(store.rebind(pb::BoundAction::Forward, "I", why));
+  devices.handle(key(SDL_SCANCODE_W, true));
+  frame();
+  EXPECT_EQ(move, glm::vec2(0.0f)) << "W moves no more";
+  devices.handle(key(SDL_SCANCODE_W, false));
+  devices.handle(key(SDL_SCANCODE_I, true));
+  frame();
+  EXPECT_EQ(move, glm::vec2(0.0f, 1.0f));
+}
+
+}  // namespace

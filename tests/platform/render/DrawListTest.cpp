@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <glm/geometric.hpp>
 #include <glm/gtc/quaternion.hpp>
 
-#include "platform/render/Animator.h"
 #include "platform/render/Camera.h"
 #include "platform/render/DrawList.h"
+#include "platform/render/WorldBar.h"
 #include "platform/ui/Widgets.h"
 #include "support/TestWorld.h"
 
@@ -53,6 +55,7 @@ TEST_F(DrawListTest, EachMeshLandsInItsPassAndWhatTheEyeCannotSeeIsLeftOut) {
   mesh("Wall", {0, 0, 10});
   mesh("Behind", {0, 0, -10});
   mesh("FarLeft", {-30, 0, 10});
+  mesh("Tower", {3, 6, -3});  // behind the eye toward the sun: its shadow falls in view
   mesh("Glass", {0, 0, 5}, Primitive::Box, {1, 1, 1, 0.5f});
   mesh("Splash", {1, 0, 9}, Primitive::Disc)->decal = true;
   mesh("Sticker", {-1, 0, 9}, Primitive::Plane)->decal = true;
@@ -70,9 +73,16 @@ TEST_F(DrawListTest, EachMeshLandsInItsPassAndWhatTheEyeCannotSeeIsLeftOut) {
   EXPECT_EQ(positions(d, d.splashes).size(), 1u);
   EXPECT_EQ(positions(d, d.decals).size(), 1u);
   EXPECT_EQ(positions(d, d.overlay).size(), 1u);
-  EXPECT_EQ(d.culled, 2u);
-  // Shadows fall from meshes out of view too, but never from see-through ones or decals.
-  EXPECT_EQ(d.shadow_instances.size(), 3u);
+  EXPECT_EQ(d.culled, 3u);
+  // Shadows fall from meshes out of view too, but never from see-through ones or decals, nor from
+  // what lies far outside the stretch of the view the shadow map covers.
+  std::vector<glm::vec3> casters;
+  for (const Instance& i : d.shadow_instances) casters.emplace_back(i.model[3]);
+  EXPECT_NE(std::find(casters.begin(), casters.end(), glm::vec3(0, 0, 10)), casters.end());
+  EXPECT_NE(std::find(casters.begin(), casters.end(), glm::vec3(3, 6, -3)), casters.end());
+  EXPECT_EQ(std::find(casters.begin(), casters.end(), glm::vec3(-30, 0, 10)), casters.end());
+  EXPECT_EQ(std::find(casters.begin(), casters.end(), glm::vec3(0, 0, 5)), casters.end()) << "glass";
+  EXPECT_LE(casters.size(), 3u);
 }
 
 TEST_F(DrawListTest, DecalsLiftAlongTheirOwnNormal) {
@@ -108,14 +118,16 @@ TEST_F(DrawListTest, TransparentMeshesComeFarToNearAndOpaqueOnesNearFirst) {
   EXPECT_EQ(d.opaque.size(), 1u) << "one mesh, one batch";
 }
 
-// A bot's health bar is an Image outside any canvas: a dark frame and a fill from the left.
+// A bot's health bar: a dark frame and a fill from the left, by its Image's fill amount.
 TEST_F(DrawListTest, WorldBarIsFramedAndFilledFromTheLeft) {
   pb::Object* bar = world.create_object("Healthbar");
   bar->transform().set_position({0, 2, 10});
-  bar->add<pb::UiRect>()->size_delta = {1.0f, 0.1f};
   auto* fill = bar->add<pb::Image>();
   fill->fill_method = pb::FillMethod::Horizontal;
   fill->set_fill_amount(0.25f);
+  auto* look = bar->add<pb::WorldBar>();
+  look->size = {1.0f, 0.1f};
+  look->image = fill;
   pb::Object* hud = world.create_object("Canvas");
   hud->add<pb::Canvas>();
   pb::ui::make_widget(world, "HudImage", &hud->transform())->add<pb::Image>();
@@ -133,29 +145,27 @@ TEST_F(DrawListTest, WorldBarIsFramedAndFilledFromTheLeft) {
 
   fill->set_fill_amount(0.0f);
   EXPECT_EQ(build().bars[0].count, 1u) << "an empty bar keeps only its frame";
+  bar->set_active(false);
+  EXPECT_TRUE(build().bars.empty()) << "a hidden bar leaves the lists";
 }
 
-TEST_F(DrawListTest, RunningMovesTheWholeBodyAndStandingLeavesItStill) {
-  pb::Object* bot = world.create_object("Bot");
-  bot->transform().set_position({0, 1, 10});
-  auto* anim = bot->add<pb::Animator>();
-  bot->add<MeshRenderer>(Primitive::Capsule, glm::vec4(1.0f), glm::vec3(1, 2, 1));
-  mesh("Head", {0, 0.8f, 0}, Primitive::Sphere, glm::vec4(1.0f), &bot->transform())
-      ->object()
-      .transform()
-      .set_local_position({0, 0.8f, 0});
-  world.frames(7);  // somewhere into a stride
+// What is drawn follows activation as it changes, and the eye is the first camera to go live.
+TEST_F(DrawListTest, ListsFollowActivationAndKeepTheirOrder) {
+  MeshRenderer* near_crate = mesh("Near", {0, 0, 6});
+  mesh("Far", {0, 0, 12});
+  pb::Object* other_eye = world.create_object("OtherEye");
+  other_eye->transform().set_position({0, 0, 30});
+  other_eye->add<pb::Camera>();
 
-  const DrawLists standing = build();
-  anim->set_float("running", 1.0f);
-  const DrawLists running = build();
-  ASSERT_EQ(standing.instances.size(), 2u);
-  ASSERT_EQ(running.instances.size(), 2u);
-  // Spheres batch before capsules: the head, then the body.
-  EXPECT_EQ(standing.instances[0].model[3], glm::vec4(0, 1.8f, 10, 1)) << "standing draws the pose as it is";
-  EXPECT_EQ(standing.instances[1].model[3], glm::vec4(0, 1, 10, 1));
-  for (std::size_t i = 0; i < 2; ++i)
-    EXPECT_NE(running.instances[i].model, standing.instances[i].model) << "running moves every part";
+  EXPECT_EQ(build().view.eye, glm::vec3(0.0f));
+  near_crate->object().set_active(false);
+  EXPECT_EQ(positions(build(), build().opaque).size(), 1u);
+  near_crate->object().set_active(true);
+  EXPECT_EQ(positions(build(), build().opaque).size(), 2u);
+  eye->set_active(false);
+  EXPECT_EQ(build().view.eye, glm::vec3(0, 0, 30));
+  eye->set_active(true);
+  EXPECT_EQ(build().view.eye, glm::vec3(0.0f)) << "back in its place, ahead of the later camera";
 }
 
 TEST(DrawListWithoutCamera, DrawsNoWorldButStillFindsTheInterface) {
@@ -168,6 +178,25 @@ TEST(DrawListWithoutCamera, DrawsNoWorldButStillFindsTheInterface) {
   EXPECT_TRUE(d.instances.empty());
   EXPECT_TRUE(d.shadow_instances.empty());
   EXPECT_EQ(d.canvases.size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DrawListFieldOfView, AHorizontalFieldOfViewStaysTheSameInWideWindows) {
+  test::TestWorld world;
+  auto* camera = world.create_object("Eye")->add<pb::Camera>();
+  camera->horizontal_fov_degrees = 90.0f;
+  DrawLists lists;
+  for (float aspect : {16.0f / 9.0f, 21.0f / 9.0f, 4.0f / 3.0f}) {
+    pb::render::build_draw_lists(world, aspect, lists);
+    // x' = x / (z tan(h/2)): with h = 90 degrees, one unit across at one unit away is the edge.
+    EXPECT_NEAR(lists.view.projection[0][0], 1.0f, 1e-4f) << aspect;
+  }
+  camera->horizontal_fov_degrees = 60.0f;
+  pb::render::build_draw_lists(world, 16.0f / 9.0f, lists);
+  EXPECT_NEAR(lists.view.projection[0][0], 1.0f / std::tan(glm::radians(30.0f)), 1e-4f);
 }
 
 }  // namespace

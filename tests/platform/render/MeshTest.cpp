@@ -28,6 +28,7 @@ TEST(MeshTest, PrimitivesAreWoundOutwardWithUnitNormalsAndTheirDocumentedSize) {
       {"capsule", pb::render::make_capsule(2.5f), {0.5f, 1.25f, 0.5f}, true},
       {"plane", pb::render::make_plane(), {0.5f, 0.0f, 0.5f}, false},
       {"disc", pb::render::make_disc(), {0.5f, 0.0f, 0.5f}, false},
+      {"cylinder", pb::render::make_cylinder(), glm::vec3(0.5f), true},
   };
   for (const Shape& s : shapes) {
     SCOPED_TRACE(s.name);

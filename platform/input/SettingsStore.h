@@ -1,0 +1,65 @@
+#pragma once
+// The player's settings as the settings panel changes them: every change is applied at once
+// (each part of the game that follows a setting listens here) and saved to "settings.json"
+// atomically. One store for the run, `settings_store()`.
+//   pb::settings_store().set_master_volume(0.5f);
+//   std::string why;
+//   if (!pb::settings_store().rebind(pb::BoundAction::Fire, "Space", why)) show(why);
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/input/InputSettings.h"
+
+namespace pb {
+
+class SettingsStore {
+ public:
+  using Listener = std::function<void(const InputSettings&)>;
+  using ListenerId = int;
+
+  /// Reads "settings.json" in `folder` (written with the defaults when missing; a malformed one
+  /// is reported and the defaults used), keeps saving there, and tells every listener.
+  void load(const std::string& folder);
+  const InputSettings& current() const { return settings_; }
+  /// The folder saved to; empty before load (then changes are applied but not saved).
+  const std::string& folder() const { return folder_; }
+
+  // Each setter keeps the value inside its range, applies and saves it.
+  void set_master_volume(float v);
+  void set_music_volume(float v);
+  void set_effects_volume(float v);
+  void set_mouse_sensitivity(float degrees_per_pixel);
+  void set_invert_y(bool on);
+  void set_field_of_view(float horizontal_degrees);
+  void set_full_screen(bool on);
+  void set_house_ads(bool on);
+  /// Binds a key; refused with `message` set when another action has it.
+  bool rebind(BoundAction action, const std::string& key, std::string& message);
+  void restore_default_bindings();
+  /// Replaces every setting at once (values out of range are clamped).
+  void set(const InputSettings& settings);
+
+  /// The next key pressed goes to `on_key` as its name, instead of to the game; Escape gives ""
+  /// (the player changed their mind). For the panel's "press a key" rows.
+  void capture_next_key(std::function<void(const std::string& key)> on_key) { capture_ = std::move(on_key); }
+  bool capturing_key() const { return static_cast<bool>(capture_); }
+  /// Hands a pressed key to the waiting capture; false when none waits.
+  bool offer_key(const std::string& key);
+
+  /// `listener` hears the current settings at once and again after every change.
+  ListenerId subscribe(Listener listener);
+  void unsubscribe(ListenerId id);
+
+ private:
+  void changed();
+  InputSettings settings_;
+  std::string folder_;
+  std::vector<std::pair<ListenerId, Listener>> listeners_;
+  ListenerId next_id_ = 1;
+  std::function<void(const std::string&)> capture_;
+};
+
+SettingsStore& settings_store();
+
+}  // namespace pb

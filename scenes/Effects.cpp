@@ -1,0 +1,243 @@
+#include "scenes/Effects.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <glm/geometric.hpp>
+
+#include "platform/core/Object.h"
+#include "platform/core/World.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/render/MeshRenderer.h"
+#include "kit/SoundBank.h"
+#include "match/SceneTags.h"
+#include "scenes/MatchAudio.h"
+
+namespace scenes {
+namespace {
+
+constexpr glm::vec3 kIdle{0.0f, -200.0f, 0.0f};
+constexpr glm::vec4 kFlashColour{1.0f, 0.92f, 0.62f, 1.0f};
+constexpr glm::vec4 kSmoke{0.86f, 0.86f, 0.84f, 0.35f};
+constexpr float kGravity = 9.8f;
+
+glm::vec3 safe_normalize(glm::vec3 v, glm::vec3 fallback) {
+  const float l2 = glm::dot(v, v);
+  return l2 > 1e-10f ? v / std::sqrt(l2) : fallback;
+}
+
+// Two directions across `d`.
+void across(glm::vec3 d, glm::vec3& u, glm::vec3& v) {
+  u = safe_normalize(glm::cross(d, std::abs(d.y) < 0.9f ? glm::vec3(0, 1, 0) : glm::vec3(1, 0, 0)), {1, 0, 0});
+  v = glm::cross(d, u);
+}
+
+}  // namespace
+
+MatchEffects* MatchEffects::Of(pb::World& world, pb::Handle<MatchEffects>& cache) {
+  if (!cache) cache = world.find_object_of_type<MatchEffects>();
+  return cache.get();
+}
+
+void MatchEffects::make(Particle& p, const char* name, int primitive, glm::vec4 colour, bool glow) {
+  p.object = world().create_object(name, &transform());
+  p.object->transform().set_position(kIdle);
+  p.mesh = p.object->add<pb::MeshRenderer>(static_cast<pb::Primitive>(primitive), colour, glm::vec3(1.0f));
+  p.mesh->cast_shadow = false;
+  if (glow) p.mesh->surface = pb::Surface::Glow;
+  p.object->set_active(false);
+}
+
+void MatchEffects::awake() {
+  for (Particle& p : flashes_) make(p, "Flash", static_cast<int>(pb::Primitive::Sphere), kFlashColour, true);
+  for (Particle& p : puffs_) make(p, "Puff", static_cast<int>(pb::Primitive::Sphere), kSmoke, false);
+  for (Particle& p : drops_) make(p, "Drop", static_cast<int>(pb::Primitive::Sphere), glm::vec4(1.0f), false);
+  for (pb::Object*& m : marks_) {
+    m = world().create_object("Mark", &transform());
+    auto* mesh = m->add<pb::MeshRenderer>(pb::Primitive::Disc, glm::vec4(1.0f), glm::vec3(0.7f, 1.0f, 0.7f));
+    mesh->decal = true;
+    mesh->cast_shadow = false;
+    m->set_active(false);
+  }
+}
+
+template <std::size_t N>
+MatchEffects::Particle& MatchEffects::next(std::array<Particle, N>& pool, std::size_t& cursor) {
+  Particle& p = pool[cursor];
+  cursor = (cursor + 1) % N;
+  return p;
+}
+
+void MatchEffects::Flash(glm::vec3 at, glm::vec3 direction) {
+  const glm::vec3 d = safe_normalize(direction, {0, 0, 1});
+  Particle& f = next(flashes_, flash_cursor_);
+  f.age = 0.0f;
+  f.life = kFlashSeconds;
+  f.size = 0.16f;
+  f.velocity = glm::vec3(0.0f);
+  f.object->transform().set_position(at + d * 0.05f);
+  f.object->transform().set_rotation(glm::quatLookAtLH(d, std::abs(d.y) < 0.99f ? glm::vec3(0, 1, 0) : glm::vec3(1, 0, 0)));
+  f.object->set_active(true);
+  glm::vec3 u, v;
+  across(d, u, v);
+  for (int k = 0; k < 3; ++k) {
+    Particle& p = next(puffs_, puff_cursor_);
+    spread_ = spread_ * 1664525u + 1013904223u;
+    const float a = static_cast<float>(spread_ >> 8) / 16777216.0f * 6.2831853f;
+    p.age = 0.0f;
+    p.life = kPuffSeconds * (0.8f + 0.15f * static_cast<float>(k));
+    p.size = 0.035f + 0.012f * static_cast<float>(k);
+    p.alpha = kSmoke.a;
+    p.velocity = d * (0.9f - 0.25f * static_cast<float>(k)) + (u * std::cos(a) + v * std::sin(a)) * 0.25f +
+                 glm::vec3(0.0f, 0.2f, 0.0f);
+    p.object->transform().set_position(at + d * (0.06f + 0.05f * static_cast<float>(k)));
+    p.object->set_active(true);
+  }
+}
+
+void MatchEffects::Burst(glm::vec3 at, glm::vec3 velocity, glm::vec4 colour) {
+  const glm::vec3 back = -safe_normalize(velocity, {0, 0, 1});
+  glm::vec3 u, v;
+  across(back, u, v);
+  for (int k = 0; k < 6; ++k) {
+    Particle& p = next(drops_, drop_cursor_);
+    spread_ = spread_ * 1664525u + 1013904223u;
+    const float jitter = static_cast<float>(spread_ >> 8) / 16777216.0f;
+    const float a = (static_cast<float>(k) + jitter) * (6.2831853f / 6.0f);
+    p.age = 0.0f;
+    p.life = kDropSeconds * (0.7f + 0.6f * jitter);
+    p.size = 0.05f + 0.04f * jitter;
+    p.alpha = 1.0f;
+    p.velocity = back * (1.2f + jitter) + (u * std::cos(a) + v * std::sin(a)) * (2.2f + 1.2f * jitter);
+    p.mesh->colour = colour;
+    p.object->transform().set_position(at + back * 0.03f);
+    p.object->transform().set_local_scale(glm::vec3(p.size));
+    p.object->set_active(true);
+  }
+}
+
+void MatchEffects::Mark(glm::vec3 at, glm::quat rotation, glm::vec4 colour, float diameter) {
+  pb::Object* m = marks_[mark_cursor_];
+  mark_cursor_ = (mark_cursor_ + 1) % kMarks;
+  ++marks_made_;
+  if (!m) return;
+  m->transform().set_position_and_rotation(at, rotation);
+  auto* mesh = m->get<pb::MeshRenderer>();
+  mesh->colour = colour;
+  spread_ = spread_ * 1664525u + 1013904223u;
+  const float s = diameter * (0.8f + 0.35f * static_cast<float>(spread_ >> 8) / 16777216.0f);
+  mesh->size = {s, 1.0f, s};
+  m->set_active(true);
+}
+
+void MatchEffects::update() {
+  const float dt = time().delta_time();
+  if (dt <= 0.0f) return;
+  for (Particle& f : flashes_) {
+    if (f.age < 0.0f) continue;
+    f.age += dt;
+    if (f.age >= f.life) {
+      f.age = -1.0f;
+      f.object->set_active(false);
+      continue;
+    }
+    const float t = f.age / f.life;
+    const float s = f.size * (0.6f + 1.4f * t) ;
+    f.object->transform().set_local_scale({s * (1.0f - 0.5f * t), s * (1.0f - 0.5f * t), s * 1.8f});
+  }
+  for (Particle& p : puffs_) {
+    if (p.age < 0.0f) continue;
+    p.age += dt;
+    if (p.age >= p.life) {
+      p.age = -1.0f;
+      p.object->set_active(false);
+      continue;
+    }
+    const float t = p.age / p.life;
+    p.velocity *= std::max(0.0f, 1.0f - 3.0f * dt);
+    p.object->transform().set_position(p.object->transform().position() + p.velocity * dt);
+    p.object->transform().set_local_scale(glm::vec3(p.size * (1.0f + 2.5f * t)));
+    p.mesh->colour.a = p.alpha * (1.0f - t) * (1.0f - t);
+  }
+  for (Particle& p : drops_) {
+    if (p.age < 0.0f) continue;
+    p.age += dt;
+    if (p.age >= p.life) {
+      p.age = -1.0f;
+      p.object->set_active(false);
+      continue;
+    }
+    const float t = p.age / p.life;
+    p.velocity.y -= kGravity * dt;
+    p.object->transform().set_position(p.object->transform().position() + p.velocity * dt);
+    p.object->transform().set_local_scale(glm::vec3(p.size * (1.0f - 0.7f * t)));
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+
+void BallEffects::awake() { body_ = object().get<pb::Rigidbody>(); }
+
+void BallEffects::on_enable() {
+  enabled_at_ = time().time();
+  fresh_ = true;
+  launched_ = false;
+  if (trail) trail->set_active(false);
+}
+
+void BallEffects::on_disable() {
+  if (trail) trail->set_active(false);
+  if (!launched_ || object().is_pending_destroy()) return;
+  launched_ = false;
+  if (MatchEffects* fx = MatchEffects::Of(world(), fx_)) fx->Burst(transform().position(), last_velocity_, colour);
+}
+
+void BallEffects::late_update() {
+  const glm::vec3 v = body_ ? body_->velocity() : glm::vec3(0.0f);
+  const float speed2 = glm::dot(v, v);
+  if (speed2 < 1e-6f) return;  // waiting at the muzzle, or parked in the pool
+  last_velocity_ = v;
+  if (fresh_) {
+    fresh_ = false;
+    launched_ = true;
+    // It left the muzzle when it was launched, at most a frame or two ago.
+    const auto flown = static_cast<float>(time().time() - enabled_at_);
+    if (MatchEffects* fx = MatchEffects::Of(world(), fx_)) fx->Flash(transform().position() - v * flown, v);
+  }
+  if (trail) {
+    // A streak behind the ball, as long as the ground it covers in about a twentieth of a second.
+    const float speed = std::sqrt(speed2);
+    const glm::vec3 d = v / speed;
+    const float length = std::min(speed * 0.05f, 1.2f);
+    trail->set_active(true);
+    trail->transform().set_position(transform().position() - d * (length * 0.5f));
+    trail->transform().set_rotation(glm::quat(glm::vec3(0, 1, 0), d));
+    trail->transform().set_local_scale({1.0f, length / 0.2f, 1.0f});
+  }
+}
+
+void BallEffects::on_contact(const pb::Contact& contact) {
+  if (!launched_) return;
+  MatchAudio* audio = MatchAudio::Of(world(), audio_);
+  if (!audio) return;
+  const kit::SoundBank& bank = kit::SoundBank::Shared();
+  const pb::Object* other = contact.other;
+  const glm::vec3 at = contact.point_count > 0 ? contact.points[0].point : transform().position();
+  if (other->compare_tag(tags::kEnemy)) {
+    if (other->name() == "player")
+      audio->Play(bank.PlayerHurt, 0.9f);
+    else
+      audio->PlayAt(bank.PaintSplat, at, 0.9f);
+  } else {
+    audio->PlayAt(bank.PaintSplat, at, 0.35f);
+  }
+}
+
+void SplashMark::start() {
+  // Splashes on bots and downed figures move with them and go with them.
+  if (transform().parent()) return;
+  if (MatchEffects* fx = MatchEffects::Of(world(), fx_))
+    fx->Mark(transform().position(), transform().rotation(), colour, diameter);
+}
+
+}  // namespace scenes

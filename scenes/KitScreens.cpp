@@ -1,0 +1,497 @@
+#include "scenes/KitScreens.h"
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "combat/rotateModel.h"
+#include "kit/SoundControllerPrefab.h"
+#include "kit/Vesk_LevelSelection.h"
+#include "kit/Vesk_LoadingScreen.h"
+#include "kit/Vesk_MainMenu.h"
+#include "kit/Vesk_NotificationManager.h"
+#include "kit/Vesk_PlayerSelection.h"
+#include "kit/Vesk_SplashDisplay1.h"
+#include "kit/Vesk_SplashScreen.h"
+#include "match/GameManager.h"
+#include "platform/core/World.h"
+#include "platform/input/SettingsStore.h"
+#include "platform/render/Camera.h"
+#include "platform/render/MeshRenderer.h"
+#include "progress/SaveData.h"
+#include "scenes/Models.h"
+#include "scenes/UiStyle.h"
+
+namespace scenes {
+namespace {
+
+using namespace scenes::ui;
+
+// Calls `f(behaviour)` on each click while the behaviour lives.
+template <class B, class F>
+void On(pb::Button* button, B* behaviour, F f) {
+  pb::Handle<B> target(behaviour);
+  button->add_on_click([target, f] {
+    if (B* b = target.get()) f(*b);
+  });
+}
+
+// Writes the saved coin count into its label when the screen begins and when it changes.
+class KitCoinLabel : public pb::Behaviour {
+ public:
+  pb::Text* label = nullptr;  // in this object's own tree
+  void update() override {
+    if (label && SaveData::Instance) label->text = std::to_string(SaveData::Instance->UserCoins);
+  }
+};
+
+pb::Object* Screen(pb::World& w, const char* name, unsigned seed) {
+  w.instantiate(kit::MakeSoundControllerPrefab());
+  return ScreenCanvas(w, name, seed);
+}
+
+Place Corner(glm::vec2 anchor, glm::vec2 offset, glm::vec2 size) { return {anchor, anchor, offset, size}; }
+
+// -- The settings panel ----------------------------------------------------------------------
+
+std::string percent(float v) { return std::to_string(static_cast<int>(std::lround(v * 100.0f))) + "%"; }
+std::string decimal(float v) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%.2f", static_cast<double>(v));
+  return text;
+}
+const char* on_off(bool on) { return on ? "ON" : "OFF"; }
+
+// Shows the store's settings on the panel while it is up, and says why a change was refused.
+class SettingsPanelView : public pb::Behaviour {
+ public:
+  pb::Text* master = nullptr;  // the labels live in this panel's own tree
+  pb::Text* music = nullptr;
+  pb::Text* effects = nullptr;
+  pb::Text* sensitivity = nullptr;
+  pb::Text* invert = nullptr;
+  pb::Text* fov = nullptr;
+  pb::Text* full_screen = nullptr;
+  pb::Text* house_ads = nullptr;
+  pb::Text* message = nullptr;
+  std::array<pb::Text*, pb::kBoundActionCount> keys{};
+
+  void on_enable() override {
+    id_ = pb::settings_store().subscribe([this](const pb::InputSettings& s) { show(s); });
+    subscribed_ = true;
+    if (message) message->text = "Changes apply at once and are saved.";
+  }
+  void on_disable() override {
+    if (subscribed_) pb::settings_store().unsubscribe(id_);
+    subscribed_ = false;
+    if (pb::settings_store().capturing_key()) pb::settings_store().capture_next_key({});
+  }
+
+  void say(const std::string& text) {
+    if (message) message->text = text;
+  }
+
+  void rebind(pb::BoundAction action) {
+    const std::string name = pb::bound_action_name(action);
+    say("Press a key for " + name + " (Esc keeps the old one)");
+    pb::Handle<SettingsPanelView> self(this);
+    pb::settings_store().capture_next_key([self, action, name](const std::string& key) {
+      SettingsPanelView* view = self.get();
+      if (key.empty()) {
+        if (view) view->say(name + " keeps its key.");
+        return;
+      }
+      std::string why;
+      const bool ok = pb::settings_store().rebind(action, key, why);
+      if (view) view->say(ok ? name + " is now " + key + "." : why + "; choose another key.");
+    });
+  }
+
+ private:
+  void show(const pb::InputSettings& s) {
+    auto set = [](pb::Text* t, const std::string& v) {
+      if (t) t->text = v;
+    };
+    set(master, percent(s.master_volume));
+    set(music, percent(s.music_volume));
+    set(effects, percent(s.effects_volume));
+    set(sensitivity, decimal(s.mouse_sensitivity));
+    set(invert, on_off(s.invert_y));
+    set(fov, std::to_string(static_cast<int>(std::lround(s.field_of_view))) + " deg");
+    set(full_screen, on_off(s.full_screen));
+    set(house_ads, on_off(s.house_ads));
+    for (std::size_t a = 0; a < keys.size(); ++a) set(keys[a], s.key_bindings[a]);
+  }
+
+  pb::SettingsStore::ListenerId id_ = 0;
+  bool subscribed_ = false;
+};
+
+// One row of the panel: a caption, the value and, for numbers, a "-" and a "+" button; for
+// switches the value is the button.
+pb::Text* SettingRow(pb::World& w, pb::Transform* card, float x, float y, const std::string& caption,
+                     const std::string& op, std::function<void()> down, std::function<void()> up) {
+  Label(w, op + "Caption", card, At({x - 150.0f, y}, {240.0f, 34.0f}), 24.0f, caption, kText, pb::TextAlign::Left);
+  if (!up) {
+    pb::Button* toggle = ActionButton(w, op, card, At({x + 150.0f, y}, {150.0f, 44.0f}), "", ButtonStyle::Secondary, 22.0f);
+    toggle->add_on_click(std::move(down));
+    return toggle->object().get_in_children<pb::Text>();
+  }
+  pb::Button* minus = ActionButton(w, op + "Down", card, At({x + 70.0f, y}, {48.0f, 44.0f}), "-", ButtonStyle::Quiet, 28.0f);
+  minus->add_on_click(std::move(down));
+  pb::Text* value = Label(w, op + "Value", card, At({x + 150.0f, y}, {100.0f, 34.0f}), 24.0f, "", kGold);
+  pb::Button* plus = ActionButton(w, op + "Up", card, At({x + 230.0f, y}, {48.0f, 44.0f}), "+", ButtonStyle::Quiet, 28.0f);
+  plus->add_on_click(std::move(up));
+  return value;
+}
+
+// -- Kit main menu pieces --------------------------------------------------------------------
+
+pb::Object* ConsentPanel(pb::World& w, Vesk_MainMenu* menu) {
+  pb::Object* canvas = w.create_object("ConsentCanvas");
+  canvas->add<pb::Canvas>()->sort_order = 300;
+  canvas->add<pb::UiRect>();
+  pb::Image* dim = Box(w, "PrivacyScreen", &canvas->transform(), {}, {0.0f, 0.0f, 0.0f, 0.7f});
+  dim->object().get<pb::UiRect>()->stretch_to_parent();
+  pb::Object* card = Card(w, "ConsentCard", &dim->transform(), At({0.0f, 0.0f}, {900.0f, 380.0f}));
+  pb::Transform* t = &card->transform();
+  Label(w, "Title", t, At({0.0f, 130.0f}, {700.0f, 56.0f}), 44.0f, "<b>YOUR PRIVACY</b>");
+  Label(w, "Message", t, At({0.0f, 30.0f}, {840.0f, 120.0f}), 23.0f,
+        "Adverts keep the game free. With your consent they can be\nchosen to suit you. Read how we use data in "
+        "our privacy policy.",
+        kMuted);
+  pb::Button* policy = ActionButton(w, "OpenPrivacyURL", t, At({-150.0f, -120.0f}, {260.0f, 60.0f}), "PRIVACY POLICY",
+                                    ButtonStyle::Quiet, 22.0f);
+  On(policy, menu, [](Vesk_MainMenu& m) { m.OpenPrivacyURL(); });
+  pb::Button* agree = ActionButton(w, "IAgree", t, At({150.0f, -120.0f}, {260.0f, 60.0f}), "I AGREE");
+  On(agree, menu, [](Vesk_MainMenu& m) { m.IAgree(); });
+  // The menu shows the panel when no consent choice was ever recorded.
+  dim->object().set_active(false);
+  return &dim->object();
+}
+
+}  // namespace
+
+pb::Object* BuildSettingsPanel(pb::World& w, pb::Transform* parent) {
+  pb::Image* dim = Box(w, "SettingsScreen", parent, {}, {0.0f, 0.0f, 0.0f, 0.72f});
+  dim->object().get<pb::UiRect>()->stretch_to_parent();
+  auto* view = dim->object().add<SettingsPanelView>();
+  pb::Object* card = Card(w, "SettingsCard", &dim->transform(), At({0.0f, 0.0f}, {1180.0f, 660.0f}));
+  pb::Transform* t = &card->transform();
+  Label(w, "Title", t, At({0.0f, 285.0f}, {1000.0f, 60.0f}), 46.0f, "<b>SETTINGS</b>");
+  const float lx = -330.0f, rx = 290.0f;
+  float y = 200.0f;
+  const float step = 56.0f;
+  auto cur = [] { return pb::settings_store().current(); };
+  view->master = SettingRow(w, t, lx, y, "Master volume", "MasterVolume",
+                            [cur] { pb::settings_store().set_master_volume(cur().master_volume - 0.1f); },
+                            [cur] { pb::settings_store().set_master_volume(cur().master_volume + 0.1f); });
+  view->music = SettingRow(w, t, lx, y -= step, "Music", "MusicVolume",
+                           [cur] { pb::settings_store().set_music_volume(cur().music_volume - 0.1f); },
+                           [cur] { pb::settings_store().set_music_volume(cur().music_volume + 0.1f); });
+  view->effects = SettingRow(w, t, lx, y -= step, "Effects", "EffectsVolume",
+                             [cur] { pb::settings_store().set_effects_volume(cur().effects_volume - 0.1f); },
+                             [cur] { pb::settings_store().set_effects_volume(cur().effects_volume + 0.1f); });
+  view->sensitivity = SettingRow(w, t, lx, y -= step, "Mouse sensitivity", "Sensitivity",
+                                 [cur] { pb::settings_store().set_mouse_sensitivity(cur().mouse_sensitivity / 1.25f); },
+                                 [cur] { pb::settings_store().set_mouse_sensitivity(cur().mouse_sensitivity * 1.25f); });
+  view->invert = SettingRow(w, t, lx, y -= step, "Invert mouse Y", "InvertY",
+                            [cur] { pb::settings_store().set_invert_y(!cur().invert_y); }, {});
+  view->fov = SettingRow(w, t, lx, y -= step, "Field of view", "FieldOfView",
+                         [cur] { pb::settings_store().set_field_of_view(cur().field_of_view - 5.0f); },
+                         [cur] { pb::settings_store().set_field_of_view(cur().field_of_view + 5.0f); });
+  view->full_screen = SettingRow(w, t, lx, y -= step, "Full screen", "FullScreen",
+                                 [cur] { pb::settings_store().set_full_screen(!cur().full_screen); }, {});
+  view->house_ads = SettingRow(w, t, lx, y -= step, "House adverts", "HouseAds",
+                               [cur] { pb::settings_store().set_house_ads(!cur().house_ads); }, {});
+
+  Label(w, "KeysTitle", t, At({rx, 232.0f}, {440.0f, 34.0f}), 26.0f, "<b>KEYS</b>  (click, then press a key)", kMuted);
+  float ky = 185.0f;
+  for (std::size_t a = 0; a < pb::kBoundActionCount; ++a, ky -= 48.0f) {
+    const auto action = static_cast<pb::BoundAction>(a);
+    const std::string name = pb::bound_action_name(action);
+    Label(w, name + "Caption", t, At({rx - 120.0f, ky}, {200.0f, 30.0f}), 22.0f, name, kText, pb::TextAlign::Left);
+    pb::Button* b = ActionButton(w, "Rebind(" + name + ")", t, At({rx + 110.0f, ky}, {220.0f, 40.0f}), "",
+                                 ButtonStyle::Quiet, 20.0f);
+    On(b, view, [action](SettingsPanelView& v) { v.rebind(action); });
+    view->keys[a] = b->object().get_in_children<pb::Text>();
+  }
+  pb::Button* restore = ActionButton(w, "RestoreDefaults", t, At({rx, ky - 8.0f}, {300.0f, 46.0f}), "RESTORE DEFAULTS",
+                                     ButtonStyle::Secondary, 20.0f);
+  On(restore, view, [](SettingsPanelView& v) {
+    pb::settings_store().restore_default_bindings();
+    v.say("Every key is back to its default.");
+  });
+  view->message = Label(w, "SettingsMessage", t, At({0.0f, -255.0f}, {1100.0f, 30.0f}), 22.0f, "", kGold);
+  pb::Button* close = ActionButton(w, "CloseSettingsScreen", t, At({0.0f, -300.0f}, {240.0f, 50.0f}), "DONE",
+                                   ButtonStyle::Primary, 24.0f);
+  close->cancel = true;
+  dim->object().set_active(false);
+  return &dim->object();
+}
+
+// -- Kit splash ------------------------------------------------------------------------------
+
+void BuildKitSplash(pb::World& w) {
+  pb::Object* canvas = Screen(w, "KitSplashCanvas", 17);
+  pb::Transform* c = &canvas->transform();
+  pb::Object* logo = Widget(w, "SplashDisplay", c, At({0.0f, 40.0f}, {1100.0f, 140.0f}));
+  logo->add<Vesk_SplashDisplay1>();
+  Label(w, "Title", &logo->transform(), At({0.0f, 20.0f}, {1100.0f, 130.0f}), 110.0f,
+        "<b>PAINTBALL <color=#FA851A>ARENA</color></b>");
+  Label(w, "Tagline", c, At({0.0f, -60.0f}, {1000.0f, 36.0f}), 28.0f, "Six bots. One yard. Bring paint.", kMuted);
+  Label(w, "Status", c, At({0.0f, -200.0f}, {600.0f, 30.0f}), 22.0f, "Getting the yard ready...", kText);
+
+  auto* splash = w.create_object("Vesk_SplashScreen")->add<Vesk_SplashScreen>();
+  splash->waitDuration = 2.0f;
+  splash->NextScene = Scenes::MainMenu;
+
+  auto* reminders = w.create_object("Vesk_NotificationManager")->add<Vesk_NotificationManager>();
+  reminders->Time = 24 * 60 * 60;
+  reminders->Interval = pb::RepeatInterval::Day;
+  reminders->Title = "Paintball Arena";
+  reminders->Message = {"The bots are repainting the yard. Come and stop them!",
+                        "Your marker is loaded. Six bots are waiting.",
+                        "A new day, a new match: can you be the last one standing?"};
+}
+
+// -- Kit main menu ---------------------------------------------------------------------------
+
+void BuildKitMainMenu(pb::World& w) {
+  pb::Object* canvas = Screen(w, "KitMainMenuCanvas", 5);
+  pb::Transform* c = &canvas->transform();
+  pb::Object* root = w.create_object("Vesk_MainMenu");
+  auto* menu = root->add<Vesk_MainMenu>();
+  menu->NextScene = Scenes::LevelSelection;
+  menu->EnableLoadingScreen = true;
+  menu->EnableSurvivalMode = true;
+  menu->SurvivalModeScene = Scenes::gameScene;
+  menu->ShareMessage = "Six bots, one yard, all the paint you can carry.";
+
+  Label(w, "Title", c, Corner({0.5f, 1.0f}, {0.0f, -150.0f}, {1100.0f, 110.0f}), 92.0f,
+        "<b>PAINTBALL <color=#FA851A>ARENA</color></b>");
+  Label(w, "Tagline", c, Corner({0.5f, 1.0f}, {0.0f, -262.0f}, {1000.0f, 34.0f}), 26.0f,
+        "Six bots. One yard. Bring paint.", kMuted);
+  pb::Text* coins = CoinBadge(w, c);
+  coins->object().add<KitCoinLabel>()->label = coins;
+
+  pb::Button* play = ActionButton(w, "PlayLevelsMode", c, At({-220.0f, -40.0f}, {400.0f, 90.0f}), "PLAY",
+                                  ButtonStyle::Primary, 40.0f);
+  On(play, menu, [](Vesk_MainMenu& m) { m.PlayLevelsMode(); });
+  pb::Button* quick = ActionButton(w, "PlaySurvivalMode", c, At({220.0f, -40.0f}, {400.0f, 90.0f}), "QUICK MATCH",
+                                   ButtonStyle::Secondary, 36.0f);
+  // A quick match is a free-for-all with the starting gun.
+  On(quick, menu, [](Vesk_MainMenu& m) {
+    if (!m.StartLoadNextScene) {
+      GameManager::Instance().currentmode = GameModes::FFA;
+      GameManager::Instance().CurrentPlayer = 0;
+    }
+    m.PlaySurvivalMode();
+  });
+  Label(w, "PlayHint", c, At({-220.0f, -105.0f}, {400.0f, 26.0f}), 19.0f, "Pick the arena, the mode and your marker", kMuted);
+  Label(w, "QuickHint", c, At({220.0f, -105.0f}, {400.0f, 26.0f}), 19.0f, "Straight into a free-for-all", kMuted);
+
+  struct Small {
+    const char* name;
+    const char* caption;
+    void (Vesk_MainMenu::*op)();
+  };
+  const Small small[] = {{"ShareGame", "SHARE", &Vesk_MainMenu::ShareGame},
+                         {"RateGame", "RATE US", &Vesk_MainMenu::RateGame},
+                         {"OpenMoreGames", "MORE GAMES", &Vesk_MainMenu::OpenMoreGames},
+                         {"PrivacyDialogue", "PRIVACY", &Vesk_MainMenu::PrivacyDialogue},
+                         {"OpenSettingsScreen", "SETTINGS", &Vesk_MainMenu::OpenSettingsScreen}};
+  for (int i = 0; i < 5; ++i) {
+    const float x = (static_cast<float>(i) - 2.0f) * 200.0f;
+    pb::Button* b = ActionButton(w, small[i].name, c, At({x, -200.0f}, {184.0f, 48.0f}), small[i].caption,
+                                 ButtonStyle::Quiet, 20.0f);
+    auto op = small[i].op;
+    On(b, menu, [op](Vesk_MainMenu& m) { (m.*op)(); });
+  }
+  pb::Button* exit = ActionButton(w, "ExitGame", c, Corner({0.0f, 1.0f}, {93.0f, -55.0f}, {130.0f, 50.0f}), "QUIT",
+                                  ButtonStyle::Quiet, 22.0f);
+  On(exit, menu, [](Vesk_MainMenu& m) { m.ExitGame(); });
+  pb::Button* reset = ActionButton(w, "AskResetGame", c, Corner({1.0f, 0.0f}, {-140.0f, 45.0f}, {240.0f, 44.0f}),
+                                   "RESET PROGRESS", ButtonStyle::Quiet, 18.0f);
+  On(reset, menu, [](Vesk_MainMenu& m) { m.AskResetGame(); });
+  Label(w, "Footer", c, Corner({0.5f, 0.0f}, {0.0f, 26.0f}, {1100.0f, 24.0f}), 17.0f,
+        "Mouse, keyboard (arrows, Enter, Esc) or gamepad", kMuted);
+
+  // The settings panel above the menu, and the consent panel above everything of the menu.
+  pb::Object* over = w.create_object("SettingsCanvas");
+  over->add<pb::Canvas>()->sort_order = 250;
+  over->add<pb::UiRect>();
+  pb::Object* panel = BuildSettingsPanel(w, &over->transform());
+  if (pb::Transform* close = panel->transform().find("SettingsCard")) {
+    if (pb::Transform* done = close->find("CloseSettingsScreen"))
+      On(done->object().get<pb::Button>(), menu, [](Vesk_MainMenu& m) { m.CloseSettingsScreen(); });
+  }
+  menu->SettingsScreen = panel;
+  menu->PrivacyScreen = ConsentPanel(w, menu);
+}
+
+// -- Kit loading screen ----------------------------------------------------------------------
+
+void BuildKitLoadingScreen(pb::World& w) {
+  pb::Object* canvas = Screen(w, "KitLoadingCanvas", 9);
+  pb::Transform* c = &canvas->transform();
+  Label(w, "Title", c, At({0.0f, 60.0f}, {1000.0f, 80.0f}), 64.0f, "<b>LOADING</b>");
+  Label(w, "Tip", c, At({0.0f, -10.0f}, {1000.0f, 30.0f}), 22.0f,
+        "Tip: bots heal at their roaming points. Catch them on the way.", kMuted);
+  Box(w, "Track", c, At({0.0f, -90.0f}, {560.0f, 14.0f}), {1.0f, 1.0f, 1.0f, 0.12f});
+  pb::Image* bar = Box(w, "LoadingBar", c, At({0.0f, -90.0f}, {560.0f, 14.0f}), kOrange);
+  bar->fill_method = pb::FillMethod::Horizontal;
+  bar->set_fill_amount(0.0f);
+  auto* loading = w.create_object("Vesk_LoadingScreen")->add<Vesk_LoadingScreen>();
+  loading->DelayTime = 0.3f;
+  loading->LoadingBar = bar;
+}
+
+// -- Kit level selection ---------------------------------------------------------------------
+
+void BuildKitLevelSelection(pb::World& w) {
+  pb::Object* canvas = Screen(w, "KitLevelSelectionCanvas", 13);
+  pb::Transform* c = &canvas->transform();
+  Title(w, c, "CHOOSE THE ARENA", "One level per arena; every arena is open");
+  pb::Text* coins = CoinBadge(w, c);
+  coins->object().add<KitCoinLabel>()->label = coins;
+  auto* screen = w.create_object("Vesk_LevelSelection")->add<Vesk_LevelSelection>();
+  screen->PreviousScene = Scenes::MainMenu;
+  screen->NextScene = Scenes::ModSelection;
+  screen->EnableLevelInfo = true;
+  screen->EnableDynamicLabels = true;
+
+  struct Arena {
+    const char* name;
+    const char* description;
+  };
+  // One entry per arena under assets/arenas.
+  const Arena arenas[] = {
+      {"PAINT YARD", "Paint Yard: crates, low walls and a tower in a fenced yard. Six bots roam it."},
+  };
+  const int n = static_cast<int>(std::size(arenas));
+  pb::Object* panel = Widget(w, "LevelsPanel", c, At({0.0f, 40.0f}, {1100.0f, 260.0f}));
+  for (int i = 0; i < n; ++i) {
+    const float x = (static_cast<float>(i) - static_cast<float>(n - 1) * 0.5f) * 300.0f;
+    pb::Button* b = ActionButton(w, "Level", &panel->transform(), At({x, 0.0f}, {260.0f, 220.0f}), "", ButtonStyle::Quiet, 80.0f);
+    // The first label is the level's number (set by the screen); the arena's name sits under it.
+    Label(w, "ArenaName", &b->transform(), {{0.5f, 0.0f}, {0.5f, 0.0f}, {0.0f, 18.0f}, {240.0f, 30.0f}}, 24.0f,
+          std::string("<b>") + arenas[i].name + "</b>", kGold);
+    screen->LevelInfo.emplace_back(arenas[i].description);
+  }
+  pb::Image* highlight = Box(w, "HighlightState", c, {}, {kGold.r, kGold.g, kGold.b, 0.28f});
+  highlight->object().get<pb::UiRect>()->stretch_to_parent();
+  screen->LevelsPanel = panel;
+  screen->HighlightState = &highlight->object();
+  pb::Object* info = Card(w, "InfoPanel", c, At({0.0f, -150.0f}, {900.0f, 80.0f}));
+  screen->InfoPanel = info;
+  screen->InfoText = Label(w, "InfoText", &info->transform(), At({0.0f, 0.0f}, {860.0f, 60.0f}), 22.0f, "", kText);
+
+  pb::Button* back = ActionButton(w, "BackButton", c, Corner({0.0f, 0.0f}, {140.0f, 82.0f}, {200.0f, 64.0f}), "BACK",
+                                  ButtonStyle::Quiet);
+  back->cancel = true;
+  On(back, screen, [](Vesk_LevelSelection& s) { s.BackButton(); });
+  pb::Button* next = ActionButton(w, "NextButton", c, Corner({1.0f, 0.0f}, {-170.0f, 82.0f}, {260.0f, 64.0f}), "NEXT  >");
+  On(next, screen, [](Vesk_LevelSelection& s) { s.NextButton(); });
+}
+
+// -- Kit character selection -----------------------------------------------------------------
+
+void BuildKitCharacterSelection(pb::World& w) {
+  w.instantiate(kit::MakeSoundControllerPrefab());
+  auto* screen = w.create_object("Vesk_PlayerSelection")->add<Vesk_PlayerSelection>();
+  screen->PreviousScene = Scenes::MainMenu;
+  screen->NextScene = Scenes::MainMenu;
+
+  pb::Object* eye = w.create_object("ShowcaseCamera");
+  eye->transform().set_position({0.0f, 1.3f, -7.0f});
+  eye->add<pb::Camera>()->fov_degrees = 40.0f;
+  pb::Object* stand = w.create_object("Stand");
+  stand->transform().set_position({-1.0f, 0.55f, 0.0f});
+  pb::Object* plinth = w.create_object("Plinth", &stand->transform());
+  plinth->add<pb::MeshRenderer>(pb::Primitive::Disc, glm::vec4(0.16f, 0.19f, 0.25f, 1.0f), glm::vec3(1.3f, 1.0f, 1.3f));
+  plinth->transform().set_local_position({0.0f, -0.45f, 0.0f});
+
+  pb::Object* canvas = w.create_object("CharacterSelectionCanvas");
+  canvas->add<pb::Canvas>();
+  canvas->add<pb::UiRect>();
+  pb::Transform* c = &canvas->transform();
+  Box(w, "TopShade", c, Corner({0.5f, 1.0f}, {0.0f, 0.0f}, {2000.0f, 168.0f}), {0.05f, 0.07f, 0.1f, 0.85f});
+  Box(w, "BottomShade", c, Corner({0.5f, 0.0f}, {0.0f, 0.0f}, {2000.0f, 130.0f}), {0.05f, 0.07f, 0.1f, 0.85f});
+  Title(w, c, "CHOOSE YOUR PLAYER", "A kit screen: characters with attribute bars, open by level or bought with coins");
+
+  struct Sample {
+    const char* name;
+    glm::vec4 colour;
+    std::vector<std::int32_t> attributes;  // speed, accuracy, armour
+    ItemPurchaseTypes type;
+    int price;
+    int level;
+  };
+  const Sample roster[] = {
+      {"ROOKIE", {0.98f, 0.52f, 0.10f, 1.0f}, {55, 50, 45}, ItemPurchaseTypes::None, 0, 0},
+      {"SPRINTER", {0.10f, 0.70f, 0.72f, 1.0f}, {90, 45, 30}, ItemPurchaseTypes::LevelBased, 0, 3},
+      {"TANK", {0.55f, 0.90f, 0.20f, 1.0f}, {30, 55, 95}, ItemPurchaseTypes::VirtualItem, 800, 0},
+      {"MARKSMAN", {0.90f, 0.18f, 0.55f, 1.0f}, {50, 95, 40}, ItemPurchaseTypes::VirtualItem, 1200, 0},
+  };
+  auto& ui = screen->SelectionUI;
+  pb::Object* card = Card(w, "PlayerCard", c, At({330.0f, -10.0f}, {420.0f, 390.0f}));
+  pb::Transform* t = &card->transform();
+  ui.PlayerName = Label(w, "PlayerName", t, At({0.0f, 150.0f}, {380.0f, 56.0f}), 44.0f, "");
+  const char* captions[] = {"SPEED", "ACCURACY", "ARMOUR"};
+  const Colour colours[] = {kOrange, kTeal, kMagenta};
+  for (int i = 0; i < 3; ++i) {
+    pb::Text* value = StatBar(w, t, std::string("Attribute") + std::to_string(i), {0.0f, 85.0f - 55.0f * static_cast<float>(i)},
+                              340.0f, captions[i], 0.0f, "", colours[i]);
+    pb::Object* row = value->object().parent();
+    pb::Transform* bar = row ? row->transform().find("Bar") : nullptr;
+    ui.AtrributeFillBars.emplace_back(bar ? bar->object().get<pb::Image>() : nullptr);
+  }
+  pb::Image* locked = Box(w, "PlayerInfoObject", t, At({0.0f, -95.0f}, {380.0f, 70.0f}), {0.75f, 0.12f, 0.16f, 0.9f});
+  ui.PlayerInfoObject = &locked->object();
+  ui.PlayerInfoText = Label(w, "PlayerInfoText", &locked->transform(), At({0.0f, 0.0f}, {360.0f, 60.0f}), 20.0f, "");
+  pb::Button* buy = ActionButton(w, "PurchasePlayer", t, At({0.0f, -160.0f}, {260.0f, 54.0f}), "", ButtonStyle::Primary, 24.0f);
+  ui.PurchaseButton = buy;
+  ui.PurchaseAmount = buy->object().get_in_children<pb::Text>();
+  On(buy, screen, [](Vesk_PlayerSelection& s) { s.PurchasePlayer(); });
+  ui.CoinsAmount = CoinBadge(w, c);
+
+  int gun_index = 0;
+  for (const Sample& s : roster) {
+    Vesk_PlayerSelection::PlayerAttributes p;
+    p.PlayerName = s.name;
+    p.Attributes = s.attributes;
+    p.PurchaseType = s.type;
+    p.VirtualItemPrice = s.price;
+    p.LevelRequired = s.level;
+    p.PlayerInfo = s.type == ItemPurchaseTypes::LevelBased ? "Opens at level " + std::to_string(s.level)
+                                                           : "Locked: buy for " + std::to_string(s.price) + " coins";
+    // A player in the game's own figure, jersey in the character's colour, holding a marker.
+    pb::Object* model = w.create_object(s.name, &stand->transform());
+    model->transform().set_local_position({0.0f, -0.45f, 0.0f});
+    FigureColours look;
+    look.jersey = s.colour;
+    BuildFigure(w, &model->transform(), look, glm::vec3(0.0f));
+    pb::Object* gun = BuildGunModel(w, gun_index++, &model->transform());
+    gun->transform().set_local_position({0.0f, 0.95f, 0.5f});
+    model->add<rotateModel>()->RotationSpeed = 30.0f;
+    p.PlayerObject = model;
+    screen->Players.push_back(std::move(p));
+  }
+
+  pb::Button* prev = ActionButton(w, "SelectPrevious", c, At({-560.0f, 20.0f}, {70.0f, 110.0f}), "<", ButtonStyle::Quiet, 44.0f);
+  On(prev, screen, [](Vesk_PlayerSelection& s) { s.SelectPrevious(); });
+  ui.PreviousPlayer = prev;
+  pb::Button* next = ActionButton(w, "SelectNext", c, At({40.0f, 20.0f}, {70.0f, 110.0f}), ">", ButtonStyle::Quiet, 44.0f);
+  On(next, screen, [](Vesk_PlayerSelection& s) { s.SelectNext(); });
+  ui.NextPlayer = next;
+  pb::Button* back = ActionButton(w, "BackButton", c, Corner({0.0f, 0.0f}, {140.0f, 72.0f}, {200.0f, 64.0f}), "BACK",
+                                  ButtonStyle::Quiet);
+  back->cancel = true;
+  On(back, screen, [](Vesk_PlayerSelection& s) { s.BackButton(); });
+  pb::Button* play = ActionButton(w, "NextButton", c, Corner({1.0f, 0.0f}, {-170.0f, 72.0f}, {260.0f, 64.0f}), "CHOOSE  >");
+  On(play, screen, [](Vesk_PlayerSelection& s) { s.NextButton(); });
+  ui.PlayLevel = play;
+}
+
+}  // namespace scenes
