@@ -29,7 +29,7 @@ class Autopilot : public pb::Behaviour {
   float engage_range = 24.0f;     // units
   float close_range = 7.0f;       // backs away from a target nearer than this (units)
   float far_range = 14.0f;        // walks in on a target farther than this (units)
-  float low_health = 50.0f;       // below this it fights from cover
+  float low_health = 50.0f;       // below half health it fights from cover
   /// Like a person: a target that comes into view is fired at only after this long (seconds),
   /// and the aim wanders up to aim_wobble units about the target, drawn afresh now and then.
   float reaction_seconds = 0.5f;

@@ -142,7 +142,7 @@ std::vector<MatchJob> SweepJobs(int per_cell, const std::vector<std::string>& ar
 
 SweepResult SummariseSweep(const std::vector<MatchJob>& jobs, const std::vector<SimulationSummary>& played) {
   struct Sums {
-    int matches = 0, failed = 0, wins = 0, kills = 0, frags = 0, shots = 0, hits = 0;
+    int matches = 0, failed = 0, wins = 0, kills = 0, frags = 0, shots = 0, hits = 0, scoreless = 0;
     double play = 0.0, alive = 0.0, standoff = 0.0, stuck = 0.0, still = 0.0;
   };
   std::vector<std::tuple<std::string, std::string, std::string>> order;
@@ -170,6 +170,7 @@ SweepResult SummariseSweep(const std::vector<MatchJob>& jobs, const std::vector<
     c.standoff = std::max(c.standoff, s.longest_standoff);
     c.stuck += s.stuck_seconds;
     c.still = std::max(c.still, s.longest_still);
+    for (std::size_t k = 1; k < s.combatants.size(); ++k) c.scoreless += s.combatants[k].kills == 0;
     if (war) {
       auto& g = guns[job.options.weapon];
       ++g.first;
@@ -193,6 +194,7 @@ SweepResult SummariseSweep(const std::vector<MatchJob>& jobs, const std::vector<
       row.stuck_seconds = c.stuck / c.matches;
       row.longest_still = c.still;
       row.match_seconds = c.play / c.matches;
+      row.scoreless_bots = c.scoreless;
     }
     r.rows.push_back(row);
   }
@@ -203,15 +205,15 @@ SweepResult SummariseSweep(const std::vector<MatchJob>& jobs, const std::vector<
 std::string SweepText(const SweepResult& r) {
   std::string out =
       "mode  arena          level   matches  win    kills/min  frags/bot-min  bot hit share  "
-      "longest stand-off  stuck s/match  longest still  match s\n";
+      "longest stand-off  stuck s/match  longest still  match s  scoreless bots\n";
   char line[256];
   for (const SweepRow& row : r.rows) {
     std::snprintf(line, sizeof line,
-                  "%-4s  %-13s  %-6s  %7d  %4.0f%%  %9.2f  %13.2f  %12.0f%%  %16.1fs  %13.1f  %12.1fs  %7.1f%s\n",
+                  "%-4s  %-13s  %-6s  %7d  %4.0f%%  %9.2f  %13.2f  %12.0f%%  %16.1fs  %13.1f  %12.1fs  %7.1f  %14d%s\n",
                   row.mode.c_str(), row.arena.c_str(), row.difficulty.c_str(), row.matches,
                   row.win_rate * 100.0, row.kills_per_minute, row.frags_per_bot_minute,
                   row.bot_hit_share * 100.0, row.longest_standoff, row.stuck_seconds, row.longest_still,
-                  row.match_seconds, row.failed ? ("  (" + std::to_string(row.failed) + " failed)").c_str() : "");
+                  row.match_seconds, row.scoreless_bots, row.failed ? ("  (" + std::to_string(row.failed) + " failed)").c_str() : "");
     out += line;
   }
   out += "\nwar, the autopilot's kills per minute by gun:\n";
@@ -241,6 +243,7 @@ std::string SweepJson(const SweepResult& r) {
     e["stuck_seconds_per_match"] = row.stuck_seconds;
     e["longest_still"] = row.longest_still;
     e["match_seconds"] = row.match_seconds;
+    e["scoreless_bots"] = row.scoreless_bots;
     rows.push_back(std::move(e));
   }
   j["rows"] = std::move(rows);

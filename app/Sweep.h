@@ -54,6 +54,7 @@ struct SweepRow {
   double stuck_seconds = 0.0;        // per match, summed over the bots (s)
   double longest_still = 0.0;        // worst over the matches (s)
   double match_seconds = 0.0;        // mean, from "GO!" to the end
+  int scoreless_bots = 0;            // bots that ended a match without a kill, summed
 };
 
 /// The guns in war: the autopilot's kills per minute with each.

@@ -39,10 +39,10 @@ class enemy : public pb::Behaviour, public RosterMember {
   static constexpr float kRoamReachedSquared = 3.0f;
   static constexpr float kRespawnDelay = 2.0f;
   /// The stuck watchdog: a bot with somewhere to walk that has not moved kStuckDistance units
-  /// for kStuckSeconds walks to another roaming point; after kStuckRelocateSeconds it is put on a
-  /// free spawn point.
+  /// for kStuckSeconds walks to another roaming point (soon enough that it is moving again
+  /// before 3 s are out); after kStuckRelocateSeconds it is put on a free spawn point.
   static constexpr float kStuckDistance = 1.0f;
-  static constexpr float kStuckSeconds = 3.0f;
+  static constexpr float kStuckSeconds = 2.0f;
   static constexpr float kStuckRelocateSeconds = 10.0f;
   /// A spawn point is free when no combatant stands this close to it (units).
   static constexpr float kFreeSpawnDistance = 3.0f;
