@@ -40,7 +40,7 @@ float yaw_of(glm::vec3 direction) { return glm::degrees(std::atan2(direction.x, 
 
 pb::Object* Autopilot::visible_target() const {
   AIManager* roster = AIManager::Instance();
-  pb::PhysicsWorld* physics = world().system<pb::PhysicsWorld>();
+  pb::PhysicsWorld* physics = world().physics();
   if (!roster || !physics || !eye) return nullptr;
   const glm::vec3 from = eye->transform().position();
   const GunScript* gun = player->get<GunScript>();
@@ -145,7 +145,7 @@ pb::Object* Autopilot::cover_from(const pb::Object& threat) const {
 
 void Autopilot::walk_to(glm::vec3 goal) {
   const glm::vec3 here = player->transform().position();
-  pb::NavigationSystem* nav = world().system<pb::NavigationSystem>();
+  pb::NavigationSystem* nav = world().navigation();
   if (nav && nav->nav_mesh() && clock_ >= next_path_time_) {
     nav->nav_mesh()->find_path(here, goal, path_);
     next_path_time_ = clock_ + kRepathSeconds;

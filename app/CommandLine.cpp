@@ -109,8 +109,12 @@ ParseResult parse_command_line(int argc, const char* const* argv,
       "--sweep", sweep,
       "Play N seeded matches per mode, arena and difficulty and print the balance table");
   sweep_opt->check(CLI::Range(1, 100000));
-  simulate->add_option("--jobs", sim.jobs, "Matches played at once by --sweep (default 1)")
-      ->check(CLI::Range(1, 256));
+  simulate->add_option("--matches", sim.matches,
+                       "Play this many matches, seeds from --seed upward; one summary each, in seed order")
+      ->check(CLI::Range(1, 1000000));
+  simulate->add_option("--jobs", sim.jobs,
+                       "Matches played at once (--matches, --sweep), on that many threads (default 1)")
+      ->check(CLI::Range(1, 1024));
   // The world options apply to the simulation as well.
   simulate->add_option("--seed", seed, "Seed of the random generator")->check(any_seed);
   simulate->add_option("--data-dir", o.data_dir, "Folder for the save file")->check(kNotEmpty);

@@ -1,16 +1,53 @@
-// `paintball simulate`: one whole match with no window and no mixer, the summary on stdout.
+// `paintball simulate`: whole matches with no window and no mixer, the summaries on stdout. One
+// match plays in the session's world; --matches plays many through the batch runner, one world
+// each on --jobs worker threads, with the same summaries as the matches played one by one.
 #include <cstdio>
 #include <string>
 
+#include "app/Batch.h"
 #include "app/Simulation.h"
 #include "app/Startup.h"
 #include "app/Sweep.h"
 #include "match/GameManager.h"
 
 namespace app {
+namespace {
+
+void print(const SimulateOptions& options, const SimulationSummary& summary) {
+  const std::string out = options.json ? Simulation::to_json(summary) : Simulation::to_text(summary);
+  std::fputs(out.c_str(), stdout);
+  std::fflush(stdout);
+}
+
+int run_batch(Session& session, const SimulateOptions& options) {
+  std::vector<MatchSpec> specs(static_cast<std::size_t>(options.matches));
+  for (std::size_t i = 0; i < specs.size(); ++i) {
+    specs[i].options = options;
+    specs[i].seed = session.seed + i;
+  }
+  BatchOptions batch;
+  batch.jobs = options.jobs;
+  batch.stop = interrupted;
+  int status = 0;
+  batch.on_outcome = [&](std::size_t, const MatchOutcome& o) {
+    if (!o.started) {
+      std::fprintf(stderr, "paintball simulate: seed %llu: %s\n",
+                   static_cast<unsigned long long>(o.summary.seed), o.error.c_str());
+      status = 1;
+      return;
+    }
+    print(options, o.summary);
+    if (o.summary.result == "unfinished") status = 1;
+  };
+  RunBatch(specs, batch);
+  return status;
+}
+
+}  // namespace
 
 int RunSimulation(Session& session, const SimulateOptions& options) {
   if (options.sweep) return RunSweep(options);
+  if (options.matches > 1) return run_batch(session, options);
   GameManager::Instance().InitializeGame();
   Simulation sim(session.world, session.input, options, session.seed);
   if (std::string error; !sim.start(error)) {
@@ -20,8 +57,7 @@ int RunSimulation(Session& session, const SimulateOptions& options) {
   while (!interrupted() && sim.step()) {
   }
   const SimulationSummary summary = sim.summary();
-  const std::string out = options.json ? Simulation::to_json(summary) : Simulation::to_text(summary);
-  std::fputs(out.c_str(), stdout);
+  print(options, summary);
   return summary.result == "unfinished" ? 1 : 0;
 }
 

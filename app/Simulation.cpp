@@ -78,13 +78,14 @@ void Simulation::observe() {
       if (!known) {
         bots_.push_back(o);
         watch_.push_back({});
+        brains_.push_back(o->get<enemy>());
       }
     }
     if (go_at_ < 0.0 && roster->ListCreatedBool) go_at_ = now;
     const bool playing = go_at_ >= 0.0 && !ended_ && !(handler && handler->Matchend);
     for (std::size_t i = 0; i < bots_.size(); ++i) {
       pb::Object* bot = bots_[i].get();
-      const enemy* brain = bot ? bot->get<enemy>() : nullptr;
+      const enemy* brain = brains_[i].get();
       if (!brain) continue;
       BotWatch& w = watch_[i];
       const bool dead = brain->Health <= 0.0f || !bot->active_in_hierarchy();
@@ -122,7 +123,11 @@ void Simulation::observe() {
       }
       w.hits_seen = hits;
     }
-    if (const PlayerScript* health = roster->heroplayer ? roster->heroplayer->get<PlayerScript>() : nullptr) {
+    if (pb::Object* hero = roster->heroplayer.get(); hero != player_.get()) {
+      player_ = hero;
+      player_health_ = hero ? hero->get<PlayerScript>() : nullptr;
+    }
+    if (const PlayerScript* health = player_health_.get()) {
       if (health->Die && !player_was_dead_) ++player_deaths_;
       player_was_dead_ = health->Die;
     }

@@ -18,6 +18,9 @@ class Object;
 class World;
 }  // namespace pb
 
+class PlayerScript;
+class enemy;
+
 namespace app {
 
 /// One combatant's figures at the end of a match.
@@ -119,6 +122,9 @@ class Simulation {
   double stuck_seconds_ = 0.0;
   std::vector<pb::Handle<pb::Object>> bots_;
   std::vector<BotWatch> watch_;
+  std::vector<pb::Handle<enemy>> brains_;  // each bot's brain, looked up once
+  pb::Handle<pb::Object> player_;  // the player whose health is watched
+  pb::Handle<PlayerScript> player_health_;
 };
 
 }  // namespace app

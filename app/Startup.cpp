@@ -59,6 +59,12 @@ std::uint64_t clock_seed() {
 
 bool interrupted() { return g_interrupted != 0; }
 
+std::vector<std::string> SceneNames() {
+  pb::World names;
+  scenes::register_all(names);
+  return names.scene_names();
+}
+
 Session::Session() { scenes::register_all(world); }
 
 Session::~Session() {

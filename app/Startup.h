@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 #include <string_view>
 
 #include "app/CommandLine.h"
@@ -61,6 +62,13 @@ class Session {
   std::unique_ptr<pb::TerminalLogSink> terminal_;
   std::unique_ptr<pb::FileLogSink> log_file_;
 };
+
+/// The names of the game's scenes, for the command line (no session needed).
+std::vector<std::string> SceneNames();
+
+/// Replaces this process by `paintball-desktop` from the same folder with the same arguments;
+/// returns (with a message on stderr) only when that fails.
+int RunDesktopExecutable(char** argv);
 
 /// True once SIGINT or SIGTERM has arrived.
 bool interrupted();

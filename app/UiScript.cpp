@@ -369,7 +369,10 @@ ScriptRunner::Outcome ScriptRunner::run(const ScriptStep& step) {
         }
         value = &(*it)[*index];
       }
-      const std::string got = value->is_string() ? value->get<std::string>() : value->dump();
+      // (Invalid UTF-8 in a hand-made file would make a plain dump throw.)
+      const std::string got = value->is_string()
+                                  ? value->get<std::string>()
+                                  : value->dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
       if (got == step.value) return Outcome::Passed;
       fail(step, "the save file holds " + got);
       return Outcome::Failed;

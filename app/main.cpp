@@ -5,16 +5,24 @@
 #include "app/Startup.h"
 
 int main(int argc, char** argv) {
-  app::Session session;
-  const app::ParseResult parsed = app::parse_command_line(argc, argv, session.world.scene_names());
+  const app::ParseResult parsed = app::parse_command_line(argc, argv, app::SceneNames());
   if (parsed.exit_code) {
     std::fputs(parsed.message.c_str(), parsed.message_is_error ? stderr : stdout);
     return *parsed.exit_code;
   }
+#ifdef PB_SIMULATOR_ONLY
+  // This executable has no window, renderer or sound device: paintball-desktop has them.
+  if (!parsed.simulate) return app::RunDesktopExecutable(argv);
+  app::Session session;
+  if (const auto status = session.start(parsed)) return *status;
+  return app::RunSimulation(session, *parsed.simulate);
+#else
+  app::Session session;
   if (const auto status = session.start(parsed)) return *status;
   const app::Options& options = parsed.options;
 
   if (parsed.simulate) return app::RunSimulation(session, *parsed.simulate);
   if (options.headless) return app::RunHeadless(session, options);
   return app::RunWindowed(session, options);
+#endif
 }

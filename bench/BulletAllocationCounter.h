@@ -1,6 +1,7 @@
 #pragma once
-// Counts the physics library's own heap allocations. Bullet allocates with malloc through its
-// aligned allocator, which the global operator new count does not see.
+// Counts the physics library's own heap allocations on this thread. Bullet allocates through its
+// aligned allocator, which the engine routes through a pool; the global operator new count does
+// not see these.
 #include <cstdint>
 
 namespace bench {

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <ctime>
+#include <memory>
 
 #include "AllocationCounter.h"
 #include "BulletAllocationCounter.h"
@@ -58,6 +59,20 @@ void BM_SimulateWar(benchmark::State& state) { simulate(state, "war"); }
 BENCHMARK(BM_SimulateFreeForAll)->Unit(benchmark::kMillisecond)->Iterations(6);
 BENCHMARK(BM_SimulateWar)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// From nothing to the first frame of a match, as `paintball simulate` does it after the command
+// line: the world and its systems, the scenes, the session, the match scene (arena, navigation
+// mesh from its cache), the first step.
+void BM_SimulateStartUp(benchmark::State& state) {
+  for (auto _ : state) {
+    auto m = std::make_unique<MatchWorld>("war", 1);
+    m->sim->step();
+    state.PauseTiming();  // the match is torn down untimed
+    m.reset();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_SimulateStartUp)->Unit(benchmark::kMillisecond)->Iterations(20);
+
 // One frame of a match 15 s in, past its start countdown (bots fighting, balls flying, splashes
 // coming and going), with the heap allocations it makes: the engine's and the physics
 // library's.
@@ -68,7 +83,10 @@ void match_frame(benchmark::State& state, const char* mode, std::uint64_t seed) 
   const std::uint64_t bullet_before = bench::bullet_allocations();
   std::uint64_t frames = 0;
   for (auto _ : state) {
-    if (!m.sim->step()) break;
+    if (!m.sim->step()) {
+      state.SkipWithError("the match ended before the frames were measured; pick a longer seed");
+      break;
+    }
     ++frames;
   }
   const double n = static_cast<double>(frames ? frames : 1);
@@ -77,7 +95,7 @@ void match_frame(benchmark::State& state, const char* mode, std::uint64_t seed) 
       static_cast<double>(bench::bullet_allocations() - bullet_before) / n;
 }
 void BM_MatchFrameWar(benchmark::State& state) { match_frame(state, "war", 3); }
-void BM_MatchFrameFreeForAll(benchmark::State& state) { match_frame(state, "ffa", 6); }
+void BM_MatchFrameFreeForAll(benchmark::State& state) { match_frame(state, "ffa", 1); }
 BENCHMARK(BM_MatchFrameWar)->Unit(benchmark::kMicrosecond)->Iterations(3000);
 BENCHMARK(BM_MatchFrameFreeForAll)->Unit(benchmark::kMicrosecond)->Iterations(2000);
 

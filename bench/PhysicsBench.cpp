@@ -109,4 +109,31 @@ void BM_PhysicsStepBusyArena(benchmark::State& state) {
 }
 BENCHMARK(BM_PhysicsStepBusyArena)->Unit(benchmark::kMicrosecond);
 
+// One step with 8,000 static boxes, stacked on one spot (argument 1) or laid out on a grid
+// (argument 0), and a few moving bodies. Stacked static boxes overlap one another; as they never
+// pair, both layouts cost about the same.
+void BM_PhysicsStepManyStaticBoxes(benchmark::State& state) {
+  const bool stacked = state.range(0) != 0;
+  pb::World world(3);
+  pb::PhysicsWorld physics(world);
+  for (int i = 0; i < 8000; ++i) {
+    pb::Object* o = world.create_object("walls");
+    const float x = stacked ? 0.0f : static_cast<float>(i % 90) * 3.0f;
+    const float z = stacked ? 0.0f : static_cast<float>(i / 90) * 3.0f;
+    o->transform().set_position({x, stacked ? 0.001f * static_cast<float>(i) : 0.0f, z});
+    o->add<pb::BoxCollider>(glm::vec3(2, 2, 2));
+  }
+  for (int i = 0; i < 7; ++i) {
+    pb::Object* bot = world.create_object("bot");
+    bot->transform().set_position({static_cast<float>(i) * 3.0f, 5, 0});
+    bot->add<pb::Rigidbody>()->set_kinematic(true);
+    bot->add<pb::CapsuleCollider>(0.4f, 1.8f);
+  }
+  const float dt = 1.0f / 60.0f;
+  for (int i = 0; i < 10; ++i) physics.fixed_step(dt);  // the broadphase settles
+  for (auto _ : state) physics.fixed_step(dt);
+  state.counters["pairs"] = static_cast<double>(physics.broadphase_pair_count());
+}
+BENCHMARK(BM_PhysicsStepManyStaticBoxes)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+
 }  // namespace

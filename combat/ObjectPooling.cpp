@@ -7,7 +7,7 @@
 #include "platform/core/World.h"
 #include "match/SceneTags.h"
 
-pb::Handle<ObjectPooling> ObjectPooling::instance;
+thread_local pb::Handle<ObjectPooling> ObjectPooling::instance;
 
 void ObjectPooling::awake() { instance = this; }
 

@@ -39,7 +39,7 @@ class ObjectPooling : public pb::Behaviour {
   /// Tag → idle objects of that pool; built at the first frame.
   std::map<std::string, PoolQueue, std::less<>> poolDictionary;
   /// The pool behaviour of the current scene; empty once it is destroyed.
-  static pb::Handle<ObjectPooling> instance;
+  static thread_local pb::Handle<ObjectPooling> instance;
   /// Owner given with the latest spawnObject request.
   pb::Handle<pb::Object> owner1;
 

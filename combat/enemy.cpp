@@ -243,7 +243,7 @@ void enemy::relocate_to_free_spawn() {
 }
 
 bool enemy::checkEnemyRadius() {
-  pb::PhysicsWorld* physics = world().system<pb::PhysicsWorld>();
+  pb::PhysicsWorld* physics = world().physics();
   AIManager* roster = AIManager::Instance();
   if (!physics || maxradius <= 0) return false;
   const glm::vec3 here = transform().position();
@@ -284,7 +284,7 @@ std::uint32_t enemy::sight_mask() const {
 }
 
 bool enemy::clearShot(const pb::Object& target) {
-  pb::PhysicsWorld* physics = world().system<pb::PhysicsWorld>();
+  pb::PhysicsWorld* physics = world().physics();
   if (!physics || !Bulletspawnpoint) return false;
   const std::uint32_t mask = sight_mask();
   // What a ball may touch on its way: the target, or another combatant that steps into the line.

@@ -6,7 +6,7 @@
 #include "platform/core/Random.h"
 #include "platform/core/World.h"
 
-pb::Handle<Vesk_NotificationManager> Vesk_NotificationManager::Instance;
+thread_local pb::Handle<Vesk_NotificationManager> Vesk_NotificationManager::Instance;
 
 void Vesk_NotificationManager::awake() {
   if (Instance) {

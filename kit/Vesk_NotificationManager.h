@@ -24,7 +24,7 @@ class Vesk_NotificationManager : public pb::Behaviour, public pb::NotificationLi
   std::vector<std::string> Message = std::vector<std::string>(3);  // one is picked at random
 
   /// The manager of this run; empty before the first is made.
-  static pb::Handle<Vesk_NotificationManager> Instance;
+  static thread_local pb::Handle<Vesk_NotificationManager> Instance;
 
   void awake() override;
   void on_enable() override;

@@ -1,5 +1,8 @@
 #include "kit/Vesk_Settings.h"
 
+#include <cmath>
+#include <cstdint>
+
 #include <nlohmann/json.hpp>
 
 #include "platform/core/Log.h"
@@ -13,12 +16,24 @@ std::unique_ptr<Vesk_Settings> Vesk_Settings::instance;
 
 namespace {
 
+// A whole number that fits in 32 bits; others are left out rather than wrapped.
+bool as_int32(const nlohmann::json& v, std::int32_t& out) {
+  if (v.is_number_unsigned()) {
+    if (v.get<std::uint64_t>() > static_cast<std::uint64_t>(INT32_MAX)) return false;
+  } else if (!v.is_number_integer() || v.get<std::int64_t>() < INT32_MIN || v.get<std::int64_t>() > INT32_MAX) {
+    return false;
+  }
+  out = static_cast<std::int32_t>(v.get<std::int64_t>());
+  return true;
+}
+
 template <class E>
 void read_brand(const nlohmann::json& j, const char* key, std::initializer_list<const char*> names, E& out) {
   const auto it = j.find(key);
   if (it == j.end()) return;
   if (it->is_number_integer()) {
-    out = static_cast<E>(it->get<std::int32_t>());
+    std::int32_t n = 0;
+    if (as_int32(*it, n)) out = static_cast<E>(n);
     return;
   }
   if (!it->is_string()) return;
@@ -38,9 +53,11 @@ void read(const nlohmann::json& j, const char* key, T& out) {
   } else if constexpr (std::is_same_v<T, std::string>) {
     if (it->is_string()) out = it->get<std::string>();
   } else if constexpr (std::is_integral_v<T>) {
-    if (it->is_number_integer()) out = it->get<T>();
+    static_assert(std::is_same_v<T, std::int32_t>);
+    as_int32(*it, out);
   } else {
-    if (it->is_number()) out = it->get<T>();
+    // Checked after conversion: 1e39 is a finite double but an infinite float.
+    if (it->is_number() && std::isfinite(it->get<T>())) out = it->get<T>();
   }
 }
 
@@ -54,7 +71,8 @@ std::unique_ptr<Vesk_Settings> Vesk_Settings::FromJson(std::string_view text) {
     pb::log::warning(std::string("Kit settings asset is not valid JSON (") + e.what() + ")");
     return nullptr;
   }
-  if (!j.is_object() || j.value("type", "") != AssetType) return nullptr;
+  const auto type = j.is_object() ? j.find("type") : j.end();
+  if (!j.is_object() || type == j.end() || !type->is_string() || *type != AssetType) return nullptr;
   auto s = std::make_unique<Vesk_Settings>();
   read_brand(j, "AndroidBrand", {"Brand1", "Brand2", "Brand3"}, s->AndroidBrand);
   read_brand(j, "IOSBrand", {"Brimo", "Talvo", "Serro"}, s->IOSBrand);

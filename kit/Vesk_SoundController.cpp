@@ -6,7 +6,7 @@
 #include "platform/core/Object.h"
 #include "platform/core/World.h"
 
-pb::Handle<Vesk_SoundController> Vesk_SoundController::instance_;
+thread_local pb::Handle<Vesk_SoundController> Vesk_SoundController::instance_;
 
 pb::Handle<Vesk_SoundController> Vesk_SoundController::Instance() { return instance_; }
 

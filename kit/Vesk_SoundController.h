@@ -62,5 +62,5 @@ class Vesk_SoundController : public pb::Behaviour {
   pb::AudioSource* source(const pb::Handle<pb::AudioSource>& field, const char* name) const;
   void report_missing(const char* field) const;
 
-  static pb::Handle<Vesk_SoundController> instance_;
+  static thread_local pb::Handle<Vesk_SoundController> instance_;
 };

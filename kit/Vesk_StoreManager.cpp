@@ -10,7 +10,7 @@
 #include "progress/SaveData.h"
 #include "progress/SaveLoadManager.h"
 
-pb::Handle<Vesk_StoreManager> Vesk_StoreManager::instance_;
+thread_local pb::Handle<Vesk_StoreManager> Vesk_StoreManager::instance_;
 
 namespace {
 constexpr const char* kKnownBullets = "onehundred_bullets";

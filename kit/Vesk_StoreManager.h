@@ -79,5 +79,5 @@ class Vesk_StoreManager : public pb::Behaviour {
   const VirtualItem* item(int id, const char* what) const;
   void report(const std::string& problem) const;
 
-  static pb::Handle<Vesk_StoreManager> instance_;
+  static thread_local pb::Handle<Vesk_StoreManager> instance_;
 };

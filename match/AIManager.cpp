@@ -8,7 +8,7 @@
 #include "match/GameHandler.h"
 #include "match/RosterMember.h"
 
-pb::Handle<AIManager> AIManager::instance;
+thread_local pb::Handle<AIManager> AIManager::instance;
 
 AIManager* AIManager::Instance() {
   if (!instance) {

@@ -66,5 +66,5 @@ class AIManager : public pb::Behaviour {
 
  private:
   void set_player_frozen(bool frozen);
-  static pb::Handle<AIManager> instance;
+  static thread_local pb::Handle<AIManager> instance;
 };

@@ -14,7 +14,7 @@
 #include "progress/SaveData.h"
 #include "progress/SaveLoadManager.h"
 
-pb::Handle<GameHandler> GameHandler::instance;
+thread_local pb::Handle<GameHandler> GameHandler::instance;
 
 namespace {
 

@@ -86,5 +86,5 @@ class GameHandler : public pb::Behaviour {
  private:
   void EndMatch(MatchResult result);
   void show_verdict();
-  static pb::Handle<GameHandler> instance;
+  static thread_local pb::Handle<GameHandler> instance;
 };

@@ -14,7 +14,7 @@ constexpr std::array<std::string_view, 8> kSceneNames = {
     "LevelSelection", "CharacterSelection"};
 
 std::unique_ptr<GameManager>& instance() {
-  static std::unique_ptr<GameManager> record;
+  static thread_local std::unique_ptr<GameManager> record;  // one session per thread
   return record;
 }
 

@@ -65,7 +65,7 @@ namespace {
 
 }  // namespace
 
-std::shared_ptr<SaveData> SaveData::Instance = std::make_shared<SaveData>();
+thread_local std::shared_ptr<SaveData> SaveData::Instance = std::make_shared<SaveData>();
 
 const std::string& SaveData::IntegrityKey() { return integrity_key(); }
 void SaveData::SetIntegrityKey(std::string key) {

@@ -1,6 +1,7 @@
 #pragma once
 // The player's progress: coins, unlocked levels and which weapons or characters are unlocked.
-// One live record, SaveData::Instance, for the whole run; SaveLoadManager stores it on disk.
+// One live record per thread, SaveData::Instance, for the whole run; SaveLoadManager stores it on
+// disk.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -48,7 +49,7 @@ class SaveData {
   SaveData ClassObject() const;
 
   /// The live record.
-  static std::shared_ptr<SaveData> Instance;
+  static thread_local std::shared_ptr<SaveData> Instance;
 
   /// The 8-character integrity key every new record gets as its Password. It is a setting: the
   /// environment variable PAINTBALL_SAVE_KEY overrides the default "Pa1ntB4l". Every build that

@@ -20,7 +20,7 @@ constexpr const char* kCorruptSuffix = ".corrupt";
 
 // The progress in memory is newer than the file: the last write failed. Loading would throw
 // that progress away, so a load saves again instead.
-bool g_unsaved = false;
+thread_local bool g_unsaved = false;
 
 // The one layout of the file and of the digested text: two-space indentation, keys in field
 // order, "\n" line breaks, no trailing newline. Changing it makes every existing file fail the

@@ -179,7 +179,7 @@ void BuildGameScene(pb::World& w) {
                 yaw_rotation(b.yaw) * glm::angleAxis(glm::radians(b.pitch), glm::vec3(1.0f, 0.0f, 0.0f)));
   }
   DressArena(w, arena);
-  if (auto* navigation = w.system<pb::NavigationSystem>())
+  if (auto* navigation = w.navigation())
     navigation->set_nav_mesh(ArenaNavMesh(nav, MatchArenaPath()));
   else
     pb::log::error("gameScene: no navigation system in this world; bots cannot walk");

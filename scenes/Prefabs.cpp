@@ -37,7 +37,7 @@ glm::vec4 PaintColour(std::string_view colour) {
 }
 
 const pb::Prefab& PaintballPrefab(std::string_view colour) {
-  static std::map<std::string, pb::Prefab, std::less<>> prefabs;
+  static thread_local std::map<std::string, pb::Prefab, std::less<>> prefabs;
   auto it = prefabs.find(colour);
   if (it != prefabs.end()) return it->second;
   const std::string tag(colour);
@@ -69,7 +69,7 @@ const pb::Prefab& PaintballPrefab(std::string_view colour) {
 }
 
 const pb::Prefab& SplashPrefab(std::string_view splash_tag) {
-  static std::map<std::string, pb::Prefab, std::less<>> prefabs;
+  static thread_local std::map<std::string, pb::Prefab, std::less<>> prefabs;
   auto it = prefabs.find(splash_tag);
   if (it != prefabs.end()) return it->second;
   const std::string tag(splash_tag);

@@ -39,6 +39,8 @@ struct AudioSettings {
   int buffer_frames = 1024;
 };
 
+// AudioSystemSilent.cpp defines this class again without a mixer, for the simulator's executable
+// that links no SDL: keep its members in step with these.
 class AudioSystem {
  public:
   /// Opens the device as `settings` asks, falling back to the dummy driver and then to

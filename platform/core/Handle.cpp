@@ -5,12 +5,13 @@
 namespace pb {
 
 std::vector<ObjectRegistry::Slot>& ObjectRegistry::slots() {
-  static std::vector<Slot> all(1);  // slot 0 stays empty
+  // One table per thread: each thread runs worlds of its own, and handles never cross threads.
+  static thread_local std::vector<Slot> all(1);  // slot 0 stays empty
   return all;
 }
 
 std::uint32_t& ObjectRegistry::free_head() {
-  static std::uint32_t head = 0;
+  static thread_local std::uint32_t head = 0;
   return head;
 }
 

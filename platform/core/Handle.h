@@ -15,7 +15,8 @@ struct ObjectId {
   friend bool operator==(ObjectId, ObjectId) = default;
 };
 
-/// Process-wide table of live objects. Slot 0 is never used, so a default ObjectId is empty.
+/// Table of live objects, one per thread (the worlds of a thread share it). Slot 0 is never used,
+/// so a default ObjectId is empty.
 class ObjectRegistry {
  public:
   static ObjectId acquire(Object* object);

@@ -1,5 +1,7 @@
 #include "platform/core/Log.h"
 
+#include <pthread.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,9 +18,15 @@
 namespace pb {
 namespace {
 
+// The sinks are the process's (one terminal, one log file); a lock lets worlds on several threads
+// write, one line at a time.
 std::vector<LogSink*>& sinks() {
   static std::vector<LogSink*> all;
   return all;
+}
+std::recursive_mutex& sinks_lock() {
+  static std::recursive_mutex lock;
+  return lock;
 }
 
 const char* level_prefix(LogLevel level) {
@@ -51,14 +59,21 @@ const char* ansi_colour(std::string_view name) {
 namespace log {
 
 void write(LogLevel level, std::string_view text) {
+  const std::lock_guard hold(sinks_lock());
   for (LogSink* s : sinks()) s->write(level, text);
 }
 void info(std::string_view text) { write(LogLevel::Info, text); }
 void warning(std::string_view text) { write(LogLevel::Warning, text); }
 void error(std::string_view text) { write(LogLevel::Error, text); }
 
-void add_sink(LogSink* sink) { sinks().push_back(sink); }
-void remove_sink(LogSink* sink) { std::erase(sinks(), sink); }
+void add_sink(LogSink* sink) {
+  const std::lock_guard hold(sinks_lock());
+  sinks().push_back(sink);
+}
+void remove_sink(LogSink* sink) {
+  const std::lock_guard hold(sinks_lock());
+  std::erase(sinks(), sink);
+}
 
 std::string render_rich_text(std::string_view text, bool ansi) {
   std::string out;
@@ -127,7 +142,15 @@ struct FileLogSink::Flusher {
   bool stop = false;
   std::thread thread;
 
-  explicit Flusher(std::FILE* f) : file(f), thread([this] { run(); }) {}
+  // The thread starts with every signal blocked, so signals meant for the game (Ctrl-C, SIGTERM)
+  // reach the game's own thread.
+  explicit Flusher(std::FILE* f) : file(f) {
+    sigset_t all, previous;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &previous);
+    thread = std::thread([this] { run(); });
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  }
   ~Flusher() {
     {
       std::lock_guard<std::mutex> lock(mutex);

@@ -13,8 +13,10 @@ struct FreeBlock {
   FreeBlock* next;
 };
 
-FreeBlock* g_free[kClasses] = {};
-SmallAllocStats g_stats;
+// Free lists per thread, so worlds on different threads never contend or race. A block freed on
+// another thread than it came from simply joins that thread's lists.
+thread_local FreeBlock* g_free[kClasses] = {};
+thread_local SmallAllocStats g_stats;
 
 std::size_t size_class(std::size_t bytes) { return (bytes + kGranule - 1) / kGranule - 1; }
 

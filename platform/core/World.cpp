@@ -20,7 +20,7 @@ struct RoutineState : SmallAllocated {
 
 namespace {
 
-World* g_current = nullptr;
+thread_local World* g_current = nullptr;  // per thread: worlds on other threads run apart
 // Scaled waits resume on the frame whose clock reaches the deadline; the slack absorbs the
 // rounding of summed frame times.
 constexpr double kClockSlack = 1e-6;

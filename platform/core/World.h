@@ -32,6 +32,10 @@
 
 namespace pb {
 
+class Input;
+class NavigationSystem;
+class PhysicsWorld;
+
 /// Engine services that step with the world (physics, navigation, audio).
 class System {
  public:
@@ -69,7 +73,7 @@ class World {
   World(const World&) = delete;
   World& operator=(const World&) = delete;
 
-  /// The world the game runs in (the most recent live one).
+  /// The world the game runs in on this thread (the most recent live one made on it).
   static World* current();
 
   // Objects -----------------------------------------------------------------------------------
@@ -118,6 +122,14 @@ class World {
   /// Systems are not owned; remove one before it dies.
   void add_system(System* system) { systems_.push_back(system); }
   void remove_system(System* system);
+  /// The engine services, reached without a search: the first of each kind made for this world
+  /// and still alive, or nullptr. The services set these themselves.
+  PhysicsWorld* physics() const { return physics_; }
+  NavigationSystem* navigation() const { return navigation_; }
+  Input* input() const { return input_; }
+  void set_physics(PhysicsWorld* service) { physics_ = service; }
+  void set_navigation(NavigationSystem* service) { navigation_ = service; }
+  void set_input(Input* service) { input_ = service; }
   /// The first system of type T, or nullptr.
   template <class T>
   T* system() const {
@@ -194,6 +206,9 @@ class World {
   Time time_;
   Random random_;
   std::vector<System*> systems_;
+  PhysicsWorld* physics_ = nullptr;
+  NavigationSystem* navigation_ = nullptr;
+  Input* input_ = nullptr;
   std::vector<Object*> objects_;       // creation order; nullptr where destroyed
   std::vector<Behaviour*> behaviours_; // creation order; nullptr where destroyed
   std::size_t live_objects_ = 0;

@@ -2,14 +2,19 @@
 
 namespace pb {
 
-Input::Input(World& world) : world_(&world) { world.add_system(this); }
+Input::Input(World& world) : world_(&world) {
+  world.add_system(this);
+  if (!world.input()) world.set_input(this);
+}
 Input::~Input() {
-  if (world_) world_->remove_system(this);
+  if (!world_) return;
+  world_->remove_system(this);
+  if (world_->input() == this) world_->set_input(world_->system<Input>());
 }
 
 const Input& Input::of(const World& world) {
   static const Input idle;
-  const Input* found = world.system<Input>();
+  const Input* found = world.input();
   return found ? *found : idle;
 }
 

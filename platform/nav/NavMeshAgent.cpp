@@ -58,7 +58,7 @@ void NavMeshAgent::set_agent_enabled(bool enabled) {
 void NavMeshAgent::refresh_membership() {
   const bool wanted = is_live() && agent_enabled_;
   if (wanted && !system_) {
-    if (auto* system = world().system<NavigationSystem>()) {
+    if (auto* system = world().navigation()) {
       system->join(*this);
     } else if (!placement_reported_) {
       log::warning("Navigation: no NavigationSystem in the world of '" + object().name() +
@@ -85,7 +85,7 @@ void NavMeshAgent::reset_path() {
 
 bool NavMeshAgent::warp(glm::vec3 position) {
   refresh_membership();
-  NavigationSystem* system = system_ ? system_ : world().system<NavigationSystem>();
+  NavigationSystem* system = system_ ? system_ : world().navigation();
   return system && system->warp(*this, position);
 }
 

@@ -83,6 +83,7 @@ NavigationSystem::NavigationSystem(World& world, std::shared_ptr<const NavMesh> 
   settings_.max_agents = std::max(1, settings_.max_agents);
   if (!(settings_.max_agent_radius > 0.0f)) settings_.max_agent_radius = 1.0f;
   world_.add_system(this);
+  if (!world_.navigation()) world_.set_navigation(this);
   set_nav_mesh(std::move(mesh));
 }
 
@@ -92,6 +93,7 @@ NavigationSystem::~NavigationSystem() {
     a->system_ = nullptr;
   }
   world_.remove_system(this);
+  if (world_.navigation() == this) world_.set_navigation(world_.system<NavigationSystem>());
 }
 
 void NavigationSystem::set_nav_mesh(std::shared_ptr<const NavMesh> mesh) {

@@ -36,6 +36,7 @@ struct Body {
   std::uint32_t generation = 0;  // bumped each time the body goes live
   std::uint32_t index = 0;       // in PhysicsWorld's list of all bodies
   std::uint32_t live_index = 0;  // in its list of live bodies, while live
+  std::uint32_t mover_index = 0;  // in its list of live moving bodies, while live and not static
   bool live = false;
 };
 

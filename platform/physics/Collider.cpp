@@ -28,7 +28,7 @@ void Collider::shape_changed() {
 void Collider::awake() {}
 
 void Collider::on_enable() {
-  PhysicsWorld* physics = physics_ ? physics_ : world().system<PhysicsWorld>();
+  PhysicsWorld* physics = physics_ ? physics_ : world().physics();
   if (!physics) {
     if (!missing_world_logged_)
       log::error("Collider on '" + object().name() +

@@ -45,7 +45,7 @@ void FirstPersonController::update() {
   move((forward * move_axis.y + right * move_axis.x) * speed * dt);
 
   // Fall until the ground is under the feet.
-  PhysicsWorld* physics = world().system<PhysicsWorld>();
+  PhysicsWorld* physics = world().physics();
   vertical_speed_ -= gravity * dt;
   glm::vec3 p = body->position();
   RaycastHit ground;
@@ -69,7 +69,7 @@ void FirstPersonController::update() {
 void FirstPersonController::move(glm::vec3 displacement) {
   if (!body) return;
   displacement.y = 0.0f;
-  PhysicsWorld* physics = world().system<PhysicsWorld>();
+  PhysicsWorld* physics = world().physics();
   glm::vec3 p = body->position();
   for (int i = 0; i < kSlideIterations; ++i) {
     const float length = glm::length(displacement);

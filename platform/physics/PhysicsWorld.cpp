@@ -2,14 +2,18 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <limits>
 #include <vector>
 
+#include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #include <glm/geometric.hpp>
 
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
 #include "platform/physics/BulletBody.h"
+#include "platform/physics/BulletPool.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"
 
@@ -133,10 +137,95 @@ bool shape_contains(const btCollisionObject& o, const btVector3& point) {
 // damp, predict and re-derive the velocity of each of them every step. Each loop treats bodies one
 // at a time, so leaving out the parked ones changes nothing for the live ones; a parked body's
 // poses and velocities are set afresh when it goes live again.
+// Hands islands to the solver as Bullet's own callback does (batched until the batch holds more
+// than the solver's minimum of manifolds), except islands without a single manifold: a ball in
+// flight touches nothing, and for such a body the solver would only add its external force and
+// torque impulses (and the gyroscopic term) to its velocities. That is done here with the very
+// same expressions, so the velocities come out the same to the bit.
+class ContactIslands final : public btSimulationIslandManager::IslandCallback {
+ public:
+  btContactSolverInfo* info = nullptr;
+  btConstraintSolver* solver = nullptr;
+  btDispatcher* dispatcher = nullptr;
+  btIDebugDraw* debug = nullptr;
+
+  void processIsland(btCollisionObject** bodies, int body_count, btPersistentManifold** manifolds,
+                     int manifold_count, int island) override {
+    if (island < 0) {
+      solver->solveGroup(bodies, body_count, manifolds, manifold_count, nullptr, 0, *info, debug, dispatcher);
+      return;
+    }
+    if (manifold_count == 0) {
+      for (int i = 0; i < body_count; ++i) fly_free(bodies[i]);
+      return;
+    }
+    if (info->m_minimumSolverBatchSize <= 1) {
+      solver->solveGroup(bodies, body_count, manifolds, manifold_count, nullptr, 0, *info, debug, dispatcher);
+      return;
+    }
+    for (int i = 0; i < body_count; ++i) batch_bodies_.push_back(bodies[i]);
+    for (int i = 0; i < manifold_count; ++i) batch_manifolds_.push_back(manifolds[i]);
+    if (batch_manifolds_.size() > info->m_minimumSolverBatchSize) solve_batch();
+  }
+
+  void solve_batch() {
+    if (batch_bodies_.size() > 0 || batch_manifolds_.size() > 0)
+      solver->solveGroup(batch_bodies_.size() ? &batch_bodies_[0] : nullptr, batch_bodies_.size(),
+                         batch_manifolds_.size() ? &batch_manifolds_[0] : nullptr, batch_manifolds_.size(),
+                         nullptr, 0, *info, debug, dispatcher);
+    batch_bodies_.resize(0);
+    batch_manifolds_.resize(0);
+  }
+
+ private:
+  void fly_free(btCollisionObject* object) const {
+    btRigidBody* body = btRigidBody::upcast(object);
+    if (!body) return;
+    const btScalar dt = info->m_timeStep;
+    const btVector3 zero(0, 0, 0);
+    if (body->getInvMass() == 0) {  // the solver leaves such bodies' velocities as they are
+      body->setLinearVelocity(body->getLinearVelocity() + zero + zero);
+      body->setAngularVelocity(body->getAngularVelocity() + zero + zero);
+      body->setCompanionId(-1);
+      return;
+    }
+    const btVector3 force = body->getTotalForce() * body->getInvMass() * dt;
+    btVector3 torque = body->getTotalTorque() * body->getInvInertiaTensorWorld() * dt;
+    if (body->getFlags() & BT_ENABLE_GYROSCOPIC_FORCE_EXPLICIT)
+      torque -= body->computeGyroscopicForceExplicit(info->m_maxGyroscopicForce) * body->getInvInertiaTensorWorld() * dt;
+    if (body->getFlags() & BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_WORLD)
+      torque += body->computeGyroscopicImpulseImplicit_World(dt);
+    if (body->getFlags() & BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY)
+      torque += body->computeGyroscopicImpulseImplicit_Body(dt);
+    body->setLinearVelocity(body->getLinearVelocity() + zero + force);
+    body->setAngularVelocity(body->getAngularVelocity() + zero + torque);
+    body->setCompanionId(-1);
+  }
+
+  btAlignedObjectArray<btCollisionObject*> batch_bodies_;
+  btAlignedObjectArray<btPersistentManifold*> batch_manifolds_;
+};
+
 class DynamicsWorld final : public btDiscreteDynamicsWorld {
  public:
   using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
   void createPredictiveContacts(btScalar) override {}
+
+  void solveConstraints(btContactSolverInfo& info) override {
+    if (getNumConstraints() > 0) {  // joints are never made here; keep Bullet's way if they are
+      btDiscreteDynamicsWorld::solveConstraints(info);
+      return;
+    }
+    islands_.info = &info;
+    islands_.solver = m_constraintSolver;
+    islands_.dispatcher = getCollisionWorld()->getDispatcher();
+    islands_.debug = getDebugDrawer();
+    m_constraintSolver->prepareSolve(getCollisionWorld()->getNumCollisionObjects(),
+                                     getCollisionWorld()->getDispatcher()->getNumManifolds());
+    m_islandManager->buildAndProcessIslands(getCollisionWorld()->getDispatcher(), getCollisionWorld(), &islands_);
+    islands_.solve_batch();
+    m_constraintSolver->allSolved(info, m_debugDrawer);
+  }
 
   void predictUnconstraintMotion(btScalar dt) override {
     for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
@@ -179,6 +268,196 @@ class DynamicsWorld final : public btDiscreteDynamicsWorld {
       }
     }
   }
+
+ private:
+  ContactIslands islands_;
+};
+
+// The broadphase's ray test serves one caller here: the swept sphere of continuous collision,
+// once for each fast body each step. Bullet walks both of its trees for it, whose leaves include
+// every body out of play; the live bodies are a few dozen, so they are tried directly, each
+// whose bounds the sweep passes through, with Bullet's own per-object test behind the callback.
+// Any body the sweep can touch is among them, so the hits found are the same.
+// A static body's bounds as the broadphase has them, kept side by side for quick tests.
+struct StaticEntry {
+  btVector3 lo, hi;
+  std::uint32_t group;  // its layer bit
+  Body* body;
+};
+
+// A segment from `from` by `delta`, set up once for many bounds tests.
+struct Segment {
+  btVector3 from;
+  btScalar inverse[3];
+  bool flat[3];  // no extent along this axis
+  Segment(const btVector3& origin, const btVector3& delta) : from(origin) {
+    for (int i = 0; i < 3; ++i) {
+      flat[i] = btFabs(delta[i]) < SIMD_EPSILON;
+      inverse[i] = flat[i] ? 0 : 1 / delta[i];
+    }
+  }
+  bool meets(const btVector3& lo, const btVector3& hi) const {
+    btScalar enter = 0, leave = 1;
+    for (int i = 0; i < 3; ++i) {
+      if (flat[i]) {
+        if (from[i] < lo[i] || from[i] > hi[i]) return false;
+        continue;
+      }
+      btScalar t0 = (lo[i] - from[i]) * inverse[i];
+      btScalar t1 = (hi[i] - from[i]) * inverse[i];
+      if (t0 > t1) std::swap(t0, t1);
+      enter = std::max(enter, t0);
+      leave = std::min(leave, t1);
+      if (enter > leave) return false;
+    }
+    return true;
+  }
+};
+
+// The static bodies on a grid over the ground plane (x, z): a ray visits the cells it crosses in
+// order and stops once the nearest hit so far lies before the next cell, so it tries the few
+// bodies along its way rather than all of them.
+class StaticGrid {
+ public:
+  /// Each entry is listed in every cell its bounds, grown by this much, touch: a walk also finds
+  /// the bodies within this distance of the segment (for swept shapes up to this size).
+  static constexpr btScalar kMargin = 0.25f;
+
+  void build(const std::vector<StaticEntry>& entries) {
+    entries_ = &entries;
+    stamps_.assign(entries.size(), 0);
+    stamp_ = 0;
+    cols_ = rows_ = 0;
+    if (entries.empty()) return;
+    lo_x_ = hi_x_ = entries[0].lo.x();
+    lo_z_ = hi_z_ = entries[0].lo.z();
+    for (const StaticEntry& e : entries) {
+      lo_x_ = std::min(lo_x_, e.lo.x() - kMargin);
+      lo_z_ = std::min(lo_z_, e.lo.z() - kMargin);
+      hi_x_ = std::max(hi_x_, e.hi.x() + kMargin);
+      hi_z_ = std::max(hi_z_, e.hi.z() + kMargin);
+    }
+    constexpr int kMaxCells = 48;
+    cell_ = std::max({(hi_x_ - lo_x_) / kMaxCells, (hi_z_ - lo_z_) / kMaxCells, btScalar(1)});
+    cols_ = std::max(1, static_cast<int>(std::ceil((hi_x_ - lo_x_) / cell_)));
+    rows_ = std::max(1, static_cast<int>(std::ceil((hi_z_ - lo_z_) / cell_)));
+    starts_.assign(static_cast<std::size_t>(cols_ * rows_) + 1, 0);
+    for (int pass = 0; pass < 2; ++pass) {
+      std::vector<std::uint32_t> fill(starts_.begin(), starts_.end() - 1);
+      if (pass == 1) items_.assign(starts_.back(), 0);
+      for (std::uint32_t i = 0; i < entries.size(); ++i) {
+        const StaticEntry& e = entries[i];
+        for (int r = row(e.lo.z() - kMargin); r <= row(e.hi.z() + kMargin); ++r)
+          for (int c = col(e.lo.x() - kMargin); c <= col(e.hi.x() + kMargin); ++c) {
+            const auto cell = static_cast<std::size_t>(r * cols_ + c);
+            if (pass == 0) ++starts_[cell + 1];
+            else items_[fill[cell]++] = i;
+          }
+      }
+      if (pass == 0)
+        for (std::size_t k = 1; k < starts_.size(); ++k) starts_[k] += starts_[k - 1];
+    }
+  }
+
+  // Calls visit(entry) once for each entry in a cell the segment from + t * delta (t in [0, 1])
+  // crosses, cell by cell in order; `nearest()` gives the share of the segment within which a hit
+  // has been found, and cells entered beyond it are not visited.
+  template <class Visit, class Nearest>
+  void walk(const btVector3& from, const btVector3& delta, Visit visit, Nearest nearest) {
+    if (cols_ == 0) return;
+    if (++stamp_ == 0) {
+      std::fill(stamps_.begin(), stamps_.end(), 0);
+      stamp_ = 1;
+    }
+    // The part of the segment over the grid.
+    btScalar t0 = 0, t1 = 1;
+    const btScalar o[2] = {from.x(), from.z()}, d[2] = {delta.x(), delta.z()};
+    const btScalar lo[2] = {lo_x_, lo_z_}, hi[2] = {hi_x_, hi_z_};
+    for (int a = 0; a < 2; ++a) {
+      if (btFabs(d[a]) < SIMD_EPSILON) {
+        if (o[a] < lo[a] || o[a] > hi[a]) return;
+        continue;
+      }
+      btScalar e0 = (lo[a] - o[a]) / d[a], e1 = (hi[a] - o[a]) / d[a];
+      if (e0 > e1) std::swap(e0, e1);
+      t0 = std::max(t0, e0);
+      t1 = std::min(t1, e1);
+      if (t0 > t1) return;
+    }
+    int c = col(o[0] + d[0] * t0), r = row(o[1] + d[1] * t0);
+    const int step_c = d[0] > 0 ? 1 : -1, step_r = d[1] > 0 ? 1 : -1;
+    const btScalar inf = std::numeric_limits<btScalar>::infinity();
+    // t at which the segment crosses the next column and row boundary, and the t between them.
+    const auto next_edge = [&](int a, int index, int step) {
+      if (btFabs(d[a]) < SIMD_EPSILON) return inf;
+      const btScalar edge = lo[a] + cell_ * static_cast<btScalar>(step > 0 ? index + 1 : index);
+      return (edge - o[a]) / d[a];
+    };
+    btScalar next_c = next_edge(0, c, step_c), next_r = next_edge(1, r, step_r);
+    const btScalar span_c = btFabs(d[0]) < SIMD_EPSILON ? inf : cell_ / btFabs(d[0]);
+    const btScalar span_r = btFabs(d[1]) < SIMD_EPSILON ? inf : cell_ / btFabs(d[1]);
+    for (;;) {
+      const auto cell = static_cast<std::size_t>(r * cols_ + c);
+      for (std::uint32_t k = starts_[cell]; k < starts_[cell + 1]; ++k) {
+        const std::uint32_t i = items_[k];
+        if (stamps_[i] == stamp_) continue;
+        stamps_[i] = stamp_;
+        visit((*entries_)[i]);
+      }
+      const btScalar leave = std::min(next_c, next_r);
+      if (leave > t1 || leave > nearest()) return;
+      if (next_c < next_r) {
+        c += step_c;
+        next_c += span_c;
+      } else {
+        r += step_r;
+        next_r += span_r;
+      }
+      if (c < 0 || c >= cols_ || r < 0 || r >= rows_) return;
+    }
+  }
+
+ private:
+  int col(btScalar x) const { return std::clamp(static_cast<int>((x - lo_x_) / cell_), 0, cols_ - 1); }
+  int row(btScalar z) const { return std::clamp(static_cast<int>((z - lo_z_) / cell_), 0, rows_ - 1); }
+
+  const std::vector<StaticEntry>* entries_ = nullptr;
+  btScalar lo_x_ = 0, lo_z_ = 0, hi_x_ = 0, hi_z_ = 0, cell_ = 1;
+  int cols_ = 0, rows_ = 0;
+  std::vector<std::uint32_t> starts_;  // per cell, where its entries begin in items_
+  std::vector<std::uint32_t> items_;
+  std::vector<std::uint32_t> stamps_;  // the last walk that visited each entry
+  std::uint32_t stamp_ = 0;
+};
+
+class SweepBroadphase final : public btDbvtBroadphase {
+ public:
+  const std::vector<Body*>* movers = nullptr;          // every live body that moves
+  const std::vector<StaticEntry>* statics = nullptr;  // the static ones among them, gathered
+  StaticGrid* grid = nullptr;                          // and on their grid
+
+  void rayTest(const btVector3& from, const btVector3& to, btBroadphaseRayCallback& callback,
+               const btVector3& aabb_min, const btVector3& aabb_max) override {
+    if (!movers || !statics) {
+      btDbvtBroadphase::rayTest(from, to, callback, aabb_min, aabb_max);
+      return;
+    }
+    // Each body's bounds grown by the swept shape's, as Bullet's tree test grows its nodes.
+    const Segment segment(from, to - from);
+    const auto try_static = [&](const StaticEntry& e) {
+      if (segment.meets(e.lo - aabb_max, e.hi - aabb_min)) callback.process(e.body->body->getBroadphaseHandle());
+    };
+    const btScalar reach = std::max({-aabb_min.x(), -aabb_min.z(), aabb_max.x(), aabb_max.z()});
+    if (grid && reach <= StaticGrid::kMargin) {
+      grid->walk(from, to - from, try_static, [] { return btScalar(2); });
+    } else {
+      for (const StaticEntry& e : *statics) try_static(e);
+    }
+    for (Body* b : *movers) {
+      btBroadphaseProxy* proxy = b->body->getBroadphaseHandle();
+      if (segment.meets(proxy->m_aabbMin - aabb_max, proxy->m_aabbMax - aabb_min)) callback.process(proxy);
+    }
+  }
 };
 
 struct ContactEvent {
@@ -197,17 +476,28 @@ struct Touch {
 
 }  // namespace
 
+// Bullet's default pools hold 4096 contact manifolds and 4096 pair algorithms, megabytes written
+// once when the world is made; an arena has a few dozen pairs at once. Beyond the pools Bullet
+// allocates through the engine's pool as well, so a busier scene only costs a little more.
+static btDefaultCollisionConstructionInfo collision_pools() {
+  btDefaultCollisionConstructionInfo info;
+  info.m_defaultMaxPersistentManifoldPoolSize = 256;
+  info.m_defaultMaxCollisionAlgorithmPoolSize = 256;
+  return info;
+}
+
 struct PhysicsWorld::Impl {
-  btDefaultCollisionConfiguration config;
+  btDefaultCollisionConfiguration config{collision_pools()};
   FilteringDispatcher dispatcher{&config};
   PairFilter pair_filter;
-  btDbvtBroadphase broadphase;
+  SweepBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
   DynamicsWorld dynamics{&dispatcher, &broadphase, &solver, &config};
   glm::vec3 gravity{0.0f, -9.81f, 0.0f};
 
   std::vector<Body*> bodies;  // every built body
   std::vector<Body*> live;    // bodies taking part in the simulation
+  std::vector<Body*> movers;  // the live ones that are not static
   std::uint32_t next_serial = 1;
   std::array<std::uint32_t, 32> layer_masks = filled_masks();  // the layers each layer meets
 
@@ -228,17 +518,33 @@ struct PhysicsWorld::Impl {
   // static bodies from a list gathered once (again only when a static body comes, goes or moves),
   // the few moving ones from the live list.
   std::vector<Body*> statics;
+  std::vector<StaticEntry> static_entries;  // the same bodies, their bounds side by side
+  StaticGrid grid;
   bool statics_dirty = true;
   std::vector<Body*> overlap_scratch;
-  const std::vector<Body*>& static_bodies() {
-    if (statics_dirty) {
-      statics.clear();
-      for (Body* b : live)
-        if (b->motion == Motion::Static) statics.push_back(b);
-      std::sort(statics.begin(), statics.end(), [](const Body* x, const Body* y) { return x->serial < y->serial; });
-      statics_dirty = false;
+  void gather_statics() {
+    if (!statics_dirty) return;
+    statics.clear();
+    for (Body* b : live)
+      if (b->motion == Motion::Static) statics.push_back(b);
+    std::sort(statics.begin(), statics.end(), [](const Body* x, const Body* y) { return x->serial < y->serial; });
+    static_entries.clear();
+    for (Body* b : statics) {
+      const btBroadphaseProxy* proxy = b->body->getBroadphaseHandle();
+      static_entries.push_back({proxy->m_aabbMin, proxy->m_aabbMax,
+                                static_cast<std::uint32_t>(proxy->m_collisionFilterGroup), b});
     }
+    grid.build(static_entries);
+    statics_dirty = false;
+  }
+
+  const std::vector<Body*>& static_bodies() {
+    gather_statics();
     return statics;
+  }
+  const std::vector<StaticEntry>& static_bounds() {
+    gather_statics();
+    return static_entries;
   }
 
   Impl() {
@@ -247,6 +553,9 @@ struct PhysicsWorld::Impl {
     // Static bodies only move when game code moves them; their bounds are refreshed then.
     dynamics.setForceUpdateAllAabbs(false);
     query_object.setCollisionShape(&query_shape);
+    broadphase.movers = &movers;
+    broadphase.statics = &static_entries;
+    broadphase.grid = &grid;
   }
 
   void build(Collider& c, PhysicsWorld& owner);
@@ -426,6 +735,10 @@ void PhysicsWorld::Impl::go_live(Body& b) {
   b.live = true;
   b.live_index = static_cast<std::uint32_t>(live.size());
   live.push_back(&b);
+  if (b.motion != Motion::Static) {
+    b.mover_index = static_cast<std::uint32_t>(movers.size());
+    movers.push_back(&b);
+  }
   ++b.generation;
   btRigidBody& rb = *b.body;
   if (b.motion != Motion::Static) rb.forceActivationState(DISABLE_DEACTIVATION);
@@ -457,6 +770,12 @@ void PhysicsWorld::Impl::park(Body& b) {
   live[b.live_index] = last;
   last->live_index = b.live_index;
   live.pop_back();
+  if (b.motion != Motion::Static) {
+    Body* last_mover = movers.back();
+    movers[b.mover_index] = last_mover;
+    last_mover->mover_index = b.mover_index;
+    movers.pop_back();
+  }
   b.live = false;
   std::erase_if(previous_keys, [&](std::uint64_t k) { return key_has(k, b.serial); });
 }
@@ -497,12 +816,15 @@ void tell_behaviours(ObjectId id, const Contact& contact) {
 // ---------------------------------------------------------------------------------------------
 // PhysicsWorld
 
-PhysicsWorld::PhysicsWorld(World& world) : world_(world), impl_(std::make_unique<Impl>()) {
+PhysicsWorld::PhysicsWorld(World& world)
+    : world_(world), impl_((detail::install_bullet_pool(), std::make_unique<Impl>())) {
   world_.add_system(this);
+  if (!world_.physics()) world_.set_physics(this);
 }
 
 PhysicsWorld::~PhysicsWorld() {
   world_.remove_system(this);
+  if (world_.physics() == this) world_.set_physics(world_.system<PhysicsWorld>());
   while (!impl_->bodies.empty()) impl_->destroy(*impl_->bodies.back());
 }
 
@@ -576,6 +898,7 @@ void PhysicsWorld::fixed_step(float dt) {
   if (!(dt > 0.0f)) return;
   Impl& m = *impl_;
   sync_transforms();
+  m.static_bounds();  // fresh for the sweeps of continuous bodies inside the step
   m.dynamics.stepSimulation(dt, 0);
 
   for (Body* b : m.live) {
@@ -839,23 +1162,6 @@ bool segment_enters(const Body& b, const btVector3& from, const btVector3& to, b
   return true;
 }
 
-bool segment_meets_aabb(const btVector3& from, const btVector3& delta, const btVector3& lo,
-                        const btVector3& hi) {
-  btScalar enter = 0, leave = 1;
-  for (int i = 0; i < 3; ++i) {
-    if (btFabs(delta[i]) < SIMD_EPSILON) {
-      if (from[i] < lo[i] || from[i] > hi[i]) return false;
-      continue;
-    }
-    btScalar t0 = (lo[i] - from[i]) / delta[i];
-    btScalar t1 = (hi[i] - from[i]) / delta[i];
-    if (t0 > t1) std::swap(t0, t1);
-    enter = std::max(enter, t0);
-    leave = std::min(leave, t1);
-    if (enter > leave) return false;
-  }
-  return true;
-}
 
 bool is_mesh(const Body& b) {
   return b.body->getCollisionShape()->getShapeType() == TRIANGLE_MESH_SHAPE_PROXYTYPE;
@@ -887,8 +1193,7 @@ int PhysicsWorld::overlap_sphere(glm::vec3 center, float radius, std::span<Colli
     }
   };
   for (Body* b : m.static_bodies()) consider(b);
-  for (Body* b : m.live)
-    if (b->motion != Motion::Static) consider(b);
+  for (Body* b : m.movers) consider(b);
   // Reported in the order the colliders joined the world.
   std::sort(found.begin(), found.end(), [](const Body* x, const Body* y) { return x->serial < y->serial; });
   const std::size_t n = std::min(found.size(), results.size());
@@ -907,10 +1212,9 @@ bool PhysicsWorld::raycast(glm::vec3 origin, glm::vec3 direction, float max_dist
   const Body* best = nullptr;
   btScalar best_t = 2;
   btVector3 best_normal(0, 1, 0);
+  const Segment segment(from, delta);
+  // `b` passed the layer and bounds tests.
   const auto consider = [&](const Body* b) {
-    if (!layer_in(*b, layer_mask)) return;
-    const btBroadphaseProxy* proxy = b->body->getBroadphaseHandle();
-    if (!segment_meets_aabb(from, delta, proxy->m_aabbMin, proxy->m_aabbMax)) return;
     btScalar t = 0;
     btVector3 normal;
     if (is_mesh(*b)) {
@@ -934,9 +1238,19 @@ bool PhysicsWorld::raycast(glm::vec3 origin, glm::vec3 direction, float max_dist
       best_normal = normal;
     }
   };
-  for (const Body* b : m.static_bodies()) consider(b);
-  for (const Body* b : m.live)
-    if (b->motion != Motion::Static) consider(b);
+  // Moving bodies first, so the walk over the static ones can stop at the nearest of their hits.
+  for (const Body* b : m.movers) {
+    if (!layer_in(*b, layer_mask)) continue;
+    const btBroadphaseProxy* proxy = b->body->getBroadphaseHandle();
+    if (segment.meets(proxy->m_aabbMin, proxy->m_aabbMax)) consider(b);
+  }
+  m.gather_statics();
+  m.grid.walk(
+      from, delta,
+      [&](const StaticEntry& e) {
+        if ((e.group & layer_mask) != 0 && segment.meets(e.lo, e.hi)) consider(e.body);
+      },
+      [&] { return best_t; });
   if (!best) return false;
   hit.collider = best->collider;
   hit.distance = best_t * max_distance;

@@ -10,8 +10,10 @@
 namespace pb {
 namespace {
 
-DesktopAdvertising g_desktop;
-AdvertisingService* g_service = &g_desktop;
+// Per thread, like the worlds the adverts are shown in: matches played side by side on worker
+// threads each have a service of their own.
+thread_local DesktopAdvertising g_desktop;
+thread_local AdvertisingService* g_service = &g_desktop;
 
 constexpr const char* kBannerName = "BannerAd";
 constexpr Colour kAdCover{0.02f, 0.03f, 0.05f, 0.88f};

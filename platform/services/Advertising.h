@@ -108,8 +108,9 @@ class RecordingAdvertising : public AdvertisingService {
   OnRewardedClosed pending_reward;
 };
 
+/// The calling thread's advertising service (each thread has its own, as it has its own worlds).
 AdvertisingService& advertising();
-/// Installs `service` (not owned); nullptr puts the desktop service back.
+/// Installs `service` (not owned) for the calling thread; nullptr puts the desktop service back.
 void set_advertising(AdvertisingService* service);
 
 }  // namespace pb

@@ -39,6 +39,7 @@ DesktopFileSystem g_desktop;
 FileSystem* g_files = &g_desktop;
 std::string g_data_path;
 bool g_data_path_set = false;
+thread_local std::optional<std::string> t_data_path;  // this thread's own, when it has one
 
 }  // namespace
 
@@ -166,6 +167,7 @@ std::string default_data_path_problem() {
 }
 
 const std::string& persistent_data_path() {
+  if (t_data_path) return *t_data_path;
   if (!g_data_path_set) {
     g_data_path = default_data_path();
     g_data_path_set = true;
@@ -177,6 +179,12 @@ void set_persistent_data_path(std::string path) {
   while (path.size() > 1 && path.back() == '/') path.pop_back();
   g_data_path = std::move(path);
   g_data_path_set = true;
+}
+
+void set_thread_data_path(std::optional<std::string> path) {
+  if (path)
+    while (path->size() > 1 && path->back() == '/') path->pop_back();
+  t_data_path = std::move(path);
 }
 
 std::string path_join(std::string_view folder, std::string_view name) {

@@ -41,6 +41,9 @@ TEST(CommandLineTest, ExitStatusOfEachKindOfCommandLine) {
       {{"simulate", "--mode", "ffa", "--arena", "../../etc/passwd"}, 2},
       {{"simulate", "--sweep", "4", "--jobs", "3", "--json"}, std::nullopt},
       {{"simulate", "--sweep", "0"}, 2},
+      {{"simulate", "--mode", "war", "--matches", "8", "--jobs", "4"}, std::nullopt},
+      {{"simulate", "--mode", "war", "--matches", "0"}, 2},
+      {{"simulate", "--mode", "war", "--jobs", "0"}, 2},
   };
   for (const Case& c : cases) {
     std::string line;
@@ -110,6 +113,13 @@ TEST(CommandLineTest, ValuesReachTheOptions) {
   EXPECT_EQ(w.bench_frames, 50u);
   EXPECT_EQ(w.front_end, "kit");
   EXPECT_EQ(parse({}).options.front_end, "kit");
+
+  const app::ParseResult batch = parse({"simulate", "--mode", "ffa", "--matches", "12", "--jobs", "3", "--seed", "7"});
+  ASSERT_TRUE(batch.simulate);
+  EXPECT_EQ(batch.simulate->matches, 12);
+  EXPECT_EQ(batch.simulate->jobs, 3);
+  EXPECT_EQ(batch.options.seed, 7u);
+  EXPECT_EQ(parse({"simulate", "--mode", "ffa"}).simulate->matches, 1);
 }
 
 }  // namespace

@@ -35,10 +35,20 @@ TEST_F(VeskSettingsTest, WithNoAssetTheFirstAccessGivesOneEmptyObjectForTheRun) 
 }
 
 TEST_F(VeskSettingsTest, AnAssetOfAnotherTypeOrNotJsonCountsAsMissing) {
-  for (const char* text : {R"({"type": "SomethingElse", "fadeDuration": 2})", "not json", "[1, 2]"}) {
+  for (const char* text : {R"({"type": "SomethingElse", "fadeDuration": 2})", "not json", "[1, 2]",
+                           R"({"type": 5, "fadeDuration": 2})", R"({"type": "Vesk_Settings", "x": 1e400})"}) {
     set_settings(text);
     EXPECT_EQ(Vesk_Settings::GetFadeDuration(), 0.0f) << text;
   }
+}
+
+TEST_F(VeskSettingsTest, ValuesThatDoNotFitAreLeftOut) {
+  set_settings(R"({"type": "Vesk_Settings", "fadeDuration": 1e39, "maxPlayers": 99999999999,
+                  "PlayableLevels": -99999999999, "AndroidBrand": 4294967297})");
+  EXPECT_EQ(Vesk_Settings::GetFadeDuration(), 0.0f);
+  EXPECT_EQ(Vesk_Settings::GetMaxPlayers(), 0);
+  EXPECT_EQ(Vesk_Settings::GetPlayAbleLevels(), 0);
+  EXPECT_EQ(Vesk_Settings::Instance().AndroidBrand, AndroidBrandNames::Brand1);
 }
 
 TEST_F(VeskSettingsTest, TheShippedAssetHoldsTheGamesSettings) {

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <memory>
 #include <glm/geometric.hpp>
 
+#include "platform/core/Random.h"
 #include "support/PhysicsScene.h"
 
 using test::ContactLog;
@@ -306,6 +308,91 @@ TEST_F(PhysicsWorldTest, RayDoesNotReportTheColliderItStartsInside) {
   EXPECT_NEAR(hit.distance, 2.0f, 1e-3f);
   ASSERT_TRUE(physics.raycast({0, 0.8f, 5}, {0, 0, -1}, 10, hit));
   EXPECT_EQ(&hit.collider->object(), self) << "from inside the mesh, through its back face";
+}
+
+}  // namespace
+
+namespace {
+
+TEST(WorldServicesTest, ThePhysicsSlotHoldsTheFirstLivePhysicsWorld) {
+  pb::World world;
+  EXPECT_EQ(world.physics(), nullptr);
+  EXPECT_EQ(world.navigation(), nullptr);
+  EXPECT_EQ(world.input(), nullptr);
+  auto first = std::make_unique<pb::PhysicsWorld>(world);
+  pb::PhysicsWorld second(world);
+  EXPECT_EQ(world.physics(), first.get());
+  first.reset();
+  EXPECT_EQ(world.physics(), &second) << "the one left takes the slot";
+}
+
+}  // namespace
+
+namespace {
+
+// Rays through a crowded arena of boxes find the nearest box, as a plain test of every box says.
+TEST_F(PhysicsWorldTest, RaysFindTheNearestOfManyBoxes) {
+  struct Box {
+    glm::vec3 lo, hi;
+    pb::Object* object;
+  };
+  std::vector<Box> boxes;
+  pb::Random random(7);
+  const auto uniform = [&](float a, float b) {
+    return a + (b - a) * static_cast<float>(random.range(0, 10001)) / 10000.0f;
+  };
+  for (int i = 0; i < 40; ++i) {
+    const glm::vec3 centre(uniform(-30, 30), uniform(0, 3), uniform(-30, 30));
+    const glm::vec3 size(uniform(0.2f, 6), uniform(0.2f, 3), uniform(0.2f, 6));
+    boxes.push_back({centre - size * 0.5f, centre + size * 0.5f, box("b" + std::to_string(i), centre, size)});
+  }
+  physics.sync_transforms();
+  const auto inside = [&](glm::vec3 p) {
+    for (const Box& b : boxes)
+      if (glm::all(glm::greaterThanEqual(p, b.lo - 1e-3f)) && glm::all(glm::lessThanEqual(p, b.hi + 1e-3f))) return true;
+    return false;
+  };
+  int hits = 0;
+  for (int n = 0; n < 400; ++n) {
+    glm::vec3 from(uniform(-35, 35), uniform(0, 3), uniform(-35, 35));
+    if (inside(from)) continue;
+    glm::vec3 dir(uniform(-1, 1), uniform(-0.2f, 0.2f), uniform(-1, 1));
+    if (glm::length(dir) < 0.1f) continue;
+    dir = glm::normalize(dir);
+    const float reach = uniform(1, 60);
+    // Nearest entry by the slab method, box by box.
+    float want = reach;
+    const pb::Object* nearest = nullptr;
+    for (const Box& b : boxes) {
+      float t0 = 0, t1 = reach;
+      for (int a = 0; a < 3 && t0 <= t1; ++a) {
+        if (std::abs(dir[a]) < 1e-7f) {
+          if (from[a] < b.lo[a] || from[a] > b.hi[a]) t0 = t1 + 1;
+          continue;
+        }
+        float e0 = (b.lo[a] - from[a]) / dir[a], e1 = (b.hi[a] - from[a]) / dir[a];
+        if (e0 > e1) std::swap(e0, e1);
+        t0 = std::max(t0, e0);
+        t1 = std::min(t1, e1);
+      }
+      if (t0 <= t1 && t0 < want) {
+        want = t0;
+        nearest = b.object;
+      }
+    }
+    pb::RaycastHit hit;
+    const bool found = physics.raycast(from, dir, reach, hit);
+    ASSERT_EQ(found, nearest != nullptr) << n;
+    if (!found) continue;
+    ++hits;
+    EXPECT_NEAR(hit.distance, want, 2e-3f) << n;
+    if (std::abs(hit.distance - want) > 1e-2f) continue;
+    // Boxes that meet the ray at the same distance may be either.
+    if (&hit.collider->object() != nearest) {
+      EXPECT_NEAR(hit.distance, want, 1e-4f) << n << ": another box, and not at the same distance";
+    }
+  }
+  EXPECT_GT(hits, 50) << "many rays meet a box";
 }
 
 }  // namespace

@@ -1,0 +1,65 @@
+#pragma once
+// Many seeded matches on worker threads. Each match is played in a world of its own on one worker
+// (its own object table, session, save record and data folder: nothing is shared between matches
+// but read-only data), exactly as `paintball simulate` plays it alone, so a batch gives the same
+// summaries as the same matches run one by one, whatever the number of workers.
+//
+// The coins of every finished match reach the save file of the calling thread's data folder, in
+// the order of the specs, each under a lock on that folder: matches finishing at once, and other
+// processes saving meanwhile, lose none.
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/CommandLine.h"
+#include "app/Simulation.h"
+
+namespace pb {
+class World;
+}
+
+namespace app {
+
+/// One match of a batch.
+struct MatchSpec {
+  SimulateOptions options;  // mode and weapon
+  std::uint64_t seed = 0;
+  /// Runs on the worker's thread once the match's world is set up, before the match scene loads
+  /// (to change a setting for this match only); may be empty.
+  std::function<void(pb::World&)> before_start;
+};
+
+struct MatchOutcome {
+  bool started = false;
+  std::string error;  // why the match could not start
+  SimulationSummary summary;
+};
+
+struct BatchOptions {
+  /// Matches played at once, each on a thread of its own [Limit: >= 1; more than the specs is
+  /// the number of specs].
+  int jobs = 1;
+  /// Whether the coins of the finished matches are added to the save file.
+  bool save_coins = true;
+  /// Called on the calling thread with each outcome, in the order of the specs, as soon as it and
+  /// every one before it have finished; may be empty.
+  std::function<void(std::size_t index, const MatchOutcome&)> on_outcome;
+  /// Polled by the workers between frames; true stops the matches that run (they come back
+  /// "unfinished") and starts no more. May be empty.
+  std::function<bool()> stop;
+};
+
+/// Plays every spec and returns the outcomes in the order of `specs`.
+std::vector<MatchOutcome> RunBatch(const std::vector<MatchSpec>& specs, const BatchOptions& options);
+
+/// Plays one spec on the calling thread in a world made for it, with `data_folder` as this
+/// thread's data folder for the match. What each worker of RunBatch does.
+MatchOutcome PlayMatch(const MatchSpec& spec, const std::string& data_folder,
+                       const std::function<bool()>& stop = {});
+
+/// Adds `coins` to the save file in the calling thread's data folder, under a lock on the folder.
+void AddCoinsToSave(int coins);
+
+}  // namespace app
