@@ -46,7 +46,7 @@ int run_batch(Session& session, const SimulateOptions& options) {
 }  // namespace
 
 int RunSimulation(Session& session, const SimulateOptions& options) {
-  if (options.sweep) return RunSweep(options);
+  if (options.sweep) return RunSweep(options, interrupted);
   if (options.matches > 1) return run_batch(session, options);
   GameManager::Instance().InitializeGame();
   Simulation sim(session.world, session.input, options, session.seed);

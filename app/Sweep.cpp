@@ -1,68 +1,21 @@
 #include "app/Sweep.h"
 
-#include <poll.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <filesystem>
 #include <map>
 #include <tuple>
 
 #include <nlohmann/json.hpp>
 
+#include "app/Batch.h"
 #include "combat/BotDifficulty.h"
 #include "scenes/Arena.h"
-
-extern char** environ;
 
 namespace app {
 namespace {
 
 constexpr int kGuns = 4;
 constexpr const char* kModes[] = {"ffa", "war"};
-
-struct Child {
-  pid_t pid = -1;
-  int out = -1;  // read end of its stdout
-  std::size_t job = 0;
-  std::string text;
-};
-
-// Starts `paintball simulate --json ...` for one job; its stdout comes back through a pipe.
-bool spawn(const std::string& exe, const MatchJob& job, const std::string& data_dir, Child& child) {
-  int fds[2];
-  if (pipe(fds) != 0) return false;
-  const std::string seed = std::to_string(job.seed);
-  const std::string weapon = std::to_string(job.options.weapon);
-  std::vector<std::string> args = {exe,      "simulate",   "--json",         "--mode",   job.options.mode,
-                                   "--seed", seed,         "--weapon",       weapon,     "--difficulty",
-                                   job.options.difficulty, "--arena",        job.options.arena,
-                                   "--data-dir",           data_dir};
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-  posix_spawn_file_actions_addclose(&actions, fds[0]);
-  posix_spawn_file_actions_addclose(&actions, fds[1]);
-  const int rc = posix_spawn(&child.pid, exe.c_str(), &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  close(fds[1]);
-  if (rc != 0) {
-    close(fds[0]);
-    return false;
-  }
-  child.out = fds[0];
-  child.text.clear();
-  return true;
-}
 
 SimulationSummary failed(const MatchJob& job) {
   SimulationSummary s;
@@ -78,48 +31,20 @@ double per_minute(double count, double seconds) { return seconds > 0.0 ? count *
 
 }  // namespace
 
-ProcessMatchRunner::ProcessMatchRunner(std::string executable, std::string scratch)
-    : executable_(std::move(executable)), scratch_(std::move(scratch)) {}
-
-std::vector<SimulationSummary> ProcessMatchRunner::run(const std::vector<MatchJob>& jobs, int workers) {
-  std::vector<SimulationSummary> out(jobs.size());
-  std::vector<Child> running;
-  std::size_t next = 0;
-  workers = std::max(workers, 1);
-  while (next < jobs.size() || !running.empty()) {
-    while (next < jobs.size() && static_cast<int>(running.size()) < workers) {
-      Child c;
-      c.job = next;
-      const std::string dir = scratch_ + "/job" + std::to_string(next);
-      std::error_code ec;
-      std::filesystem::create_directories(dir, ec);
-      if (spawn(executable_, jobs[next], dir, c)) running.push_back(std::move(c));
-      else out[next] = failed(jobs[next]);
-      ++next;
-    }
-    if (running.empty()) continue;
-    std::vector<pollfd> fds;
-    for (const Child& c : running) fds.push_back({c.out, POLLIN, 0});
-    if (poll(fds.data(), fds.size(), -1) < 0 && errno != EINTR) break;
-    for (std::size_t i = running.size(); i-- > 0;) {
-      if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
-      Child& c = running[i];
-      char buf[4096];
-      const ssize_t n = read(c.out, buf, sizeof buf);
-      if (n > 0) {
-        c.text.append(buf, static_cast<std::size_t>(n));
-        continue;
-      }
-      if (n < 0 && errno == EINTR) continue;
-      // End of its output: collect it.
-      close(c.out);
-      int status = 0;
-      waitpid(c.pid, &status, 0);
-      SimulationSummary s;
-      out[c.job] = Simulation::from_json(c.text, s) ? s : failed(jobs[c.job]);
-      running.erase(running.begin() + static_cast<std::ptrdiff_t>(i));
-    }
+std::vector<SimulationSummary> BatchMatchRunner::run(const std::vector<MatchJob>& jobs, int workers) {
+  std::vector<MatchSpec> specs(jobs.size());
+  for (std::size_t i = 0; i < jobs.size(); ++i) {
+    specs[i].options = jobs[i].options;
+    specs[i].seed = jobs[i].seed;
   }
+  BatchOptions batch;
+  batch.jobs = std::max(workers, 1);
+  batch.save_coins = false;  // a sweep measures; it earns nothing
+  batch.stop = stop_;
+  const std::vector<MatchOutcome> outcomes = RunBatch(specs, batch);
+  std::vector<SimulationSummary> out(jobs.size());
+  for (std::size_t i = 0; i < jobs.size(); ++i)
+    out[i] = i < outcomes.size() && outcomes[i].started ? outcomes[i].summary : failed(jobs[i]);
   return out;
 }
 
@@ -254,23 +179,10 @@ std::string SweepJson(const SweepResult& r) {
   return j.dump(2) + "\n";
 }
 
-int RunSweep(const SimulateOptions& options) {
-  std::error_code ec;
-  const std::string exe = std::filesystem::read_symlink("/proc/self/exe", ec).string();
-  if (ec || exe.empty()) {
-    std::fprintf(stderr, "paintball simulate --sweep: cannot find this program's own file\n");
-    return 1;
-  }
-  char scratch_template[] = "/tmp/paintball-sweep-XXXXXX";
-  const char* scratch = mkdtemp(scratch_template);
-  if (!scratch) {
-    std::fprintf(stderr, "paintball simulate --sweep: cannot make a scratch folder: %s\n", std::strerror(errno));
-    return 1;
-  }
+int RunSweep(const SimulateOptions& options, std::function<bool()> stop) {
   const std::vector<MatchJob> jobs = SweepJobs(*options.sweep, scenes::ArenaNames());
-  ProcessMatchRunner runner(exe, scratch);
+  BatchMatchRunner runner(stop);
   const std::vector<SimulationSummary> played = runner.run(jobs, options.jobs);
-  std::filesystem::remove_all(scratch, ec);
   const SweepResult result = SummariseSweep(jobs, played);
   const std::string out = options.json ? SweepJson(result) : SweepText(result);
   std::fputs(out.c_str(), stdout);

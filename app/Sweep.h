@@ -4,11 +4,10 @@
 // per alive bot-minute and share of shots that hit, the longest stand-off without a hit, the time
 // bots stood stuck, the match length) and a table of the guns in war.
 //
-// Matches are handed to a MatchRunner. The one used here plays each match in a child process of
-// this executable (`simulate --json`), up to J at once, each with a save folder of its own, so
-// matches never share state; a runner that plays them on threads in this process can take its
-// place behind the same interface.
+// Matches are handed to a MatchRunner; the one used here plays them on the worker threads of
+// `simulate --matches` (app/Batch.h), one world each, J at once, and saves no coins.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -30,15 +29,15 @@ class MatchRunner {
   virtual std::vector<SimulationSummary> run(const std::vector<MatchJob>& jobs, int workers) = 0;
 };
 
-/// Plays each match in a child process of `executable` with its own data folder under `scratch`.
-class ProcessMatchRunner final : public MatchRunner {
+/// Plays the matches through the batch runner of `simulate --matches`.
+class BatchMatchRunner final : public MatchRunner {
  public:
-  ProcessMatchRunner(std::string executable, std::string scratch);
+  /// `stop`, polled between frames, ends the sweep early (the rest come back "failed").
+  explicit BatchMatchRunner(std::function<bool()> stop = {}) : stop_(std::move(stop)) {}
   std::vector<SimulationSummary> run(const std::vector<MatchJob>& jobs, int workers) override;
 
  private:
-  std::string executable_;
-  std::string scratch_;
+  std::function<bool()> stop_;
 };
 
 /// One row of the table: the figures of every match of one mode, arena and difficulty.
@@ -78,6 +77,6 @@ std::string SweepText(const SweepResult& result);
 std::string SweepJson(const SweepResult& result);
 
 /// The whole sweep, printed to stdout; the process's exit status.
-int RunSweep(const SimulateOptions& options);
+int RunSweep(const SimulateOptions& options, std::function<bool()> stop = {});
 
 }  // namespace app
