@@ -7,6 +7,7 @@
 #include "app/Batch.h"
 #include "app/Simulation.h"
 #include "app/Startup.h"
+#include "app/Sweep.h"
 #include "match/GameManager.h"
 
 namespace app {
@@ -45,6 +46,7 @@ int run_batch(Session& session, const SimulateOptions& options) {
 }  // namespace
 
 int RunSimulation(Session& session, const SimulateOptions& options) {
+  if (options.sweep) return RunSweep(options, interrupted);
   if (options.matches > 1) return run_batch(session, options);
   GameManager::Instance().InitializeGame();
   Simulation sim(session.world, session.input, options, session.seed);
