@@ -32,16 +32,16 @@ double per_minute(double count, double seconds) { return seconds > 0.0 ? count *
 }  // namespace
 
 std::vector<SimulationSummary> BatchMatchRunner::run(const std::vector<MatchJob>& jobs, int workers) {
-  std::vector<MatchSpec> specs(jobs.size());
+  std::vector<MatchPlan> plans(jobs.size());
   for (std::size_t i = 0; i < jobs.size(); ++i) {
-    specs[i].options = jobs[i].options;
-    specs[i].seed = jobs[i].seed;
+    plans[i].options = jobs[i].options;
+    plans[i].seed = jobs[i].seed;
   }
   BatchOptions batch;
   batch.jobs = std::max(workers, 1);
   batch.save_coins = false;  // a sweep measures; it earns nothing
   batch.stop = stop_;
-  const std::vector<MatchOutcome> outcomes = RunBatch(specs, batch);
+  const std::vector<MatchOutcome> outcomes = RunBatch(plans, batch);
   std::vector<SimulationSummary> out(jobs.size());
   for (std::size_t i = 0; i < jobs.size(); ++i)
     out[i] = i < outcomes.size() && outcomes[i].started ? outcomes[i].summary : failed(jobs[i]);
