@@ -263,8 +263,8 @@ const LiveList<T>* World::find_live_list() const {
 template <class T>
 class Listed : public Component {
  public:
-  void on_enable() override { world().live_list<T>().add(static_cast<T*>(this)); }
-  void on_disable() override { world().live_list<T>().remove(static_cast<T*>(this)); }
+  void on_enable() override { world().template live_list<T>().add(static_cast<T*>(this)); }
+  void on_disable() override { world().template live_list<T>().remove(static_cast<T*>(this)); }
 };
 
 template <class T>
