@@ -186,8 +186,10 @@ void BallEffects::on_enable() {
 }
 
 void BallEffects::on_disable() {
+  // A ball being destroyed has lost its children (the trail) already: touch nothing of them.
+  if (object().is_pending_destroy()) return;
   if (trail) trail->set_active(false);
-  if (!launched_ || object().is_pending_destroy()) return;
+  if (!launched_) return;
   launched_ = false;
   if (MatchEffects* fx = MatchEffects::Of(world(), fx_)) fx->Burst(transform().position(), last_velocity_, colour);
 }

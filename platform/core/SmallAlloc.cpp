@@ -14,9 +14,25 @@ struct FreeBlock {
 };
 
 // Free lists per thread, so worlds on different threads never contend or race. A block freed on
-// another thread than it came from simply joins that thread's lists.
-thread_local FreeBlock* g_free[kClasses] = {};
+// another thread than it came from simply joins that thread's lists. When a thread ends, its
+// lists give their blocks back to the heap (a worker thread's would otherwise be lost); blocks
+// freed after that, by the thread's last destructors, go straight back too.
+struct FreeLists {
+  FreeBlock* head[kClasses] = {};
+  ~FreeLists();
+};
+thread_local bool g_lists_gone = false;  // trivially destructible: still readable after ~FreeLists
+thread_local FreeLists g_lists;
 thread_local SmallAllocStats g_stats;
+
+FreeLists::~FreeLists() {
+  for (std::size_t c = 0; c < kClasses; ++c)
+    while (FreeBlock* b = head[c]) {
+      head[c] = b->next;
+      ::operator delete(b);
+    }
+  g_lists_gone = true;
+}
 
 std::size_t size_class(std::size_t bytes) { return (bytes + kGranule - 1) / kGranule - 1; }
 
@@ -29,8 +45,9 @@ void* small_alloc(std::size_t bytes) {
     return ::operator new(bytes);
   }
   const std::size_t c = size_class(bytes);
-  if (FreeBlock* b = g_free[c]) {
-    g_free[c] = b->next;
+  if (g_lists_gone) return ::operator new((c + 1) * kGranule);
+  if (FreeBlock* b = g_lists.head[c]) {
+    g_lists.head[c] = b->next;
     ++g_stats.reused_blocks;
     return b;
   }
@@ -45,10 +62,14 @@ void small_free(void* block, std::size_t bytes) noexcept {
     ::operator delete(block);
     return;
   }
+  if (g_lists_gone) {
+    ::operator delete(block);
+    return;
+  }
   const std::size_t c = size_class(bytes);
   auto* b = static_cast<FreeBlock*>(block);
-  b->next = g_free[c];
-  g_free[c] = b;
+  b->next = g_lists.head[c];
+  g_lists.head[c] = b;
 }
 
 SmallAllocStats small_alloc_stats() { return g_stats; }
