@@ -186,8 +186,10 @@ void BallEffects::on_enable() {
 }
 
 void BallEffects::on_disable() {
+  // A destroyed ball's children (the trail) are already gone when it is disabled.
+  if (object().is_pending_destroy()) return;
   if (trail) trail->set_active(false);
-  if (!launched_ || object().is_pending_destroy()) return;
+  if (!launched_) return;
   launched_ = false;
   if (MatchEffects* fx = MatchEffects::Of(world(), fx_)) fx->Burst(transform().position(), last_velocity_, colour);
 }

@@ -14,9 +14,25 @@ struct FreeBlock {
 };
 
 // Free lists per thread, so worlds on different threads never contend or race. A block freed on
-// another thread than it came from simply joins that thread's lists.
-thread_local FreeBlock* g_free[kClasses] = {};
+// another thread than it came from simply joins that thread's lists. When a thread ends its lists
+// go back to the heap; blocks freed after that (by other thread-local state going away) go
+// straight back too.
+struct FreeLists {
+  FreeBlock* heads[kClasses] = {};
+  ~FreeLists();
+};
+thread_local FreeLists g_lists;
+thread_local bool g_lists_gone = false;  // trivial, so still readable while the thread ends
 thread_local SmallAllocStats g_stats;
+
+FreeLists::~FreeLists() {
+  for (FreeBlock*& head : heads)
+    while (FreeBlock* b = head) {
+      head = b->next;
+      ::operator delete(b);
+    }
+  g_lists_gone = true;
+}
 
 std::size_t size_class(std::size_t bytes) { return (bytes + kGranule - 1) / kGranule - 1; }
 
@@ -24,13 +40,14 @@ std::size_t size_class(std::size_t bytes) { return (bytes + kGranule - 1) / kGra
 
 void* small_alloc(std::size_t bytes) {
   if (bytes == 0) bytes = 1;
-  if (bytes > kMaxSmall) {
+  if (bytes > kMaxSmall || g_lists_gone) {
     ++g_stats.fresh_blocks;
-    return ::operator new(bytes);
+    return ::operator new(bytes > kMaxSmall ? bytes : (size_class(bytes) + 1) * kGranule);
   }
   const std::size_t c = size_class(bytes);
-  if (FreeBlock* b = g_free[c]) {
-    g_free[c] = b->next;
+  FreeBlock*& head = g_lists.heads[c];
+  if (FreeBlock* b = head) {
+    head = b->next;
     ++g_stats.reused_blocks;
     return b;
   }
@@ -41,14 +58,15 @@ void* small_alloc(std::size_t bytes) {
 void small_free(void* block, std::size_t bytes) noexcept {
   if (!block) return;
   if (bytes == 0) bytes = 1;
-  if (bytes > kMaxSmall) {
+  if (bytes > kMaxSmall || g_lists_gone) {
     ::operator delete(block);
     return;
   }
   const std::size_t c = size_class(bytes);
   auto* b = static_cast<FreeBlock*>(block);
-  b->next = g_free[c];
-  g_free[c] = b;
+  FreeBlock*& head = g_lists.heads[c];
+  b->next = head;
+  head = b;
 }
 
 SmallAllocStats small_alloc_stats() { return g_stats; }
