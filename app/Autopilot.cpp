@@ -17,6 +17,7 @@
 #include "platform/physics/Collider.h"
 #include "platform/physics/FirstPersonController.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "scenes/Prefabs.h"
 
 namespace app {
 namespace {
@@ -58,8 +59,10 @@ pb::Object* Autopilot::visible_target() const {
     pb::RaycastHit hit;
     pb::RaycastHit fire;
     const glm::vec3 line = bot->transform().position() - muzzle;
-    if (physics->raycast(from, to, std::sqrt(d) + 1.0f, hit) && &hit.collider->object() == bot &&
-        physics->raycast(muzzle, line, glm::length(line) + 1.0f, fire) && &fire.collider->object() == bot) {
+    // Paintballs in flight block neither line.
+    const std::uint32_t mask = ~pb::layer_bit(scenes::kPaintballLayer);
+    if (physics->raycast(from, to, std::sqrt(d) + 1.0f, hit, mask) && &hit.collider->object() == bot &&
+        physics->raycast(muzzle, line, glm::length(line) + 1.0f, fire, mask) && &fire.collider->object() == bot) {
       best = bot;
       best_distance = d;
     }
@@ -84,11 +87,75 @@ void Autopilot::steer_toward(glm::vec3 point, float pitch_degrees, float move_fo
 void Autopilot::pick_destination() {
   AIManager* roster = AIManager::Instance();
   if (!roster || roster->dummyEnemies.empty()) return;
+  // Three times in four it goes looking for a fight: the roaming point nearest the nearest bot.
+  const glm::vec3 here = player->transform().position();
+  const pb::Object* prey = nullptr;
+  float prey_distance = 1e9f;
+  for (const auto& entry : roster->EnemiesList) {
+    const pb::Object* bot = entry.get();
+    if (!bot || bot == player || !bot->active_in_hierarchy()) continue;
+    const float d = glm::distance(here, bot->transform().position());
+    if (d < prey_distance) {
+      prey = bot;
+      prey_distance = d;
+    }
+  }
   destination_ = roster->dummyEnemies[static_cast<std::size_t>(
       random().range(0, static_cast<int>(roster->dummyEnemies.size())))];
-  last_progress_time_ = time().time();
+  if (prey && random().range(0, 4) != 0) {
+    float best = 1e9f;
+    for (const auto& point : roster->dummyEnemies)
+      if (point && glm::distance(point->transform().position(), prey->transform().position()) < best) {
+        best = glm::distance(point->transform().position(), prey->transform().position());
+        destination_ = point;
+      }
+  }
+  last_progress_time_ = clock_;
   last_position_ = player->transform().position();
   next_path_time_ = 0.0;
+}
+
+pb::Object* Autopilot::cover_from(const pb::Object& threat) const {
+  AIManager* roster = AIManager::Instance();
+  pb::PhysicsWorld* physics = world().system<pb::PhysicsWorld>();
+  if (!roster || !physics) return nullptr;
+  const glm::vec3 here = player->transform().position();
+  const glm::vec3 eye_of_threat = threat.transform().position();
+  pb::Object* best = nullptr;
+  float best_distance = 18.0f;
+  for (const auto& point : roster->dummyEnemies) {
+    pb::Object* p = point.get();
+    if (!p) continue;
+    const glm::vec3 at = p->transform().position();
+    const float d = glm::distance(here, at);
+    if (d >= best_distance || d < 1.5f) continue;
+    const glm::vec3 line = at - eye_of_threat;
+    const float length = glm::length(line);
+    pb::RaycastHit hit;
+    const bool hidden = length > 1e-3f &&
+                        physics->raycast(eye_of_threat, line, length, hit, ~pb::layer_bit(scenes::kPaintballLayer)) &&
+                        hit.collider->object().layer() != kCombatantLayer && hit.distance < length - 0.5f;
+    if (hidden) {
+      best = p;
+      best_distance = d;
+    }
+  }
+  return best;
+}
+
+void Autopilot::walk_to(glm::vec3 goal) {
+  const glm::vec3 here = player->transform().position();
+  pb::NavigationSystem* nav = world().navigation();
+  if (nav && nav->nav_mesh() && clock_ >= next_path_time_) {
+    nav->nav_mesh()->find_path(here, goal, path_);
+    next_path_time_ = clock_ + kRepathSeconds;
+  }
+  for (const glm::vec3& corner : path_.corners)
+    if (glm::distance(glm::vec2(corner.x, corner.z), glm::vec2(here.x, here.z)) > 0.6f) {
+      goal = corner;
+      break;
+    }
+  steer_toward(goal, 0.0f, 1.0f);
 }
 
 void Autopilot::late_update() {
@@ -99,49 +166,94 @@ void Autopilot::late_update() {
   const PlayerScript* health = player->get<PlayerScript>();
   AIManager* roster = AIManager::Instance();
   if (!roster || !roster->ListCreatedBool || (health && health->Health <= 0.0f)) return;
+  // Its own clock, from 0 when the match's autopilot was made: the world's game clock runs on
+  // across matches, and sums of frame times rounded from another start would tip its timers a
+  // frame earlier or later, and the match with them.
+  clock_ += static_cast<double>(time().delta_time());
+  const double now = clock_;
+  const GunScript* gun = player->get<GunScript>();
+  const bool reloading = gun && gun->bullets <= 0;
+  const bool hurt = health && health->Health < low_health;
 
-  if (time().frame_count() >= next_look_frame_ || (target_ && !target_->active_in_hierarchy())) {
-    target_ = visible_target();
-    next_look_frame_ = time().frame_count() + kLookEveryFrames;
+  // Its own frame count: the world's runs on across matches, and a match must not depend on
+  // how many frames came before it.
+  ++frames_;
+  if (frames_ >= next_look_frame_ || (target_ && !target_->active_in_hierarchy())) {
+    pb::Object* seen = visible_target();
+    if (seen != target_.get()) seen_since_ = now;
+    target_ = seen;
+    next_look_frame_ = frames_ + kLookEveryFrames;
   }
+  if (now >= next_wobble_) {
+    aim_offset_ = {random().range(-aim_wobble, aim_wobble), random().range(-aim_wobble, aim_wobble),
+                   random().range(-aim_wobble, aim_wobble)};
+    next_wobble_ = now + 0.3;
+  }
+  if (now >= next_strafe_switch_) {
+    strafe_ = -strafe_;
+    next_strafe_switch_ = now + static_cast<double>(random().range(0.5f, 1.3f));
+  }
+  const glm::vec3 here = player->transform().position();
+
+  // Reloading in sight of an enemy: off to cover, out of its sight.
+  if (reloading && target_) {
+    if (!cover_ || threat_.get() != target_.get() || now > cover_until_) {
+      threat_ = target_;
+      cover_ = cover_from(*target_);
+      cover_until_ = now + 4.0;
+      next_path_time_ = 0.0;
+    }
+    if (pb::Object* cover = cover_.get()) {
+      walk_to(cover->transform().position());
+      last_progress_time_ = now;
+      return;
+    }
+  }
+
   if (pb::Object* target = target_.get()) {
     const glm::vec3 from = eye->transform().position();
-    const glm::vec3 to = target->transform().position() - from;
+    const glm::vec3 aim_at = target->transform().position() + aim_offset_;
+    const glm::vec3 to = aim_at - from;
     const float flat = std::sqrt(to.x * to.x + to.z * to.z);
     const float pitch = glm::degrees(std::atan2(to.y, flat));
-    steer_toward(target->transform().position(), pitch, flat > 12.0f ? 1.0f : 0.0f);
-    const float yaw_error =
-        wrap_degrees(yaw_of(to) - yaw_of(player->transform().forward()));
+    steer_toward(aim_at, pitch, 0.0f);
+    // Strafe while firing; keep to a middle distance, and give ground while hurt.
+    float forward = flat > far_range ? 1.0f : flat < close_range ? -1.0f : 0.0f;
+    if (hurt) forward = -1.0f;
+    input->set_axis(pb::Axis::Move, {strafe_, forward});
+    const float yaw_error = wrap_degrees(yaw_of(to) - yaw_of(player->transform().forward()));
     const float pitch_error = pitch - (controls ? controls->pitch() : 0.0f);
-    if (std::abs(yaw_error) < aim_tolerance && std::abs(pitch_error) < aim_tolerance)
+    if (std::abs(yaw_error) < aim_tolerance && std::abs(pitch_error) < aim_tolerance &&
+        now - seen_since_ >= reaction_seconds)
       input->set_held(pb::Action::Fire, true);
-    last_progress_time_ = time().time();
+    threat_ = target;
+    cover_until_ = now + 3.0;
+    last_progress_time_ = now;
     return;
   }
 
+  // Hurt, with an enemy about that it has just lost sight of: wait it out in cover.
+  if (hurt && threat_ && threat_->active_in_hierarchy() && now < cover_until_) {
+    if (!cover_) cover_ = cover_from(*threat_);
+    if (pb::Object* cover = cover_.get()) {
+      if (glm::distance(here, cover->transform().position()) > kArrived) walk_to(cover->transform().position());
+      last_progress_time_ = now;
+      return;
+    }
+  }
+  cover_ = nullptr;
+
   // Roam: follow the mesh's path to a roaming point; a new one on arrival or when stuck.
-  const glm::vec3 here = player->transform().position();
   if (!destination_ || glm::distance(here, destination_->transform().position()) < kArrived)
     pick_destination();
   if (glm::distance(here, last_position_) > kStuckDistance) {
     last_position_ = here;
-    last_progress_time_ = time().time();
-  } else if (time().time() - last_progress_time_ > kStuckSeconds) {
+    last_progress_time_ = now;
+  } else if (now - last_progress_time_ > kStuckSeconds) {
     pick_destination();
   }
   if (!destination_) return;
-  glm::vec3 goal = destination_->transform().position();
-  pb::NavigationSystem* nav = world().navigation();
-  if (nav && nav->nav_mesh() && time().time() >= next_path_time_) {
-    nav->nav_mesh()->find_path(here, goal, path_);
-    next_path_time_ = time().time() + kRepathSeconds;
-  }
-  for (const glm::vec3& corner : path_.corners)
-    if (glm::distance(glm::vec2(corner.x, corner.z), glm::vec2(here.x, here.z)) > 0.6f) {
-      goal = corner;
-      break;
-    }
-  steer_toward(goal, 0.0f, 1.0f);
+  walk_to(destination_->transform().position());
 }
 
 }  // namespace app

@@ -1,8 +1,10 @@
 #pragma once
 // Plays the human player's part in headless matches, through the same input actions a person
 // uses: roams the navigation mesh between roaming points, turns to the nearest combatant in clear
-// view, holds "Fire" while it is in the sights (an empty gun reloads on the next pull), and picks
-// a new way when it gets stuck.
+// view, holds "Fire" while it is in the sights (an empty gun reloads on the next pull) and strafes
+// while it fires, keeps its distance, and backs off to cover (a roaming point out of the
+// enemy's sight) while it reloads or has less than half its health; it picks a new way when it
+// gets stuck.
 #include <vector>
 
 #include <glm/vec3.hpp>
@@ -25,6 +27,13 @@ class Autopilot : public pb::Behaviour {
   float max_turn_speed = 270.0f;  // degrees per second
   float aim_tolerance = 3.0f;     // degrees off target at which it fires
   float engage_range = 24.0f;     // units
+  float close_range = 7.0f;       // backs away from a target nearer than this (units)
+  float far_range = 14.0f;        // walks in on a target farther than this (units)
+  float low_health = 50.0f;       // below half health it fights from cover
+  /// Like a person: a target that comes into view is fired at only after this long (seconds),
+  /// and the aim wanders up to aim_wobble units about the target, drawn afresh now and then.
+  float reaction_seconds = 0.5f;
+  float aim_wobble = 0.85f;
 
   pb::Input* input = nullptr;
   pb::Object* player = nullptr;
@@ -38,14 +47,27 @@ class Autopilot : public pb::Behaviour {
   pb::Object* visible_target() const;
   void steer_toward(glm::vec3 point, float pitch_degrees, float move_forward);
   void pick_destination();
+  /// A roaming point near the player that `threat` cannot see; none when there is none.
+  pb::Object* cover_from(const pb::Object& threat) const;
+  void walk_to(glm::vec3 goal);
 
   pb::Handle<pb::Object> destination_;
   pb::Handle<pb::Object> target_;  // looked for every few frames, like a person's reaction time
   std::uint64_t next_look_frame_ = 0;
+  std::uint64_t frames_ = 0;
+  double clock_ = 0.0;
   pb::NavPath path_;  // the way to the destination, refreshed now and then
   double next_path_time_ = 0.0;
   glm::vec3 last_position_{0.0f};
   double last_progress_time_ = 0.0;
+  float strafe_ = 1.0f;             // -1 left, +1 right
+  double next_strafe_switch_ = 0.0;
+  pb::Handle<pb::Object> cover_;    // where it is backing off to
+  pb::Handle<pb::Object> threat_;   // whom it is backing off from
+  double cover_until_ = 0.0;
+  double seen_since_ = 0.0;         // when target_ came into view
+  glm::vec3 aim_offset_{0.0f};
+  double next_wobble_ = 0.0;
 };
 
 }  // namespace app

@@ -60,7 +60,7 @@ class FileLock {
 
 }  // namespace
 
-MatchOutcome PlayMatch(const MatchSpec& spec, const std::string& data_folder,
+MatchOutcome PlayMatch(const MatchPlan& plan, const std::string& data_folder,
                        const std::function<bool()>& stop) {
   pb::set_thread_data_path(data_folder);
   MatchOutcome out;
@@ -73,13 +73,13 @@ MatchOutcome PlayMatch(const MatchSpec& spec, const std::string& data_folder,
     scenes::register_all(world);
     GameManager::ResetInstance();
     SaveData::Instance = std::make_shared<SaveData>();
-    world.random().reseed(spec.seed);
+    world.random().reseed(plan.seed);
     GameManager::Instance().InitializeGame();
-    if (spec.before_start) spec.before_start(world);
-    Simulation sim(world, input, spec.options, spec.seed);
+    if (plan.before_start) plan.before_start(world);
+    Simulation sim(world, input, plan.options, plan.seed);
     if (!sim.start(out.error)) {
-      out.summary.mode = spec.options.mode;
-      out.summary.seed = spec.seed;
+      out.summary.mode = plan.options.mode;
+      out.summary.seed = plan.seed;
       out.summary.result = "unfinished";
     } else {
       out.started = true;
@@ -107,8 +107,8 @@ void AddCoinsToSave(int coins) {
   SaveLoadManager::SaveGame();
 }
 
-std::vector<MatchOutcome> RunBatch(const std::vector<MatchSpec>& specs, const BatchOptions& options) {
-  const std::size_t n = specs.size();
+std::vector<MatchOutcome> RunBatch(const std::vector<MatchPlan>& plans, const BatchOptions& options) {
+  const std::size_t n = plans.size();
   std::vector<MatchOutcome> outcomes(n);
   if (n == 0) return outcomes;
   const std::size_t jobs = std::clamp<std::size_t>(static_cast<std::size_t>(std::max(options.jobs, 1)), 1, n);
@@ -123,16 +123,16 @@ std::vector<MatchOutcome> RunBatch(const std::vector<MatchSpec>& specs, const Ba
       MatchOutcome outcome;
       if (options.stop && options.stop()) {
         outcome.error = "stopped before it began";
-        outcome.summary.mode = specs[i].options.mode;
-        outcome.summary.seed = specs[i].seed;
+        outcome.summary.mode = plans[i].options.mode;
+        outcome.summary.seed = plans[i].seed;
         outcome.summary.result = "unfinished";
       } else if (const std::string folder = make_match_folder(real_save); folder.empty()) {
         outcome.error = "no temporary folder for the match's save file";
-        outcome.summary.mode = specs[i].options.mode;
-        outcome.summary.seed = specs[i].seed;
+        outcome.summary.mode = plans[i].options.mode;
+        outcome.summary.seed = plans[i].seed;
         outcome.summary.result = "unfinished";
       } else {
-        outcome = PlayMatch(specs[i], folder, options.stop);
+        outcome = PlayMatch(plans[i], folder, options.stop);
         std::error_code ec;
         std::filesystem::remove_all(folder, ec);
       }

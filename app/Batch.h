@@ -5,7 +5,7 @@
 // summaries as the same matches run one by one, whatever the number of workers.
 //
 // The coins of every finished match reach the save file of the calling thread's data folder, in
-// the order of the specs, each under a lock on that folder: matches finishing at once, and other
+// the order of the plans, each under a lock on that folder: matches finishing at once, and other
 // processes saving meanwhile, lose none.
 #include <cstddef>
 #include <cstdint>
@@ -23,7 +23,7 @@ class World;
 namespace app {
 
 /// One match of a batch.
-struct MatchSpec {
+struct MatchPlan {
   SimulateOptions options;  // mode and weapon
   std::uint64_t seed = 0;
   /// Runs on the worker's thread once the match's world is set up, before the match scene loads
@@ -38,12 +38,12 @@ struct MatchOutcome {
 };
 
 struct BatchOptions {
-  /// Matches played at once, each on a thread of its own [Limit: >= 1; more than the specs is
-  /// the number of specs].
+  /// Matches played at once, each on a thread of its own [Limit: >= 1; more than the plans is
+  /// the number of plans].
   int jobs = 1;
   /// Whether the coins of the finished matches are added to the save file.
   bool save_coins = true;
-  /// Called on the calling thread with each outcome, in the order of the specs, as soon as it and
+  /// Called on the calling thread with each outcome, in the order of the plans, as soon as it and
   /// every one before it have finished; may be empty.
   std::function<void(std::size_t index, const MatchOutcome&)> on_outcome;
   /// Polled by the workers between frames; true stops the matches that run (they come back
@@ -51,12 +51,12 @@ struct BatchOptions {
   std::function<bool()> stop;
 };
 
-/// Plays every spec and returns the outcomes in the order of `specs`.
-std::vector<MatchOutcome> RunBatch(const std::vector<MatchSpec>& specs, const BatchOptions& options);
+/// Plays every plan and returns the outcomes in the order of `plans`.
+std::vector<MatchOutcome> RunBatch(const std::vector<MatchPlan>& plans, const BatchOptions& options);
 
-/// Plays one spec on the calling thread in a world made for it, with `data_folder` as this
+/// Plays one plan on the calling thread in a world made for it, with `data_folder` as this
 /// thread's data folder for the match. What each worker of RunBatch does.
-MatchOutcome PlayMatch(const MatchSpec& spec, const std::string& data_folder,
+MatchOutcome PlayMatch(const MatchPlan& plan, const std::string& data_folder,
                        const std::function<bool()>& stop = {});
 
 /// Adds `coins` to the save file in the calling thread's data folder, under a lock on the folder.

@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <limits>
 
@@ -89,13 +90,30 @@ ParseResult parse_command_line(int argc, const char* const* argv,
   SimulateOptions sim;
   CLI::App* simulate = cli.add_subcommand(
       "simulate", "Play one whole match with no window, as fast as the CPU allows, and print a summary");
-  simulate->add_option("--mode", sim.mode, "Match mode")->check(CLI::IsMember({"ffa", "war"}))->required();
+  auto* mode_opt =
+      simulate->add_option("--mode", sim.mode, "Match mode")->check(CLI::IsMember({"ffa", "war"}));
   simulate->add_option("--weapon", sim.weapon, "The player's gun, 0 to 3")->check(whole_number(0, 3));
-  simulate->add_flag("--json", sim.json, "Print the summary as one JSON object");
+  simulate->add_flag("--json", sim.json, "Print the summary (or the sweep's table) as JSON");
+  simulate->add_option("--difficulty", sim.difficulty, "The bots' level")
+      ->check(CLI::IsMember({"Easy", "Normal", "Hard"}));
+  simulate->add_option("--arena", sim.arena, "Arena: a file name under assets/arenas without .json")
+      ->check([](const std::string& v) {
+        for (char c : v)
+          if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_' && c != '-')
+            return std::string("an arena name holds only letters, digits, '_' and '-'");
+        return v.empty() || v.size() > 64 ? std::string("an arena name has 1 to 64 characters")
+                                          : std::string();
+      });
+  int sweep = 0;
+  auto* sweep_opt = simulate->add_option(
+      "--sweep", sweep,
+      "Play N seeded matches per mode, arena and difficulty and print the balance table");
+  sweep_opt->check(CLI::Range(1, 100000));
   simulate->add_option("--matches", sim.matches,
                        "Play this many matches, seeds from --seed upward; one summary each, in seed order")
       ->check(CLI::Range(1, 1000000));
-  simulate->add_option("--jobs", sim.jobs, "Matches played at once, on that many threads (default 1)")
+  simulate->add_option("--jobs", sim.jobs,
+                       "Matches played at once (--matches, --sweep), on that many threads (default 1)")
       ->check(CLI::Range(1, 1024));
   // The world options apply to the simulation as well.
   simulate->add_option("--seed", seed, "Seed of the random generator")->check(any_seed);
@@ -122,6 +140,13 @@ ParseResult parse_command_line(int argc, const char* const* argv,
   if (*frames_opt) o.frames = frames;
   if (*bench_opt) o.bench_frames = bench;
   o.scene_given = cli.count("--scene") > 0;
+  if (simulate->parsed() && *sweep_opt) sim.sweep = sweep;
+  if (simulate->parsed() && !*sweep_opt && !*mode_opt) {
+    result.exit_code = 2;
+    result.message_is_error = true;
+    result.message = "paintball: simulate: --mode is required (or --sweep N)\nRun 'paintball --help' for the options.\n";
+    return result;
+  }
   if (simulate->parsed()) {
     o.headless = true;
     result.simulate = sim;

@@ -7,6 +7,7 @@
 #include "app/Batch.h"
 #include "app/Simulation.h"
 #include "app/Startup.h"
+#include "app/Sweep.h"
 #include "match/GameManager.h"
 
 namespace app {
@@ -19,10 +20,10 @@ void print(const SimulateOptions& options, const SimulationSummary& summary) {
 }
 
 int run_batch(Session& session, const SimulateOptions& options) {
-  std::vector<MatchSpec> specs(static_cast<std::size_t>(options.matches));
-  for (std::size_t i = 0; i < specs.size(); ++i) {
-    specs[i].options = options;
-    specs[i].seed = session.seed + i;
+  std::vector<MatchPlan> plans(static_cast<std::size_t>(options.matches));
+  for (std::size_t i = 0; i < plans.size(); ++i) {
+    plans[i].options = options;
+    plans[i].seed = session.seed + i;
   }
   BatchOptions batch;
   batch.jobs = options.jobs;
@@ -38,13 +39,14 @@ int run_batch(Session& session, const SimulateOptions& options) {
     print(options, o.summary);
     if (o.summary.result == "unfinished") status = 1;
   };
-  RunBatch(specs, batch);
+  RunBatch(plans, batch);
   return status;
 }
 
 }  // namespace
 
 int RunSimulation(Session& session, const SimulateOptions& options) {
+  if (options.sweep) return RunSweep(options, interrupted);
   if (options.matches > 1) return run_batch(session, options);
   GameManager::Instance().InitializeGame();
   Simulation sim(session.world, session.input, options, session.seed);

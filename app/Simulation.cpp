@@ -1,8 +1,17 @@
 #include "app/Simulation.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 
+#include <glm/geometric.hpp>
+#include <nlohmann/json.hpp>
+
 #include "app/Autopilot.h"
+#include "combat/BotDifficulty.h"
+#include "match/CombatRecord.h"
+#include "platform/nav/NavMeshAgent.h"
+#include "scenes/GameScene.h"
 #include "combat/PlayerScript.h"
 #include "combat/enemy.h"
 #include "match/AIManager.h"
@@ -24,12 +33,20 @@ bool Simulation::start(std::string& error) {
     error = "the match scene is not available";
     return false;
   }
+  if (!FindBotDifficulty(options_.difficulty)) {
+    error = "there is no difficulty '" + options_.difficulty + "'";
+    return false;
+  }
+  if (!scenes::LoadMatchArena(options_.arena, error)) return false;
   GameManager& session = GameManager::Instance();
   session.currentmode = options_.mode == "war" ? GameModes::WAR : GameModes::FFA;
   session.CurrentPlayer = options_.weapon;
+  session.BotDifficulty = options_.difficulty;
+  session.ArenaName = options_.arena;
   world_.random().reseed(seed_);
   world_.load_scene_now(SceneName(Scenes::gameScene));
   started_at_ = world_.time().time();
+  last_observed_ = started_at_;
 
   AIManager* roster = AIManager::Instance();
   if (!roster || !roster->heroplayer) {
@@ -47,7 +64,11 @@ bool Simulation::start(std::string& error) {
 }
 
 void Simulation::observe() {
+  const double now = world_.time().time();
+  const double dt = now - last_observed_;
+  last_observed_ = now;
   AIManager* roster = AIManager::Instance();
+  const GameHandler* handler = GameHandler::Instance();
   if (roster) {
     for (const auto& entry : roster->EnemiesList) {
       pb::Object* o = entry.get();
@@ -56,16 +77,51 @@ void Simulation::observe() {
       for (const auto& b : bots_) known |= b.get() == o;
       if (!known) {
         bots_.push_back(o);
-        bot_dead_.push_back(false);
+        watch_.push_back({});
         brains_.push_back(o->get<enemy>());
       }
     }
+    if (go_at_ < 0.0 && roster->ListCreatedBool) go_at_ = now;
+    const bool playing = go_at_ >= 0.0 && !ended_ && !(handler && handler->Matchend);
     for (std::size_t i = 0; i < bots_.size(); ++i) {
+      pb::Object* bot = bots_[i].get();
       const enemy* brain = brains_[i].get();
       if (!brain) continue;
-      const bool dead = brain->Health <= 0.0f;
-      if (dead && !bot_dead_[i] && brain->killedBy != names::kYou) ++bot_kills_;
-      bot_dead_[i] = dead;
+      BotWatch& w = watch_[i];
+      const bool dead = brain->Health <= 0.0f || !bot->active_in_hierarchy();
+      if (brain->Health <= 0.0f && !w.dead && brain->killedBy != names::kYou) ++bot_kills_;
+      w.dead = brain->Health <= 0.0f;
+      if (!playing || dead) {
+        w.still_since = w.standoff_since = -1.0;
+        continue;
+      }
+      bot_alive_seconds_ += dt;
+
+      // Still with a destination: the agent walks (or should) but the bot does not move.
+      const pb::NavMeshAgent* agent = brain->Enemyagent;
+      const bool walking = agent && agent->agent_enabled() && agent->has_destination();
+      const glm::vec3 here = bot->transform().position();
+      if (!walking || w.still_since < 0.0 || glm::distance(here, w.anchor) >= 1.0f) {
+        w.anchor = here;
+        w.still_since = walking ? now : -1.0;
+      } else {
+        const double still = now - w.still_since;
+        longest_still_ = std::max(longest_still_, still);
+        if (still > kStillCountsAfter) stuck_seconds_ += dt;
+      }
+
+      // Stand-off: standing and firing at a target in sight, reset by each hit it lands.
+      const CombatRecord* record = bot->get<CombatRecord>();
+      const int hits = record ? record->Hits : 0;
+      const bool standing = brain->inVision && agent && !agent->agent_enabled();
+      if (!standing) {
+        w.standoff_since = -1.0;
+      } else if (w.standoff_since < 0.0 || hits != w.hits_seen) {
+        w.standoff_since = now;
+      } else {
+        longest_standoff_ = std::max(longest_standoff_, now - w.standoff_since);
+      }
+      w.hits_seen = hits;
     }
     if (pb::Object* hero = roster->heroplayer.get(); hero != player_.get()) {
       player_ = hero;
@@ -76,10 +132,9 @@ void Simulation::observe() {
       player_was_dead_ = health->Die;
     }
   }
-  const GameHandler* handler = GameHandler::Instance();
   if (!ended_ && handler && handler->Matchend) {
     ended_ = true;
-    ended_at_ = world_.time().time();
+    ended_at_ = now;
   }
 }
 
@@ -100,12 +155,32 @@ void Simulation::run() {
   }
 }
 
+namespace {
+
+CombatantSummary figures_of(const pb::Object* o) {
+  CombatantSummary c;
+  const CombatRecord* r = o ? o->get<CombatRecord>() : nullptr;
+  if (!r) return c;
+  c.name = r->DisplayName;
+  c.shots = r->Shots;
+  c.hits = r->Hits;
+  c.kills = r->Kills;
+  c.deaths = r->Deaths;
+  c.longest_streak = r->LongestStreak;
+  return c;
+}
+
+}  // namespace
+
 SimulationSummary Simulation::summary() const {
   SimulationSummary s;
   s.mode = options_.mode;
   s.seed = seed_;
+  s.difficulty = options_.difficulty;
+  s.arena = options_.arena;
   const GameHandler* handler = GameHandler::Instance();
   const AIManager* roster = AIManager::Instance();
+  if (handler) s.place = handler->PlayerPlace().first;
   s.result = !ended_ ? "unfinished"
              : handler && handler->Result == GameHandler::MatchResult::Won ? "win"
                                                                            : "lose";
@@ -113,34 +188,124 @@ SimulationSummary Simulation::summary() const {
   s.coins = handler ? handler->totalCoins : 0;
   s.player_deaths = player_deaths_;
   s.bot_kills = bot_kills_;
-  s.elapsed_seconds = (ended_ ? ended_at_ : world_.time().time()) - started_at_;
+  const double end = ended_ ? ended_at_ : world_.time().time();
+  s.elapsed_seconds = end - started_at_;
   s.combatants_in_play = roster ? static_cast<int>(roster->EnemiesList.size()) : 0;
   s.frames = frames_;
+  s.play_seconds = go_at_ >= 0.0 ? end - go_at_ : 0.0;
+  s.bot_alive_seconds = bot_alive_seconds_;
+  s.longest_standoff = longest_standoff_;
+  s.longest_still = longest_still_;
+  s.stuck_seconds = stuck_seconds_;
+  if (roster && roster->heroplayer) s.combatants.push_back(figures_of(roster->heroplayer.get()));
+  for (const auto& b : bots_) {
+    CombatantSummary c = figures_of(b.get());
+    s.bot_frags += c.kills;
+    s.bot_shots += c.shots;
+    s.bot_hits += c.hits;
+    s.combatants.push_back(std::move(c));
+  }
   return s;
 }
 
 std::string Simulation::to_json(const SimulationSummary& s) {
-  char buf[512];
-  std::snprintf(buf, sizeof buf,
-                "{\"mode\":\"%s\",\"seed\":%llu,\"result\":\"%s\",\"kills\":%d,\"coins\":%d,"
-                "\"player_deaths\":%d,\"bot_kills\":%d,\"elapsed_seconds\":%.3f,"
-                "\"combatants_in_play\":%d,\"frames\":%llu}\n",
-                s.mode.c_str(), static_cast<unsigned long long>(s.seed), s.result.c_str(), s.kills,
-                s.coins, s.player_deaths, s.bot_kills, s.elapsed_seconds, s.combatants_in_play,
-                static_cast<unsigned long long>(s.frames));
-  return buf;
+  nlohmann::ordered_json j;
+  j["mode"] = s.mode;
+  j["seed"] = s.seed;
+  j["difficulty"] = s.difficulty;
+  j["arena"] = s.arena;
+  j["result"] = s.result;
+  j["kills"] = s.kills;
+  j["coins"] = s.coins;
+  j["player_deaths"] = s.player_deaths;
+  j["bot_kills"] = s.bot_kills;
+  j["elapsed_seconds"] = std::round(s.elapsed_seconds * 1000.0) / 1000.0;
+  j["combatants_in_play"] = s.combatants_in_play;
+  j["frames"] = s.frames;
+  j["place"] = s.place;
+  j["play_seconds"] = std::round(s.play_seconds * 1000.0) / 1000.0;
+  j["bot_alive_seconds"] = std::round(s.bot_alive_seconds * 1000.0) / 1000.0;
+  j["bot_frags"] = s.bot_frags;
+  j["bot_shots"] = s.bot_shots;
+  j["bot_hits"] = s.bot_hits;
+  j["longest_standoff"] = std::round(s.longest_standoff * 1000.0) / 1000.0;
+  j["longest_still"] = std::round(s.longest_still * 1000.0) / 1000.0;
+  j["stuck_seconds"] = std::round(s.stuck_seconds * 1000.0) / 1000.0;
+  nlohmann::ordered_json list = nlohmann::ordered_json::array();
+  for (const CombatantSummary& c : s.combatants) {
+    nlohmann::ordered_json e;
+    e["name"] = c.name;
+    e["shots"] = c.shots;
+    e["hits"] = c.hits;
+    e["accuracy"] = c.shots > 0 ? std::round(1000.0 * c.hits / c.shots) / 1000.0 : 0.0;
+    e["kills"] = c.kills;
+    e["deaths"] = c.deaths;
+    e["longest_streak"] = c.longest_streak;
+    list.push_back(std::move(e));
+  }
+  j["combatants"] = std::move(list);
+  return j.dump() + "\n";
+}
+
+bool Simulation::from_json(const std::string& text, SimulationSummary& s) {
+  try {
+    const nlohmann::json j = nlohmann::json::parse(text);
+    s.mode = j.at("mode").get<std::string>();
+    s.seed = j.at("seed").get<std::uint64_t>();
+    s.difficulty = j.at("difficulty").get<std::string>();
+    s.arena = j.at("arena").get<std::string>();
+    s.result = j.at("result").get<std::string>();
+    s.kills = j.at("kills").get<int>();
+    s.coins = j.at("coins").get<int>();
+    s.player_deaths = j.at("player_deaths").get<int>();
+    s.bot_kills = j.at("bot_kills").get<int>();
+    s.elapsed_seconds = j.at("elapsed_seconds").get<double>();
+    s.combatants_in_play = j.at("combatants_in_play").get<int>();
+    s.frames = j.at("frames").get<std::uint64_t>();
+    s.place = j.at("place").get<int>();
+    s.play_seconds = j.at("play_seconds").get<double>();
+    s.bot_alive_seconds = j.at("bot_alive_seconds").get<double>();
+    s.bot_frags = j.at("bot_frags").get<int>();
+    s.bot_shots = j.at("bot_shots").get<int>();
+    s.bot_hits = j.at("bot_hits").get<int>();
+    s.longest_standoff = j.at("longest_standoff").get<double>();
+    s.longest_still = j.at("longest_still").get<double>();
+    s.stuck_seconds = j.at("stuck_seconds").get<double>();
+    s.combatants.clear();
+    for (const auto& e : j.at("combatants")) {
+      CombatantSummary c;
+      c.name = e.at("name").get<std::string>();
+      c.shots = e.at("shots").get<int>();
+      c.hits = e.at("hits").get<int>();
+      c.kills = e.at("kills").get<int>();
+      c.deaths = e.at("deaths").get<int>();
+      c.longest_streak = e.at("longest_streak").get<int>();
+      s.combatants.push_back(std::move(c));
+    }
+  } catch (const nlohmann::json::exception&) {
+    return false;
+  }
+  return true;
 }
 
 std::string Simulation::to_text(const SimulationSummary& s) {
   char buf[512];
   std::snprintf(buf, sizeof buf,
-                "%s match, seed %llu: %s after %.1f s (%llu frames)\n"
-                "  kills %d, coins %d, deaths %d, bot-on-bot kills %d, in play at the end %d\n",
-                s.mode == "war" ? "War" : "Free-for-all", static_cast<unsigned long long>(s.seed),
+                "%s match on %s (%s), seed %llu: %s after %.1f s (%llu frames)\n"
+                "  kills %d, coins %d, deaths %d, bot-on-bot kills %d, in play at the end %d, place %d\n",
+                s.mode == "war" ? "War" : "Free-for-all", s.arena.c_str(), s.difficulty.c_str(),
+                static_cast<unsigned long long>(s.seed),
                 s.result == "win" ? "won" : s.result == "lose" ? "lost" : "unfinished",
                 s.elapsed_seconds, static_cast<unsigned long long>(s.frames), s.kills, s.coins,
-                s.player_deaths, s.bot_kills, s.combatants_in_play);
-  return buf;
+                s.player_deaths, s.bot_kills, s.combatants_in_play, s.place);
+  std::string out = buf;
+  out += "  combatant    shots  hits  accuracy  kills  deaths  best streak\n";
+  for (const CombatantSummary& c : s.combatants) {
+    std::snprintf(buf, sizeof buf, "  %-10s  %6d  %4d  %7.0f%%  %5d  %6d  %11d\n", c.name.c_str(), c.shots,
+                  c.hits, c.shots > 0 ? 100.0 * c.hits / c.shots : 0.0, c.kills, c.deaths, c.longest_streak);
+    out += buf;
+  }
+  return out;
 }
 
 }  // namespace app

@@ -1,9 +1,13 @@
 #pragma once
 // One whole match in "gameScene" with no window: the same game code at fixed 1/60 s frames, the
-// player driven by the autopilot, ending when the match ends.
+// player driven by the autopilot, ending when the match ends. Besides the result it watches the
+// bots for the balance figures: frags per alive bot-minute, the share of their shots that hit,
+// the longest stand-off without a hit and the time spent standing with somewhere to go.
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include <glm/vec3.hpp>
 
 #include "app/CommandLine.h"
 #include "platform/core/Handle.h"
@@ -19,9 +23,21 @@ class enemy;
 
 namespace app {
 
+/// One combatant's figures at the end of a match.
+struct CombatantSummary {
+  std::string name;  // "YOU" for the player
+  int shots = 0;
+  int hits = 0;
+  int kills = 0;
+  int deaths = 0;
+  int longest_streak = 0;
+};
+
 struct SimulationSummary {
   std::string mode;    // "ffa" or "war"
   std::uint64_t seed = 0;
+  std::string difficulty;
+  std::string arena;
   std::string result;  // "win" or "lose"; "unfinished" if the frame limit came first
   int kills = 0;       // by the player
   int coins = 0;       // earned by this match
@@ -30,6 +46,20 @@ struct SimulationSummary {
   double elapsed_seconds = 0.0;  // scaled time from the scene's creation to the end
   int combatants_in_play = 0;
   std::uint64_t frames = 0;
+  /// The player's place by kills among every combatant (ties share); a war match, played to the
+  /// clock, counts as won by the player when this is 1.
+  int place = 1;
+
+  // Balance figures, over the match from "GO!" to its end.
+  double play_seconds = 0.0;       // from "GO!" to the end
+  double bot_alive_seconds = 0.0;  // summed over the bots
+  int bot_frags = 0;               // kills made by bots (of bots and of the player)
+  int bot_shots = 0;
+  int bot_hits = 0;
+  double longest_standoff = 0.0;   // a bot standing and firing at a target without a hit (s)
+  double longest_still = 0.0;      // a bot not moving a unit while it had a destination (s)
+  double stuck_seconds = 0.0;      // summed time bots stood still for more than 3 s so
+  std::vector<CombatantSummary> combatants;  // the player first, then the bots in joining order
 };
 
 class Simulation {
@@ -37,11 +67,14 @@ class Simulation {
   static constexpr double kFrameTime = 1.0 / 60.0;
   /// A match that has not ended after this much scaled time is stopped.
   static constexpr double kMaxSeconds = 600.0;
+  /// Standing still with a destination counts as stuck after this long (seconds).
+  static constexpr double kStillCountsAfter = 3.0;
 
   /// `world` must already hold the physics, navigation and input systems and the scenes.
   Simulation(pb::World& world, pb::Input& input, const SimulateOptions& options, std::uint64_t seed);
 
-  /// Sets up the session and loads the match; false with `error` when it cannot start.
+  /// Sets up the session (mode, gun, difficulty, arena) and loads the match; false with `error`
+  /// when it cannot start.
   bool start(std::string& error);
   /// Runs one frame; false once the match has ended (or the time limit has passed).
   bool step();
@@ -51,6 +84,8 @@ class Simulation {
 
   SimulationSummary summary() const;
   static std::string to_json(const SimulationSummary& s);
+  /// Reads back what to_json wrote; false for text that is not such a summary.
+  static bool from_json(const std::string& text, SimulationSummary& s);
   static std::string to_text(const SimulationSummary& s);
 
   /// Every bot that has joined the match so far, in joining order.
@@ -59,19 +94,34 @@ class Simulation {
  private:
   void observe();
 
+  // What the observer keeps per bot.
+  struct BotWatch {
+    bool dead = false;
+    glm::vec3 anchor{0.0f};  // where it last moved a unit from, while walking
+    double still_since = -1.0;
+    double standoff_since = -1.0;
+    int hits_seen = 0;
+  };
+
   pb::World& world_;
   pb::Input& input_;
   SimulateOptions options_;
   std::uint64_t seed_;
   double started_at_ = 0.0;
+  double go_at_ = -1.0;
   double ended_at_ = 0.0;
+  double last_observed_ = 0.0;
   bool ended_ = false;
   bool player_was_dead_ = false;
   int player_deaths_ = 0;
   int bot_kills_ = 0;
   std::uint64_t frames_ = 0;
+  double bot_alive_seconds_ = 0.0;
+  double longest_standoff_ = 0.0;
+  double longest_still_ = 0.0;
+  double stuck_seconds_ = 0.0;
   std::vector<pb::Handle<pb::Object>> bots_;
-  std::vector<bool> bot_dead_;
+  std::vector<BotWatch> watch_;
   std::vector<pb::Handle<enemy>> brains_;  // each bot's brain, looked up once
   pb::Handle<pb::Object> player_;  // the player whose health is watched
   pb::Handle<PlayerScript> player_health_;

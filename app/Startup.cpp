@@ -6,13 +6,16 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <vector>
 #include <filesystem>
 #include <string>
 
 #include "app/UiScript.h"
+#include "match/GameManager.h"
 #include "platform/core/Log.h"
 #include "platform/services/Files.h"
 #include "progress/SaveData.h"
+#include "scenes/Arena.h"
 #include "scenes/FrontEnd.h"
 #include "scenes/GameScene.h"
 #include "scenes/SceneList.h"
@@ -92,10 +95,17 @@ std::optional<int> Session::start(const ParseResult& parsed) {
   }
 
   // A broken arena file is a broken installation: say which file and what is wrong, and stop.
-  if (std::string error; !scenes::LoadMatchArena(error)) {
-    std::fprintf(stderr, "paintball: %s\n", error.c_str());
-    return 2;
+  // A simulation checks the arena it plays (a sweep every arena), the game the session's arena.
+  std::vector<std::string> arenas{GameManager::Instance().ArenaName};
+  if (parsed.simulate) {
+    if (parsed.simulate->sweep) arenas = scenes::ArenaNames();
+    else arenas = {parsed.simulate->arena};
   }
+  for (const std::string& name : arenas)
+    if (std::string error; !scenes::LoadMatchArena(name, error)) {
+      std::fprintf(stderr, "paintball: %s\n", error.c_str());
+      return 2;
+    }
 
   // The terminal shows warnings and errors (a match names every object a paintball hits); the
   // log file has every line, colour tags included.

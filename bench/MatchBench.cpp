@@ -74,25 +74,33 @@ void BM_SimulateStartUp(benchmark::State& state) {
 BENCHMARK(BM_SimulateStartUp)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 // One frame of a match 15 s in, past its start countdown (bots fighting, balls flying, splashes
-// coming and going), with the heap allocations it makes: the engine's and the physics
-// library's.
+// coming and going), with the heap allocations it makes: the engine's and the physics library's.
+// A match that ends is followed by the next seed's, set up and warmed up untimed.
 void match_frame(benchmark::State& state, const char* mode, std::uint64_t seed) {
-  MatchWorld m(mode, seed);
-  for (int i = 0; i < 600 + 300; ++i) m.sim->step();  // 15 s of warm-up
-  const std::uint64_t heap_before = bench::heap_allocations();
-  const std::uint64_t bullet_before = bench::bullet_allocations();
-  std::uint64_t frames = 0;
+  constexpr int kWarmUpFrames = 600 + 300;  // 15 s
+  const auto fresh = [&] {
+    auto m = std::make_unique<MatchWorld>(mode, seed++);
+    for (int i = 0; i < kWarmUpFrames; ++i) m->sim->step();
+    return m;
+  };
+  auto m = fresh();
+  std::uint64_t heap = 0, bullet = 0, frames = 0;
   for (auto _ : state) {
-    if (!m.sim->step()) {
-      state.SkipWithError("the match ended before the frames were measured; pick a longer seed");
-      break;
-    }
+    const std::uint64_t heap_before = bench::heap_allocations();
+    const std::uint64_t bullet_before = bench::bullet_allocations();
+    const bool more = m->sim->step();
+    heap += bench::heap_allocations() - heap_before;
+    bullet += bench::bullet_allocations() - bullet_before;
     ++frames;
+    if (!more) {
+      state.PauseTiming();
+      m = fresh();
+      state.ResumeTiming();
+    }
   }
   const double n = static_cast<double>(frames ? frames : 1);
-  state.counters["allocs_per_frame"] = static_cast<double>(bench::heap_allocations() - heap_before) / n;
-  state.counters["bullet_allocs_per_frame"] =
-      static_cast<double>(bench::bullet_allocations() - bullet_before) / n;
+  state.counters["allocs_per_frame"] = static_cast<double>(heap) / n;
+  state.counters["bullet_allocs_per_frame"] = static_cast<double>(bullet) / n;
 }
 void BM_MatchFrameWar(benchmark::State& state) { match_frame(state, "war", 3); }
 void BM_MatchFrameFreeForAll(benchmark::State& state) { match_frame(state, "ffa", 1); }

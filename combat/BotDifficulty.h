@@ -17,8 +17,8 @@ struct BotDifficulty {
   /// Half-angle of the cone a shot leaves the muzzle in, degrees; 0 fires dead on the line.
   float aimSpreadDegrees = 0.0f;
   /// Sight cone half-angle (degrees) and sight radius (units).
-  int sightHalfAngle = 55;
-  int sightRadius = 22;
+  int sightHalfAngle = 75;
+  int sightRadius = 26;
   /// The gun's fire rate is multiplied by this [Limit: > 0].
   float fireRateFactor = 1.0f;
   /// Turns on any attacker that hits it, from any side and at any distance.

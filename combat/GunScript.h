@@ -53,7 +53,7 @@ class GunScript : public pb::Behaviour, public RosterMember {
   /// Feedback when one of the player's balls hits a bot: a marker over the aim cursor, shown for
   /// kHitMarkerSeconds, and a short sound.
   static constexpr float kHitMarkerSeconds = 0.2f;
-  pb::Object* hitMarker = nullptr;
+  pb::Handle<pb::Object> hitMarker;  // on the HUD
   pb::AudioSource* hitSound = nullptr;
 
   /// A ball of this gun has hit another combatant.

@@ -44,8 +44,8 @@ class PlayerScript : public pb::Behaviour {
   /// point where the shot came from, and a red tint over the view; both fade over
   /// kHitFeedbackSeconds.
   static constexpr float kHitFeedbackSeconds = 0.6f;
-  pb::Object* hitIndicator = nullptr;  // its UiRect turns about the screen's centre
-  pb::Image* hitTint = nullptr;
+  pb::Handle<pb::Object> hitIndicator;  // on the HUD; its UiRect turns about the screen centre
+  pb::Handle<pb::Image> hitTint;  // on the HUD
   float hitTintAlpha = 0.35f;
 
   void TakeDamage(float Damage);

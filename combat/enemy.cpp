@@ -120,7 +120,24 @@ void enemy::update() {
           nextTimetoFire = std::max(nextTimetoFire, now + static_cast<double>(level_->reactionSeconds));
       }
       if (clearShot(*CurrentTarget)) {
-        set_agent(false);
+        // Standing and firing; after kMissAdvanceAfter seconds without a hit it walks in on the
+        // target for kAdvanceSeconds, still firing, instead of pouring paint from where it stands.
+        if (record_ && record_->Hits != hits_seen_) {
+          hits_seen_ = record_->Hits;
+          last_hit_at_ = now;
+        }
+        if (standing_since_ < 0.0) standing_since_ = now;
+        if (now >= advance_until_ && Enemyagent &&
+            now - std::max(standing_since_, last_hit_at_) >= kMissAdvanceAfter) {
+          advance_until_ = now + kAdvanceSeconds;
+          standing_since_ = advance_until_;
+        }
+        if (now < advance_until_ && Enemyagent) {
+          set_agent(true);
+          Enemyagent->set_destination(CurrentTarget->transform().position());
+        } else {
+          set_agent(false);
+        }
         if (now > nextTimetoFire) {
           nextTimetoFire = now + 1.0 / fireRate;
           shootPlayer();
@@ -133,6 +150,7 @@ void enemy::update() {
       }
     } else {
       set_agent(true);
+      standing_since_ = -1.0;
       if (CurrentTarget->compare_tag(tags::kEnemy)) {
         if (time().time() < chase_until_ && Enemyagent && tracked_.get() == CurrentTarget.get()) {
           // Chasing: walk to where the target was last seen before giving it up.
@@ -282,6 +300,10 @@ bool enemy::clearShot(const pb::Object& target) {
   if (glm::length2(reach) > 1e-8f && physics->raycast(body, reach, glm::length(reach), hit, mask) &&
       !passes(hit))
     return false;
+  // A ball that starts touching a wall goes nowhere; rays from inside the wall would not see it.
+  pb::Collider* touching[1] = {};
+  if (physics->overlap_sphere(muzzle, shotClearance, touching, mask & ~pb::layer_bit(kCombatantLayer)) > 0)
+    return false;
   const glm::vec3 line = target.transform().position() - muzzle;
   const float length = glm::length(line);
   if (length < 1e-4f) return true;
@@ -290,8 +312,11 @@ bool enemy::clearShot(const pb::Object& target) {
                              ? glm::normalize(glm::cross(along, glm::vec3(0, 1, 0)))
                              : glm::vec3(1, 0, 0);
   const glm::vec3 up = glm::cross(side, along);
-  const glm::vec3 offsets[] = {glm::vec3(0.0f), side * shotClearance, -side * shotClearance,
-                               up * shotClearance, -up * shotClearance};
+  // The centre line and eight around it: the edge of the ball's swept path.
+  const float d = shotClearance * 0.70710678f;
+  const glm::vec3 offsets[] = {glm::vec3(0.0f),         side * shotClearance, -side * shotClearance,
+                               up * shotClearance,      -up * shotClearance,  (side + up) * d,
+                               (side - up) * d,         (up - side) * d,      -(side + up) * d};
   for (const glm::vec3& o : offsets)
     if (physics->raycast(muzzle + o, along, length, hit, mask) && !passes(hit)) return false;
   return true;

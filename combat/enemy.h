@@ -39,13 +39,17 @@ class enemy : public pb::Behaviour, public RosterMember {
   static constexpr float kRoamReachedSquared = 3.0f;
   static constexpr float kRespawnDelay = 2.0f;
   /// The stuck watchdog: a bot with somewhere to walk that has not moved kStuckDistance units
-  /// for kStuckSeconds walks to another roaming point; after kStuckRelocateSeconds it is put on a
-  /// free spawn point.
+  /// for kStuckSeconds walks to another roaming point (soon enough that it is moving again
+  /// before 3 s are out); after kStuckRelocateSeconds it is put on a free spawn point.
   static constexpr float kStuckDistance = 1.0f;
-  static constexpr float kStuckSeconds = 3.0f;
+  static constexpr float kStuckSeconds = 2.0f;
   static constexpr float kStuckRelocateSeconds = 10.0f;
   /// A spawn point is free when no combatant stands this close to it (units).
   static constexpr float kFreeSpawnDistance = 3.0f;
+  /// A bot that has stood firing this long without a hit walks in on its target for
+  /// kAdvanceSeconds, still firing (seconds).
+  static constexpr double kMissAdvanceAfter = 2.5;
+  static constexpr double kAdvanceSeconds = 1.2;
 
   using GunsDataClass = GunRecord;
 
@@ -76,8 +80,8 @@ class enemy : public pb::Behaviour, public RosterMember {
   pb::Handle<pb::Object> temptarget;
   std::string killedBy;
   float healthVisbilityTime = 0.0f;
-  /// Radius of the bot's paintballs: a shot is fired only when a ball this wide can fly from the
-  /// muzzle to the target (units).
+  /// Half-width of the bot's shots: a shot is fired only when a ball this wide can fly from the
+  /// muzzle to the target (units; the ball's radius and the physics engine's contact margin).
   float shotClearance = 0.1f;
   /// Layers the sight ray and the shot test look through (paintballs in flight block neither).
   std::uint32_t seeThroughLayers = 0;
@@ -87,7 +91,7 @@ class enemy : public pb::Behaviour, public RosterMember {
   /// Fires one paintball at CurrentTarget if that target is alive.
   void shootPlayer();
   /// Whether a ball fired now would fly from the muzzle to `target` without touching anything
-  /// else: the body-to-muzzle line and five parallel lines (centre and four at shotClearance
+  /// else: the body-to-muzzle line and nine parallel lines (the centre and eight at shotClearance
   /// around it) from the muzzle to the target.
   bool clearShot(const pb::Object& target);
   /// A new roaming target, or the human player when few combatants are left.
@@ -127,6 +131,11 @@ class enemy : public pb::Behaviour, public RosterMember {
   glm::vec3 tracked_position_{0.0f};
   glm::vec3 tracked_velocity_{0.0f};
   double chase_until_ = -1.0;
+  // Standing and firing: since when, the last time one of its balls hit, when an advance ends.
+  double standing_since_ = -1.0;
+  double last_hit_at_ = -1.0;
+  double advance_until_ = -1.0;
+  int hits_seen_ = 0;
   // The stuck watchdog: where the bot last made progress, when, and when it last re-pathed.
   glm::vec3 stuck_anchor_{0.0f};
   double stuck_since_ = -1.0;

@@ -187,6 +187,13 @@ std::optional<ArenaData> ParseArena(const std::string& text, std::string& error)
     }
     if (auto y = b.find("yaw"); y != b.end() && !read_number(*y, where + ".yaw", box.yaw, error))
       return std::nullopt;
+    if (auto p = b.find("pitch"); p != b.end()) {
+      if (!read_number(*p, where + ".pitch", box.pitch, error)) return std::nullopt;
+      if (std::abs(box.pitch) >= 60.0f) {
+        error = where + ".pitch: must lie between -60 and 60 degrees";
+        return std::nullopt;
+      }
+    }
     if (!read_colour(b, where, box.colour, error)) return std::nullopt;
     if (!read_surface(b, where, box.surface, error)) return std::nullopt;
     a.boxes.push_back(std::move(box));

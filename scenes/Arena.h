@@ -9,9 +9,11 @@
 //     "spawn_points": [ { "position": [x, 0, z], "yaw": 90 }, ... ],
 //     "roaming_points": [ [x, 0, z], ... ] }
 //
-// Positions are on the floor (y 0); yaw in degrees about +Y; colours 0..1; "surface" is the
-// pattern painted on it: "plain", "planks", "concrete", "inflatable", "grass" or "metal".
-// "colour", "yaw" and "surface" may be left out. Tags: "walls" takes paint splashes, "NonSplashywalls" stays clean.
+// Positions are on the floor (y 0) or on a raised level (y its height); yaw in degrees about +Y;
+// "pitch" in degrees about the box's own X axis after the yaw (a ramp: negative pitch raises its
+// +Z end); colours 0..1; "surface" is the pattern painted on it: "plain", "planks", "concrete",
+// "inflatable", "grass" or "metal". "colour", "yaw", "pitch" and "surface" may be left out.
+// Tags: "walls" takes paint splashes, "NonSplashywalls" stays clean.
 #include <optional>
 #include <string_view>
 #include <string>
@@ -31,6 +33,7 @@ struct ArenaBox {
   glm::vec3 center{0.0f};
   glm::vec3 size{1.0f};
   float yaw = 0.0f;
+  float pitch = 0.0f;
   std::string tag;
   glm::vec4 colour{0.7f, 0.7f, 0.7f, 1.0f};
   pb::Surface surface = pb::Surface::Plain;

@@ -28,9 +28,9 @@ struct BotGun {
   float muzzle_z;   // units ahead of the hands
 };
 constexpr BotGun kBotGuns[] = {
-    {"Popper", 5, 3, 0, 0.425f},   // steady
-    {"Slammer", 9, 2, 2, 0.475f},  // slow and heavy
-    {"Stinger", 3, 5, 1, 0.4f},    // quick and light
+    {"Popper", 10, 3, 0, 0.425f},   // steady
+    {"Slammer", 17, 2, 2, 0.475f},  // slow and heavy
+    {"Stinger", 6, 5, 1, 0.4f},    // quick and light
 };
 
 struct BotLook {
@@ -67,7 +67,11 @@ void build_bot(pb::Object& root, const BotLook& look) {
   // Sight radius and half-angle come from the difficulty level (combat/BotDifficulty.cpp).
   auto* brain = root.add<enemy>();
   for (std::string_view c : kBallColours) brain->BallColors.emplace_back(c);
-  brain->shotClearance = kBallRadius;
+  // The ball's radius and the margin at which the physics engine reports its contacts.
+  brain->shotClearance = kBallRadius + 0.08f;
+  // The bots' paint flies as fast as the player's (the class's own 600 is slow enough to walk
+  // out of the way of across a lane).
+  brain->force = 1000.0f;
   brain->seeThroughLayers = pb::layer_bit(kPaintballLayer);
 
   pb::Object* hands = w.create_object("Hands", &root.transform());

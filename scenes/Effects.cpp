@@ -73,9 +73,9 @@ void MatchEffects::Flash(glm::vec3 at, glm::vec3 direction) {
   Particle& f = next(flashes_, flash_cursor_);
   f.age = 0.0f;
   f.life = kFlashSeconds;
-  f.size = 0.16f;
+  f.size = 0.08f;
   f.velocity = glm::vec3(0.0f);
-  f.object->transform().set_position(at + d * 0.05f);
+  f.object->transform().set_position(at + d * 0.03f);
   f.object->transform().set_rotation(glm::quatLookAtLH(d, std::abs(d.y) < 0.99f ? glm::vec3(0, 1, 0) : glm::vec3(1, 0, 0)));
   f.object->set_active(true);
   glm::vec3 u, v;

@@ -27,8 +27,8 @@ class MatchEffects : public pb::Behaviour {
   static constexpr std::size_t kFlashes = 8;
   static constexpr std::size_t kPuffs = 24;   // three a shot
   static constexpr std::size_t kDrops = 48;   // six a hit
-  static constexpr std::size_t kMarks = 160;  // lasting paint marks
-  static constexpr float kFlashSeconds = 0.07f;
+  static constexpr std::size_t kMarks = 96;   // lasting paint marks
+  static constexpr float kFlashSeconds = 0.05f;
   static constexpr float kPuffSeconds = 0.45f;
   static constexpr float kDropSeconds = 0.4f;
 

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -143,6 +145,16 @@ std::shared_ptr<const pb::NavMesh> ArenaNavMesh(const pb::NavGeometry& geometry,
 
 bool LoadMatchArena(std::string& error) { return load_arena(MatchArenaPath(), error) != nullptr; }
 
+bool LoadMatchArena(const std::string& name, std::string& error) {
+  const std::vector<std::string> known = ArenaNames();
+  if (std::find(known.begin(), known.end(), name) == known.end()) {
+    error = "there is no arena '" + name + "'; the arenas are:";
+    for (const std::string& k : known) error += " " + k;
+    return false;
+  }
+  return load_arena(ArenaPath(name), error) != nullptr;
+}
+
 void BuildGameScene(pb::World& w) {
   std::string error;
   const ArenaData* loaded = load_arena(MatchArenaPath(), error);
@@ -160,9 +172,11 @@ void BuildGameScene(pb::World& w) {
   floor->get<pb::MeshRenderer>()->surface = arena.floor_surface;
   nav.add_floor({0.0f, 0.0f, 0.0f}, arena.floor_size);
   for (const ArenaBox& b : arena.boxes) {
-    pb::Object* block = BuildBlock(w, b.name.c_str(), b.center, b.size, b.yaw, b.tag.c_str(), b.colour);
+    pb::Object* block =
+        BuildBlock(w, b.name.c_str(), b.center, b.size, b.yaw, b.tag.c_str(), b.colour, b.pitch);
     block->get<pb::MeshRenderer>()->surface = b.surface;
-    nav.add_box(b.center, b.size * 0.5f, yaw_rotation(b.yaw));
+    nav.add_box(b.center, b.size * 0.5f,
+                yaw_rotation(b.yaw) * glm::angleAxis(glm::radians(b.pitch), glm::vec3(1.0f, 0.0f, 0.0f)));
   }
   DressArena(w, arena);
   if (auto* navigation = w.navigation())

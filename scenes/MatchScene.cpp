@@ -9,6 +9,7 @@
 #include "match/GameHandler.h"
 #include "platform/core/World.h"
 #include "platform/physics/Collider.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/ui/Widgets.h"
@@ -20,6 +21,8 @@ namespace scenes {
 
 MatchCore BuildMatchCore(pb::World& w, glm::vec3 player_position) {
   MatchCore m;
+  // Paintballs fly through each other: two combatants trading shots along one line both hit.
+  if (auto* physics = w.system<pb::PhysicsWorld>()) physics->set_layers_collide(kPaintballLayer, kPaintballLayer, false);
   // Kept across loads: the first match scene makes it, later copies remove themselves.
   w.instantiate(kit::MakeSoundControllerPrefab());
   m.hud = BuildHud(w);
@@ -46,11 +49,12 @@ MatchCore BuildMatchCore(pb::World& w, glm::vec3 player_position) {
 }
 
 pb::Object* BuildBlock(pb::World& w, const char* name, glm::vec3 center, glm::vec3 size, float yaw,
-                       std::string_view tag, glm::vec4 colour) {
+                       std::string_view tag, glm::vec4 colour, float pitch) {
   pb::Object* o = w.create_object(name);
   o->set_tag(tag);
   o->transform().set_position_and_rotation(
-      center, glm::angleAxis(glm::radians(yaw), glm::vec3(0.0f, 1.0f, 0.0f)));
+      center, glm::angleAxis(glm::radians(yaw), glm::vec3(0.0f, 1.0f, 0.0f)) *
+                  glm::angleAxis(glm::radians(pitch), glm::vec3(1.0f, 0.0f, 0.0f)));
   o->add<pb::BoxCollider>(size);
   o->add<pb::MeshRenderer>(pb::Primitive::Box, colour, size);
   return o;

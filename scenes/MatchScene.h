@@ -27,7 +27,7 @@ MatchCore BuildMatchCore(pb::World& world, glm::vec3 player_position);
 
 /// A static box of `size` centred at `center`, turned `yaw` degrees about Y.
 pb::Object* BuildBlock(pb::World& world, const char* name, glm::vec3 center, glm::vec3 size,
-                       float yaw, std::string_view tag, glm::vec4 colour);
+                       float yaw, std::string_view tag, glm::vec4 colour, float pitch = 0.0f);
 
 /// "TargetRange": a short range with two stationary target bots, for trying the gun and the
 /// match rules without bots that move.

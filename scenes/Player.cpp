@@ -12,6 +12,7 @@
 #include "platform/core/World.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/FirstPersonController.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/input/SettingsStore.h"
 #include "platform/render/Camera.h"
@@ -25,10 +26,10 @@ namespace {
 // The four guns of the weapon selection, each with its own feel; their models are in Models.h,
 // in the same order, and the colours are their bodies'.
 constexpr GunDesign kGuns[kGunModelCount] = {
-    {"Splatter", 10, 4, {0.06f, 0.08f, 0.34f}, {0.28f, 0.34f, 0.44f, 1.0f}},  // all-rounder
-    {"Hornet", 6, 8, {0.05f, 0.07f, 0.28f}, {0.98f, 0.78f, 0.10f, 1.0f}},     // sprays fast
-    {"Thumper", 25, 2, {0.09f, 0.10f, 0.38f}, {0.58f, 0.12f, 0.10f, 1.0f}},   // slow and heavy
-    {"Marksman", 15, 5, {0.05f, 0.07f, 0.46f}, {0.10f, 0.50f, 0.56f, 1.0f}},  // long and steady
+    {"Splatter", 12, 4, {0.06f, 0.08f, 0.34f}, {0.28f, 0.34f, 0.44f, 1.0f}},  // all-rounder
+    {"Hornet", 9, 8, {0.05f, 0.07f, 0.28f}, {0.98f, 0.78f, 0.10f, 1.0f}},     // sprays fast
+    {"Thumper", 20, 2, {0.09f, 0.10f, 0.38f}, {0.58f, 0.12f, 0.10f, 1.0f}},   // slow and heavy
+    {"Marksman", 13, 5, {0.05f, 0.07f, 0.46f}, {0.10f, 0.50f, 0.56f, 1.0f}},  // long and steady
 };
 
 constexpr float kAimConvergence = 12.0f;
@@ -97,6 +98,7 @@ PlayerRig BuildPlayer(pb::World& w, const Hud& hud, glm::vec3 position) {
   moves->eye = &rig.camera->transform();
   moves->radius = 0.4f;
   moves->half_height = kBodyCentre;
+  moves->blocking_layers = ~pb::layer_bit(kPaintballLayer);
 
   rig.health = rig.root->add<PlayerScript>();
   rig.health->healthFiller = hud.health_bar;

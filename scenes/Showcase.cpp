@@ -31,21 +31,21 @@ void camera(pb::World& w, glm::vec3 at, glm::vec3 target, float fov) {
 
 void BuildGunShowcase(pb::World& w, int gun_index) {
   block(w, "Floor", {0.0f, -0.5f, 0.0f}, {30.0f, 1.0f, 30.0f}, {0.55f, 0.6f, 0.5f, 1.0f}, pb::Surface::Concrete);
-  block(w, "Bench", {0.0f, 0.45f, 0.0f}, {2.4f, 0.1f, 1.0f}, {0.62f, 0.46f, 0.3f, 1.0f}, pb::Surface::Planks);
+  block(w, "Bench", {0.0f, 0.45f, 0.0f}, {2.8f, 0.1f, 1.0f}, {0.62f, 0.46f, 0.3f, 1.0f}, pb::Surface::Planks);
   block(w, "Backdrop", {0.0f, 1.5f, 1.2f}, {6.0f, 3.0f, 0.2f}, {0.85f, 0.82f, 0.75f, 1.0f}, pb::Surface::Concrete);
   const int first = gun_index < 0 ? 0 : gun_index;
   const int last = gun_index < 0 ? kGunModelCount - 1 : gun_index;
   for (int i = first; i <= last; ++i) {
     pb::Object* gun = BuildGunModel(w, i);
     // Side on, barrels to the right, spread along the bench.
-    const float x = gun_index < 0 ? -0.84f + 0.56f * static_cast<float>(i) : 0.0f;
+    const float x = gun_index < 0 ? -0.96f + 0.64f * static_cast<float>(i) : 0.0f;
     gun->transform().set_position({x, 0.7f, 0.0f});
     gun->transform().set_rotation(glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 1, 0)) *
                                   glm::angleAxis(glm::radians(gun_index < 0 ? 0.0f : -20.0f), glm::vec3(0, 1, 0)));
     if (gun_index < 0) gun->transform().set_local_scale(glm::vec3(0.85f));
   }
   if (gun_index < 0)
-    camera(w, {0.0f, 1.25f, -2.0f}, {0.0f, 0.7f, 0.0f}, 40.0f);
+    camera(w, {0.0f, 1.3f, -2.3f}, {0.0f, 0.7f, 0.0f}, 40.0f);
   else
     camera(w, {0.0f, 0.95f, -0.75f}, {0.0f, 0.7f, 0.0f}, 45.0f);
 }

@@ -16,6 +16,9 @@ namespace {
 constexpr float kSkin = 0.05f;         // gap kept to walls (units)
 constexpr float kGroundProbe = 0.3f;   // how far below the feet the ground is looked for
 constexpr int kSlideIterations = 3;
+// Surfaces whose normal rises at least this much are ground (slopes up to about 50 degrees): the
+// body walks up them instead of stopping.
+constexpr float kWalkableNormalY = 0.64f;
 
 }  // namespace
 
@@ -47,9 +50,12 @@ void FirstPersonController::update() {
   glm::vec3 p = body->position();
   RaycastHit ground;
   const float fall = -vertical_speed_ * dt;
+  // On the ground last frame, the body keeps to ground that falls away by less than the probe
+  // (walking down a slope), instead of hopping down it.
+  const float reach = half_height + std::max(fall, 0.0f) + (grounded_ ? kGroundProbe : kSkin);
   if (physics && physics->raycast(p, {0.0f, -1.0f, 0.0f}, half_height + std::max(fall, 0.0f) + kGroundProbe,
-                                  ground) &&
-      ground.distance <= half_height + std::max(fall, 0.0f) + kSkin) {
+                                  ground, blocking_layers) &&
+      ground.distance <= reach) {
     p.y = ground.point.y + half_height;
     vertical_speed_ = 0.0f;
     grounded_ = true;
@@ -75,7 +81,8 @@ void FirstPersonController::move(glm::vec3 displacement) {
     if (physics) {
       for (float h : {-half_height * 0.7f, 0.0f, half_height * 0.7f}) {
         RaycastHit hit;
-        if (physics->raycast(p + glm::vec3(0.0f, h, 0.0f), dir, length + radius + kSkin, hit)) {
+        if (physics->raycast(p + glm::vec3(0.0f, h, 0.0f), dir, length + radius + kSkin, hit, blocking_layers) &&
+            hit.normal.y < kWalkableNormalY) {
           const float free = std::max(0.0f, hit.distance - radius - kSkin);
           if (free < allowed) {
             allowed = free;

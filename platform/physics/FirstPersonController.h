@@ -4,6 +4,8 @@
 // and tilts the eye. Driven by the input actions (Move, Look, Run), so devices and the headless
 // autopilot steer it alike. It sits on its own object under the body it moves; deactivating that
 // object stops all movement and looking.
+#include <cstdint>
+
 #include <glm/vec3.hpp>
 
 #include "platform/core/Behaviour.h"
@@ -22,6 +24,9 @@ class FirstPersonController : public Behaviour {
   float half_height = 1.0f;
   /// The eye tilts within ±max_pitch degrees.
   float max_pitch = 80.0f;
+  /// Layers whose colliders stop the body and carry it (walls, floors, other bodies); objects
+  /// on other layers (paint in flight) are walked through.
+  std::uint32_t blocking_layers = 0xFFFFFFFFu;
 
   /// The object moved and turned (the player's body); the eye only tilts.
   Transform* body = nullptr;

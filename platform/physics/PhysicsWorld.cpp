@@ -1,6 +1,7 @@
 #include "platform/physics/PhysicsWorld.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -498,6 +499,13 @@ struct PhysicsWorld::Impl {
   std::vector<Body*> live;    // bodies taking part in the simulation
   std::vector<Body*> movers;  // the live ones that are not static
   std::uint32_t next_serial = 1;
+  std::array<std::uint32_t, 32> layer_masks = filled_masks();  // the layers each layer meets
+
+  static std::array<std::uint32_t, 32> filled_masks() {
+    std::array<std::uint32_t, 32> m;
+    m.fill(kAllLayers);
+    return m;
+  }
 
   std::vector<std::uint64_t> previous_keys;  // sorted: pairs touching after the last step
   std::vector<Touch> touches;
@@ -737,7 +745,7 @@ void PhysicsWorld::Impl::go_live(Body& b) {
   apply_motion(b);
   btBroadphaseProxy* proxy = rb.getBroadphaseHandle();
   proxy->m_collisionFilterGroup = static_cast<int>(layer_bit(object.layer()));
-  proxy->m_collisionFilterMask = static_cast<int>(kAllLayers);
+  proxy->m_collisionFilterMask = static_cast<int>(layer_masks[static_cast<std::size_t>(object.layer() & 31)]);
   // A body comes back where its object is now, with no memory of where it was.
   teleport(b, object.transform().position(), object.transform().rotation(), false);
   if (b.motion == Motion::Dynamic && b.rigidbody)
@@ -1007,6 +1015,22 @@ struct RayCallback final : btCollisionWorld::RayResultCallback {
 };
 
 }  // namespace
+
+void PhysicsWorld::set_layers_collide(int a, int b, bool collide) {
+  Impl& m = *impl_;
+  const auto ia = static_cast<std::size_t>(a & 31), ib = static_cast<std::size_t>(b & 31);
+  if (collide) {
+    m.layer_masks[ia] |= layer_bit(b);
+    m.layer_masks[ib] |= layer_bit(a);
+  } else {
+    m.layer_masks[ia] &= ~layer_bit(b);
+    m.layer_masks[ib] &= ~layer_bit(a);
+  }
+  for (Body* body : m.live)
+    if (btBroadphaseProxy* proxy = body->body->getBroadphaseHandle())
+      proxy->m_collisionFilterMask =
+          static_cast<int>(m.layer_masks[static_cast<std::size_t>(body->collider->object().layer() & 31)]);
+}
 
 namespace {
 

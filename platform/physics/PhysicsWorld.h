@@ -20,7 +20,7 @@
 //      to both sides, even if the first side's handler took itself out of play.
 //
 // Layers: an object's layer L (0..31) is the filter bit 1 << L; every layer collides with every
-// other. Queries take a mask of layer bits.
+// other unless set_layers_collide says otherwise. Queries take a mask of layer bits.
 //
 // Register one PhysicsWorld with a World before the scene that uses it is built; it must be
 // destroyed before its World. Everything runs on the main thread.
@@ -65,6 +65,10 @@ class PhysicsWorld final : public System {
   /// Acceleration applied to dynamic bodies that use gravity (units/s²). Default (0, -9.81, 0).
   glm::vec3 gravity() const;
   void set_gravity(glm::vec3 gravity);
+
+  /// Whether bodies on layers `a` and `b` (0..31; the same layer for bodies of one layer) touch
+  /// and push each other. All pairs do by default. Applies to live bodies at once.
+  void set_layers_collide(int a, int b, bool collide);
 
   /// Writes the transforms of static and kinematic bodies, and game-moved dynamic ones, into the
   /// simulation now, as the next step would. Queries otherwise see poses as of the last step, plus

@@ -23,6 +23,10 @@ enum Pass : std::uint8_t { kOpaque, kSplash, kDecal, kTransparent, kBar, kOverla
 
 constexpr float kPi = 3.14159265358979f;
 constexpr float kDecalLift = 0.012f;        // units along the surface normal
+// Meshes that would cover less than about a pixel (radius over distance, at 720 rows and a
+// 70 degree view) are left out, and ones smaller than about two shadow texels cast no shadow.
+constexpr float kTinyAngle = 0.0012f;
+constexpr float kSmallestCaster = 0.06f;  // units of bounding radius
 constexpr float kBarBorder = 0.025f;        // units of dark frame around a world bar
 constexpr glm::vec4 kBarBack{0.04f, 0.04f, 0.05f, 0.65f};
 
@@ -127,11 +131,11 @@ void emit_batches(std::vector<detail::PendingItem>& items, std::vector<Instance>
     std::vector<Batch>& batches = *by_pass[item.pass];
     const auto index = static_cast<std::uint32_t>(instances.size());
     instances.push_back(item.instance);
-    if (!batches.empty() && batches.back().mesh == item.mesh &&
+    if (!batches.empty() && batches.back().mesh == item.mesh && batches.back().look == item.look &&
         batches.back().first + batches.back().count == index)
       ++batches.back().count;
     else
-      batches.push_back({item.mesh, index, 1});
+      batches.push_back({item.mesh, index, 1, item.look});
   }
 }
 
@@ -152,6 +156,17 @@ void DrawLists::clear() {
   culled = 0;
   pending_.clear();
   pending_shadow_.clear();
+}
+
+Look look_of(Surface surface) {
+  switch (surface) {
+    case Surface::Planks: return kLookPlanks;
+    case Surface::Concrete: return kLookConcrete;
+    case Surface::Inflatable: return kLookInflatable;
+    case Surface::Grass: return kLookGrass;
+    case Surface::Net: return kLookNet;
+    default: return kLookPlain;
+  }
 }
 
 MeshKey mesh_key(Primitive primitive, glm::vec3 size) {
@@ -232,16 +247,18 @@ void build_draw_lists(const World& world, float aspect, DrawLists& out, glm::vec
 
     const glm::vec3 centre{m[3]};
     const float radius = bounding_radius(m, key);
-    if (pass == kOpaque && mesh->cast_shadow && shadow.covers(centre, radius))
-      out.pending_shadow_.push_back({kOpaque, key, 0.0f, static_cast<std::uint32_t>(out.pending_shadow_.size()), inst});
-    if (pass != kOverlay && frustum.outside(centre, radius)) {
+    if (pass == kOpaque && mesh->cast_shadow && radius > kSmallestCaster && shadow.covers(centre, radius))
+      out.pending_shadow_.push_back(
+          {kOpaque, kLookPlain, key, 0.0f, static_cast<std::uint32_t>(out.pending_shadow_.size()), inst});
+    // Opaque meshes sort by their nearest point; the others by their centre.
+    const float along = glm::dot(centre - v.eye, v.forward);
+    if (pass != kOverlay && (frustum.outside(centre, radius) || radius < along * kTinyAngle)) {
       ++out.culled;
       continue;
     }
-    // Opaque meshes sort by their nearest point; the others by their centre.
-    const float along = glm::dot(centre - v.eye, v.forward);
-    out.pending_.push_back(
-        {pass, key, pass == kOpaque ? along - radius : along, static_cast<std::uint32_t>(out.pending_.size()), inst});
+    const Look look = pass == kOpaque ? look_of(mesh->surface) : kLookPlain;
+    out.pending_.push_back({pass, look, key, pass == kOpaque ? along - radius : along,
+                            static_cast<std::uint32_t>(out.pending_.size()), inst});
   }
 
   // World bars: a dark frame, then the fill from the left, facing the eye.
@@ -267,7 +284,8 @@ void build_draw_lists(const World& world, float aspect, DrawLists& out, glm::vec
         inst.model = glm::mat4(glm::vec4(right * extent.x, 0.0f), glm::vec4(toward_eye, 0.0f),
                                glm::vec4(up * extent.y, 0.0f), glm::vec4(at, 1.0f));
         inst.colour = {colour.r, colour.g, colour.b, colour.a * alpha};
-        out.pending_.push_back({kBar, {Primitive::Plane, 0}, d, static_cast<std::uint32_t>(out.pending_.size()), inst});
+        out.pending_.push_back(
+            {kBar, kLookPlain, {Primitive::Plane, 0}, d, static_cast<std::uint32_t>(out.pending_.size()), inst});
       };
       quad(centre, size + glm::vec2(2.0f * kBarBorder), kBarBack, depth);
       const bool filled = image && image->fill_method == FillMethod::Horizontal;
@@ -282,6 +300,7 @@ void build_draw_lists(const World& world, float aspect, DrawLists& out, glm::vec
   // far to near.
   std::sort(out.pending_.begin(), out.pending_.end(), [](const detail::PendingItem& a, const detail::PendingItem& b) {
     if (a.pass != b.pass) return a.pass < b.pass;
+    if (a.look != b.look) return a.look < b.look;
     if ((a.pass == kTransparent || a.pass == kBar) && a.depth != b.depth) return a.depth > b.depth;
     if (a.pass != kDecal && a.pass != kSplash) {
       // Within a mesh, nearest first, so hidden surfaces fail the depth test before any shading.

@@ -46,11 +46,17 @@ struct Instance {
   glm::vec4 params{0.0f};  // y: a number in 0..1 that stays with the object (varies splat shapes)
 };
 
-/// A run of instances of one mesh.
+/// The surface programs: each pattern is its own program so a pixel pays for one pattern only.
+/// Plain, metal, rubber and glow share the plain one.
+enum Look : std::uint8_t { kLookPlain, kLookPlanks, kLookConcrete, kLookInflatable, kLookGrass, kLookNet, kLookCount };
+Look look_of(Surface surface);
+
+/// A run of instances of one mesh, drawn with one surface program.
 struct Batch {
   MeshKey mesh;
   std::uint32_t first = 0;
   std::uint32_t count = 0;
+  Look look = kLookPlain;
 };
 
 struct View {
@@ -66,6 +72,7 @@ struct View {
 namespace detail {
 struct PendingItem {
   std::uint8_t pass;
+  Look look;  // kLookPlain outside the opaque pass
   MeshKey mesh;
   float depth;         // along the view direction; sorts the transparent pass
   std::uint32_t order; // scene order, the last tie-break (sorting then needs no scratch memory)

@@ -44,13 +44,13 @@ MeshData make_mesh(Primitive primitive, std::uint16_t variant = 0);
 
 MeshData make_box();
 /// [Limit: segments >= 3, rings >= 2]
-MeshData make_sphere(int segments = 24, int rings = 16);
+MeshData make_sphere(int segments = 16, int rings = 12);
 /// [Limit: height >= 1 diameter, segments >= 3, cap_rings >= 1]
-MeshData make_capsule(float height, int segments = 24, int cap_rings = 8);
+MeshData make_capsule(float height, int segments = 16, int cap_rings = 5);
 MeshData make_plane();
 /// [Limit: segments >= 3]
 MeshData make_disc(int segments = 32);
 /// [Limit: segments >= 3]
-MeshData make_cylinder(int segments = 20);
+MeshData make_cylinder(int segments = 16);
 
 }  // namespace pb::render

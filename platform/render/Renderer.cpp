@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 #include <array>
+#include <span>
+#include <string>
 #include <map>
 #include <vector>
 
@@ -95,6 +97,7 @@ enum Uniform : std::uint8_t {
   kViewProjection,
   kTime,
   kShadowTexel,
+  kNoise,
   kUniformCount
 };
 constexpr const char* kUniformNames[kUniformCount] = {
@@ -120,6 +123,7 @@ constexpr const char* kUniformNames[kUniformCount] = {
     "u_view_projection",
     "u_time",
     "u_shadow_texel",
+    "u_noise",
 };
 
 struct Program {
@@ -137,6 +141,41 @@ Program link(std::string_view vertex, std::string_view fragment, GlslDialect dia
   return p;
 }
 
+// A tile of value noise that repeats at its edges, four patterns in its four channels: red a
+// few octaves of broad patches, green, blue and alpha single octaves, each finer than the last.
+constexpr int kNoiseSize = 256;
+
+std::vector<std::uint8_t> make_noise_texture(int n) {
+  auto lattice = [](int x, int y, int period, std::uint32_t seed) {
+    x = ((x % period) + period) % period;
+    y = ((y % period) + period) % period;
+    std::uint32_t h = static_cast<std::uint32_t>(x) * 374761393u + static_cast<std::uint32_t>(y) * 668265263u + seed;
+    h = (h ^ (h >> 13)) * 1274126177u;
+    return static_cast<float>((h ^ (h >> 16)) & 0xffffu) / 65535.0f;
+  };
+  // Smoothly blended lattice values, `cells` lattice cells across the tile.
+  auto value = [&](int px, int py, int cells, std::uint32_t seed) {
+    const float fx = static_cast<float>(px) * static_cast<float>(cells) / static_cast<float>(n);
+    const float fy = static_cast<float>(py) * static_cast<float>(cells) / static_cast<float>(n);
+    const int ix = static_cast<int>(fx), iy = static_cast<int>(fy);
+    float tx = fx - static_cast<float>(ix), ty = fy - static_cast<float>(iy);
+    tx = tx * tx * (3.0f - 2.0f * tx);
+    ty = ty * ty * (3.0f - 2.0f * ty);
+    const float a = lattice(ix, iy, cells, seed), b = lattice(ix + 1, iy, cells, seed);
+    const float c = lattice(ix, iy + 1, cells, seed), d = lattice(ix + 1, iy + 1, cells, seed);
+    return (a + (b - a) * tx) + ((c + (d - c) * tx) - (a + (b - a) * tx)) * ty;
+  };
+  std::vector<std::uint8_t> out(static_cast<std::size_t>(n) * static_cast<std::size_t>(n) * 4);
+  for (int y = 0; y < n; ++y)
+    for (int x = 0; x < n; ++x) {
+      const float broad = (value(x, y, 4, 11u) * 0.5f + value(x, y, 8, 23u) * 0.3f + value(x, y, 16, 37u) * 0.2f);
+      const float v[4] = {broad, value(x, y, 16, 51u), value(x, y, 32, 67u), value(x, y, 64, 83u)};
+      std::uint8_t* texel = &out[(static_cast<std::size_t>(y) * static_cast<std::size_t>(n) + static_cast<std::size_t>(x)) * 4];
+      for (int k = 0; k < 4; ++k) texel[k] = static_cast<std::uint8_t>(std::clamp(v[k], 0.0f, 1.0f) * 255.0f + 0.5f);
+    }
+  return out;
+}
+
 struct GpuMesh {
   GLuint vao = 0, vertices = 0, indices = 0;
   GLsizei index_count = 0;
@@ -148,6 +187,7 @@ const void* byte_offset(std::size_t bytes) { return reinterpret_cast<const void*
 
 struct Renderer::Gpu {
   Program surface, splash, unlit, shadow, sky, ui;
+  std::array<Program, kLookCount> looks;  // looks[kLookPlain] is `surface`
   GLuint instance_buffer = 0;
   std::size_t instance_capacity = 0;  // instances
   GLuint shadow_fbo = 0, shadow_map = 0;
@@ -155,6 +195,7 @@ struct Renderer::Gpu {
   GLuint ui_vao = 0, ui_buffer = 0;
   std::size_t ui_capacity = 0;  // vertices
   GLuint atlas = 0;
+  GLuint noise = 0;
   std::map<MeshKey, GpuMesh> meshes;
   glm::mat4 light_view_projection{1.0f};
 
@@ -168,10 +209,11 @@ struct Renderer::Gpu {
     glDeleteBuffers(2, buffers);
     const GLuint arrays[] = {sky_vao, ui_vao};
     glDeleteVertexArrays(2, arrays);
-    const GLuint textures[] = {shadow_map, atlas};
-    glDeleteTextures(2, textures);
+    const GLuint textures[] = {shadow_map, atlas, noise};
+    glDeleteTextures(3, textures);
     glDeleteFramebuffers(1, &shadow_fbo);
     for (const Program* p : {&surface, &splash, &unlit, &shadow, &sky, &ui}) glDeleteProgram(p->id);
+    for (std::size_t k = 1; k < looks.size(); ++k) glDeleteProgram(looks[k].id);
   }
 
   // Made on first use; capsules come in a few heights.
@@ -206,7 +248,7 @@ struct Renderer::Gpu {
   }
 
   // Draws each batch; instances are read from the instance buffer starting at `base`.
-  void draw_batches(const std::vector<Batch>& batches, std::size_t base) {
+  void draw_batches(std::span<const Batch> batches, std::size_t base) {
     for (const Batch& b : batches) {
       const GpuMesh& m = mesh(b.mesh);  // may make it, which binds its own buffers
       glBindVertexArray(m.vao);
@@ -241,6 +283,11 @@ bool Renderer::init(GlslDialect dialect, std::string& error) {
   driver_ = std::string(renderer_name ? renderer_name : "?") + ", " + (version ? version : "?");
 
   g.surface = link(shaders::kSurfaceVertex, shaders::kSurfaceFragment, dialect, error);
+  g.looks[kLookPlain] = g.surface;
+  for (int k = 1; k < kLookCount && g.looks[static_cast<std::size_t>(k - 1)]; ++k)
+    g.looks[static_cast<std::size_t>(k)] = link(shaders::kSurfaceVertex, shaders::kSurfaceFragment, dialect, error,
+                                                "#define PB_LOOK " + std::to_string(k) + "\n");
+  if (!g.looks.back()) return false;
   if (g.surface) g.splash = link(shaders::kSurfaceVertex, shaders::kSurfaceFragment, dialect, error, "#define PB_SPLASH\n");
   if (g.splash) g.unlit = link(shaders::kSurfaceVertex, shaders::kSurfaceFragment, dialect, error, "#define PB_UNLIT\n");
   if (g.unlit) g.shadow = link(shaders::kShadowVertex, shaders::kShadowFragment, dialect, error);
@@ -308,6 +355,21 @@ bool Renderer::init(GlslDialect dialect, std::string& error) {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   glBindTexture(GL_TEXTURE_2D, 0);
 
+  // Value noise the surfaces and the clouds read their patterns from (see make_noise_texture).
+  {
+    const std::vector<std::uint8_t> texels = make_noise_texture(kNoiseSize);
+    glGenTextures(1, &g.noise);
+    glBindTexture(GL_TEXTURE_2D, g.noise);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kNoiseSize, kNoiseSize, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+    glGenerateMipmap(GL_TEXTURE_2D);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    glBindTexture(GL_TEXTURE_2D, 0);
+  }
+
   // The unit meshes every scene uses, made now so the first frames do not stall on them.
   for (Primitive p : {Primitive::Box, Primitive::Sphere, Primitive::Plane, Primitive::Disc}) g.mesh({p, 0});
   warm_up();
@@ -327,6 +389,10 @@ void Renderer::warm_up() {
   i.model = glm::translate(glm::mat4(1.0f), {0.0f, 0.0f, -5.0f});
   for (std::vector<Batch>* pass : {&d.opaque, &d.splashes, &d.decals, &d.transparent, &d.bars, &d.overlay}) {
     pass->push_back({{Primitive::Box, 0}, static_cast<std::uint32_t>(d.instances.size()), 1});
+    d.instances.push_back(i);
+  }
+  for (int k = 1; k < kLookCount; ++k) {
+    d.opaque.push_back({{Primitive::Box, 0}, static_cast<std::uint32_t>(d.instances.size()), 1, static_cast<Look>(k)});
     d.instances.push_back(i);
   }
   d.shadow.push_back({{Primitive::Box, 0}, 0, 1});
@@ -432,19 +498,28 @@ void Renderer::submit() {
       glUniform1f(p.at[kFogDensity], l.fog_density);
       glUniform1f(p.at[kShadows], shadows ? 1.0f : 0.0f);
       glUniform1i(p.at[kShadowMap], 0);
+      glUniform1i(p.at[kNoise], 1);
     };
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, g.noise);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, g.shadow_map);
 
     // 2. Solid surfaces.
-    use_surface(g.surface);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
     glFrontFace(GL_CW);  // the eye frame mirrors Z, which turns outward faces clockwise
     glDisable(GL_BLEND);
-    g.draw_batches(d.opaque, 0);
+    // Batches come grouped by look: one program switch per look.
+    for (std::size_t i = 0; i < d.opaque.size();) {
+      std::size_t j = i;
+      while (j < d.opaque.size() && d.opaque[j].look == d.opaque[i].look) ++j;
+      use_surface(g.looks[d.opaque[i].look]);
+      g.draw_batches(std::span<const Batch>(d.opaque.data() + i, j - i), 0);
+      i = j;
+    }
 
     // 3. Sky where nothing was drawn.
     glDepthFunc(GL_LEQUAL);
@@ -455,6 +530,7 @@ void Renderer::submit() {
     const glm::mat4 inverse = glm::inverse(view_projection);
     glUniformMatrix4fv(g.sky.at[kInverseViewProjection], 1, GL_FALSE, glm::value_ptr(inverse));
     glUniform1f(g.sky.at[kTime], d.time);
+    glUniform1i(g.sky.at[kNoise], 1);
     glBindVertexArray(g.sky_vao);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     glBindVertexArray(0);

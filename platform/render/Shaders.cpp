@@ -29,29 +29,13 @@ vec3 sky_colour(vec3 dir) {
 }
 )";
 
-// Value noise from a hash of the lattice corners, and a few octaves of it. Sources take it in
-// where they say @NOISE@.
+// A number in 0..1 from a point, different for each whole-number cell. Sources take it in where
+// they say @NOISE@; smooth patterns come from the noise texture instead (cheaper per pixel).
 constexpr std::string_view kNoise = R"(
 float hash12(vec2 p) {
   vec3 q = fract(vec3(p.xyx) * 0.1031);
   q += dot(q, q.yzx + 33.33);
   return fract((q.x + q.y) * q.z);
-}
-float noise(vec2 p) {
-  vec2 i = floor(p);
-  vec2 f = fract(p);
-  f = f * f * (3.0 - 2.0 * f);
-  float a = hash12(i);
-  float b = hash12(i + vec2(1.0, 0.0));
-  float c = hash12(i + vec2(0.0, 1.0));
-  float d = hash12(i + vec2(1.0, 1.0));
-  return mix(mix(a, b, f.x), mix(c, d, f.x), f.y);
-}
-float fbm(vec2 p) {
-  float v = 0.5 * noise(p);
-  v += 0.25 * noise(p * 2.03 + 17.0);
-  v += 0.125 * noise(p * 4.01 + 31.0);
-  return v / 0.875;
 }
 )";
 
@@ -114,21 +98,23 @@ uniform float u_fog_density;
 uniform sampler2DShadow u_shadow_map;
 uniform float u_shadows;
 uniform float u_shadow_texel;
+uniform sampler2D u_noise;
 
 out vec4 o_colour;
 @NOISE@
-// Share of sunlight reaching the point: four filtered depth compares on a rotated square around
-// it, each blending four texels, so shadow edges are soft over about three texels. Toward the rim
+#ifndef PB_LOOK
+#define PB_LOOK 0
+#endif
+// Share of sunlight reaching the point: two filtered depth compares either side of it, each
+// blending four texels, so shadow edges are soft over about three texels. Toward the rim
 // of the map shadows fade out, so nothing pops as the covered square follows the eye.
 float sunlight(vec4 s) {
   if (u_shadows < 0.5) return 1.0;
+  if (s.w <= 0.0) return 1.0;
   vec3 p = s.xyz / s.w;
   float t = u_shadow_texel;
-  float lit = texture(u_shadow_map, p + vec3(-0.6 * t, -1.4 * t, 0.0));
-  lit += texture(u_shadow_map, p + vec3(1.4 * t, -0.6 * t, 0.0));
-  lit += texture(u_shadow_map, p + vec3(0.6 * t, 1.4 * t, 0.0));
-  lit += texture(u_shadow_map, p + vec3(-1.4 * t, 0.6 * t, 0.0));
-  lit *= 0.25;
+  float lit = 0.5 * (texture(u_shadow_map, p + vec3(-0.9 * t, -0.5 * t, 0.0)) +
+                     texture(u_shadow_map, p + vec3(0.9 * t, 0.5 * t, 0.0)));
   vec2 rim = min(p.xy, 1.0 - p.xy);
   float strength = smoothstep(0.0, 0.08, min(rim.x, rim.y)) * step(p.z, 1.0);
   return mix(1.0, lit, strength);
@@ -193,39 +179,39 @@ void main() {
 #else
   float gloss = 0.05;
   float shine = 32.0;
+  // Patterns are built one per program (PB_LOOK), so no pixel pays for the others.
   vec2 fc = face_coords(v_world, n);
   float seed = v_params.y * 97.0;
-  if (surface == 1) {  // planks: boards 0.3 wide with dark seams, each its own shade, and grain
-    bool floor_face = abs(n.y) > 0.7;
-    vec2 q = floor_face ? fc.yx : fc;
-    float board = floor(q.y / 0.3);
-    float shade = 0.82 + 0.3 * hash12(vec2(board, seed));
-    float grain = noise(vec2(q.x * 1.5, q.y * 40.0) + board * 7.0);
-    float butt = seam(q.x / 2.4 + hash12(vec2(board, 3.0)), 0.004);
-    albedo *= shade * (0.86 + 0.2 * grain) * (1.0 - 0.6 * max(seam(q.y / 0.3, 0.035), butt));
-  } else if (surface == 2) {  // concrete: mottled, with form lines every 1.2 units
-    float m = fbm(fc * 1.7 + seed);
-    float pits = step(0.82, noise(fc * 23.0));
-    albedo *= (0.8 + 0.32 * m) * (1.0 - 0.18 * pits) * (1.0 - 0.25 * seam(fc.y / 1.2, 0.01));
-  } else if (surface == 3) {  // inflatable: glossy vinyl tubes, bulging between their seams
-    float across_tube = fract(fc.y / 0.5);
-    float bulge = sin(3.14159 * across_tube);
-    albedo *= (0.78 + 0.28 * bulge) * (1.0 - 0.3 * seam(fc.y / 0.5, 0.02));
-    gloss = 0.45;
-    shine = 24.0;
-  } else if (surface == 4) {  // grass: streaks and mown bands
-    float streak = fbm(vec2(v_world.x * 0.6, v_world.z * 4.0));
-    float band = mod(floor(v_world.x / 3.0), 2.0);
-    float fine = noise(v_world.xz * 9.0);
-    albedo *= (0.84 + 0.24 * streak) * (0.95 + 0.1 * band) * (0.93 + 0.14 * fine);
-  } else if (surface == 5) {  // net: cords on a 0.15 grid, holes cut out
-    float cords = max(seam(fc.x / 0.15, 0.06), seam(fc.y / 0.15, 0.06));
-    if (cords < 0.5) discard;
-  } else if (surface == 6) {  // metal
+#if PB_LOOK == 1  // planks: boards 0.3 wide with dark seams, each its own shade, and grain
+  bool floor_face = abs(n.y) > 0.7;
+  vec2 q = floor_face ? fc.yx : fc;
+  float board = floor(q.y / 0.3);
+  float board_shade = 0.82 + 0.3 * hash12(vec2(board, seed));
+  float grain = texture(u_noise, vec2(q.x * 0.08, q.y * 1.6 + board * 0.37)).b;
+  float butt = seam(q.x / 2.4 + hash12(vec2(board, 3.0)), 0.004);
+  albedo *= board_shade * (0.86 + 0.2 * grain) * (1.0 - 0.6 * max(seam(q.y / 0.3, 0.035), butt));
+#elif PB_LOOK == 2  // concrete: mottled, with form lines every 1.2 units
+  vec4 nz = texture(u_noise, fc * 0.11 + seed);
+  float pits = smoothstep(0.78, 0.86, texture(u_noise, fc * 0.9).a);
+  albedo *= (0.8 + 0.32 * nz.r) * (1.0 - 0.12 * pits) * (1.0 - 0.25 * seam(fc.y / 1.2, 0.01));
+#elif PB_LOOK == 3  // inflatable: glossy vinyl tubes, bulging between their seams
+  float bulge = sin(3.14159 * fract(fc.y / 0.5));
+  albedo *= (0.78 + 0.28 * bulge) * (1.0 - 0.3 * seam(fc.y / 0.5, 0.02));
+  gloss = 0.45;
+  shine = 24.0;
+#elif PB_LOOK == 4  // grass: broad patches, streaks and mown bands
+  vec4 broad = texture(u_noise, v_world.xz * 0.021);
+  float streak = texture(u_noise, vec2(v_world.x * 0.03, v_world.z * 0.2)).g;
+  float band = mod(floor(v_world.x / 3.0), 2.0);
+  albedo *= (0.82 + 0.3 * broad.r) * (0.9 + 0.2 * streak) * (0.95 + 0.1 * band) * (0.93 + 0.14 * broad.a);
+#elif PB_LOOK == 5  // net: cords on a 0.15 grid, holes cut out
+  float cords = max(seam(fc.x / 0.15, 0.06), seam(fc.y / 0.15, 0.06));
+  if (cords < 0.5) discard;
+#else  // plain, metal and rubber: the same pixels, shinier or duller
+  if (surface == 6) {
     gloss = 0.9;
     shine = 48.0;
-  } else if (surface == 7) {  // rubber
-    albedo *= 0.9 + 0.15 * noise(v_uv * 60.0);
+  } else if (surface == 7) {
     gloss = 0.0;
   } else if (n.y > 0.9) {
     // Large tiles on plain ground give the eye a sense of distance and speed; they fade out
@@ -236,25 +222,32 @@ void main() {
     albedo *= 1.0 + (tile - 0.5) * 0.08 * blur;
   }
 #endif
+#endif
   vec3 to_eye = u_eye - v_world;
   float dist = length(to_eye);
   vec3 view_dir = to_eye / max(dist, 1e-4);
 
   float ndl = dot(n, u_sun_direction);
-  float shade = sunlight(v_shadow) * step(0.0, ndl);
+  float shade = ndl > 0.0 ? sunlight(v_shadow) : 0.0;
   vec3 ambient = mix(u_ground_ambient, u_sky_ambient, n.y * 0.5 + 0.5);
   // Walls darken a little toward their foot, grounding them on the floor.
   ambient *= 1.0 - 0.3 * (1.0 - smoothstep(0.0, 1.5, v_world.y)) * step(n.y, 0.7);
   // A soft light from the side away from the sun keeps shaded faces from going flat.
   ambient += u_sky_ambient * 0.35 * max(dot(n, u_fill_direction), 0.0);
   vec3 h = normalize(view_dir + u_sun_direction);
-  float specular = pow(max(dot(n, h), 0.0), shine);
+  float specular = max(dot(n, h), 0.0);
+  specular *= specular;
+  specular *= specular;
+  specular *= specular;
+  specular *= specular;
+  specular *= specular;  // ^32
+  if (shine > 40.0) specular *= specular;
   vec3 lit = albedo * (ambient + u_sun_colour * (max(ndl, 0.0) * shade)) + u_sun_colour * (specular * gloss * shade);
-  if (surface == 3 || surface == 6) {
+  if (gloss > 0.4) {
     // Glossy things catch the sky at grazing angles.
     float rim = 1.0 - max(dot(n, view_dir), 0.0);
     rim *= rim;
-    lit += u_sky_ambient * rim * (surface == 6 ? 0.35 : 0.25);
+    lit += u_sky_ambient * rim * (gloss > 0.8 ? 0.35 : 0.25);
   }
 
   // Fog toward the horizon's colour, which is where far surfaces meet the sky.
@@ -299,9 +292,9 @@ const std::string_view kSkyFragment = R"(#version 330 core
 in vec4 v_far;
 in vec4 v_near;
 uniform float u_time;
+uniform sampler2D u_noise;
 out vec4 o_colour;
 @SKY_COLOUR@
-@NOISE@
 void main() {
   vec3 dir = normalize(v_far.xyz / v_far.w - v_near.xyz / v_near.w);
   vec3 c = sky_colour(dir);
@@ -310,9 +303,9 @@ void main() {
   if (dir.y > 0.0) {
     // Clouds on a flat layer overhead, drifting with the wind; thinner toward the horizon.
     vec2 at = dir.xz / (dir.y + 0.12) * 1.4 + vec2(u_time * 0.012, u_time * 0.004);
-    float d = fbm(at) * 0.75 + 0.25 * noise(at * 5.0);
-    float cover = smoothstep(0.5, 0.78, d) * smoothstep(0.0, 0.25, dir.y);
-    vec3 cloud = mix(vec3(0.72, 0.75, 0.8), vec3(1.0), smoothstep(0.5, 0.9, d)) + u_sun_glow * 0.3 * sun;
+    float d = texture(u_noise, at * 0.045).r * 0.8 + 0.2 * texture(u_noise, at * 0.2).b;
+    float cover = smoothstep(0.48, 0.68, d) * smoothstep(0.0, 0.25, dir.y);
+    vec3 cloud = mix(vec3(0.72, 0.75, 0.8), vec3(1.0), smoothstep(0.5, 0.75, d)) + u_sun_glow * 0.3 * sun;
     c = mix(c, cloud, cover * 0.9);
   }
   o_colour = vec4(sqrt(min(c, vec3(1.0))), 1.0);

@@ -3,7 +3,7 @@
 // but stay inside what GLSL ES 3.00 allows, so a GLES 3 context only needs the header swapped:
 // for_dialect() replaces the version line and adds the precision statements ES requires. It also
 // pastes in the snippets the sources share (a line "@SKY_COLOUR@" takes the sky function,
-// "@NOISE@" the value noise).
+// "@NOISE@" a cell hash).
 #include <string>
 #include <string_view>
 

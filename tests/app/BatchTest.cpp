@@ -41,21 +41,21 @@ struct Played {
   friend bool operator==(const Played&, const Played&) = default;
 };
 
-std::vector<app::MatchSpec> specs(std::vector<std::shared_ptr<std::uint64_t>>& digests) {
+std::vector<app::MatchPlan> plans(std::vector<std::shared_ptr<std::uint64_t>>& digests) {
   const std::pair<const char*, std::uint64_t> matches[] = {{"ffa", 5}, {"war", 3}, {"ffa", 2}, {"ffa", 9}};
-  std::vector<app::MatchSpec> out;
+  std::vector<app::MatchPlan> out;
   for (const auto& [mode, seed] : matches) {
     auto digest = std::make_shared<std::uint64_t>(1469598103934665603ull);
     digests.push_back(digest);
-    app::MatchSpec spec;
-    spec.options.mode = mode;
-    spec.seed = seed;
-    spec.before_start = [digest](pb::World& w) {
+    app::MatchPlan plan;
+    plan.options.mode = mode;
+    plan.seed = seed;
+    plan.before_start = [digest](pb::World& w) {
       pb::Object* o = w.create_object("PoseDigest");
       o->add<PoseDigest>()->digest = digest;
       w.keep_across_loads(o);
     };
-    out.push_back(std::move(spec));
+    out.push_back(std::move(plan));
   }
   return out;
 }
@@ -68,7 +68,7 @@ class BatchTest : public ::testing::Test {
     std::vector<std::shared_ptr<std::uint64_t>> digests;
     app::BatchOptions options;
     options.jobs = jobs;
-    const auto outcomes = app::RunBatch(specs(digests), options);
+    const auto outcomes = app::RunBatch(plans(digests), options);
     std::vector<Played> played;
     for (std::size_t i = 0; i < outcomes.size(); ++i) {
       EXPECT_TRUE(outcomes[i].started) << outcomes[i].error;
@@ -106,7 +106,7 @@ TEST_F(BatchTest, AStoppedBatchSavesNoCoinsForUnfinishedMatches) {
   options.stop = [&] { return ++polls > 200; };
   std::vector<std::size_t> order;
   options.on_outcome = [&](std::size_t i, const app::MatchOutcome&) { order.push_back(i); };
-  const auto outcomes = app::RunBatch(specs(digests), options);
+  const auto outcomes = app::RunBatch(plans(digests), options);
   EXPECT_EQ(order, (std::vector<std::size_t>{0, 1, 2, 3}));
   for (const auto& o : outcomes) EXPECT_EQ(o.summary.result, "unfinished");
   EXPECT_EQ(saved_coins(), 0);

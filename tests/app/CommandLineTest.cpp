@@ -35,6 +35,12 @@ TEST(CommandLineTest, ExitStatusOfEachKindOfCommandLine) {
       {{"--script", "/no/such/script.txt"}, 2},
       {{"--front-end", "kit"}, std::nullopt},
       {{"--front-end", "other"}, 2},
+      {{"simulate", "--mode", "war", "--difficulty", "Hard", "--arena", "maze"}, std::nullopt},
+      {{"simulate", "--difficulty", "Hard"}, 2},  // which mode?
+      {{"simulate", "--mode", "ffa", "--difficulty", "hard"}, 2},
+      {{"simulate", "--mode", "ffa", "--arena", "../../etc/passwd"}, 2},
+      {{"simulate", "--sweep", "4", "--jobs", "3", "--json"}, std::nullopt},
+      {{"simulate", "--sweep", "0"}, 2},
       {{"simulate", "--mode", "war", "--matches", "8", "--jobs", "4"}, std::nullopt},
       {{"simulate", "--mode", "war", "--matches", "0"}, 2},
       {{"simulate", "--mode", "war", "--jobs", "0"}, 2},

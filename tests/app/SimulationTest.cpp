@@ -16,15 +16,21 @@ struct Played {
   app::SimulationSummary summary;
   int saved_coins = -1;
   double longest_stuck_roam = 0.0;  // seconds a roaming bot went without moving a unit
+  float highest_bot = 0.0f;         // the highest a bot's body centre went
 };
 
 class SimulationTest : public test::GameWorldFixture {
  protected:
-  Played play(const char* mode, std::uint64_t seed) {
+  Played play(const char* mode, std::uint64_t seed, const char* arena = "paint_yard") {
+    return play_in(world, input, mode, seed, arena);
+  }
+  Played play_in(pb::World& in, pb::Input& controls, const char* mode, std::uint64_t seed,
+                 const char* arena = "paint_yard") {
     app::SimulateOptions options;
     options.mode = mode;
+    options.arena = arena;
     GameManager::Instance().InitializeGame();
-    app::Simulation sim(world, input, options, seed);
+    app::Simulation sim(in, controls, options, seed);
     std::string error;
     EXPECT_TRUE(sim.start(error)) << error;
 
@@ -36,7 +42,7 @@ class SimulationTest : public test::GameWorldFixture {
     std::vector<Watch> watch;
     Played p;
     while (sim.step()) {
-      const double now = world.time().time();
+      const double now = in.time().time();
       watch.resize(sim.bots().size());
       for (std::size_t i = 0; i < sim.bots().size(); ++i) {
         pb::Object* bot = sim.bots()[i].get();
@@ -46,6 +52,7 @@ class SimulationTest : public test::GameWorldFixture {
                              !brain->inVision;
         Watch& w = watch[i];
         const glm::vec3 here = bot ? bot->transform().position() : glm::vec3(0.0f);
+        if (bot && bot->active_in_hierarchy()) p.highest_bot = std::max(p.highest_bot, here.y);
         if (!roaming || w.since < 0.0 || glm::distance(here, w.anchor) >= 1.0f) {
           w.anchor = here;
           w.since = roaming ? now : -1.0;
@@ -87,12 +94,37 @@ TEST_F(SimulationTest, WarIsWonWhenTheTimeRunsOut) {
   EXPECT_GT(p.summary.bot_kills, 0);
 }
 
+TEST_F(SimulationTest, EveryArenaPlaysAndOnTwoLevelsTheBotsTakeTheRamps) {
+  for (const char* arena : {"maze", "high_ground"}) {
+    SCOPED_TRACE(arena);
+    world.load_scene_now("SplashScreen");
+    GameManager::ResetInstance();
+    const Played p = play("war", 3, arena);
+    EXPECT_EQ(p.summary.result, "win");
+    EXPECT_GT(p.summary.bot_frags, 0);
+    EXPECT_LT(p.longest_stuck_roam, 10.0);
+    if (std::string(arena) == "high_ground") {
+      EXPECT_GT(p.highest_bot, 3.5f) << "a bot stood on the upper level";
+    }
+  }
+}
+
+// A world that has not run before, as each simulation process has.
+struct FreshWorld {
+  FreshWorld() { scenes::register_all(world); }
+  test::TestWorld world;
+  pb::PhysicsWorld physics{world};
+  pb::Input input{world};
+  pb::NavigationSystem navigation{world, nullptr};
+};
+
 TEST_F(SimulationTest, TheSameSeedPlaysTheSameMatch) {
   const std::string first = app::Simulation::to_json(play("ffa", 5).summary);
   world.load_scene_now("SplashScreen");
   GameManager::ResetInstance();
   SaveData::Instance = std::make_shared<SaveData>();
-  const std::string second = app::Simulation::to_json(play("ffa", 5).summary);
+  FreshWorld again;
+  const std::string second = app::Simulation::to_json(play_in(again.world, again.input, "ffa", 5).summary);
   EXPECT_EQ(first, second);
   EXPECT_TRUE(nlohmann::json::accept(first));
 }

@@ -65,8 +65,11 @@ int main(int argc, char** argv) {
   check(colours.size() >= 300, "distinct colours: " + std::to_string(colours.size()) + " (>= 300)");
 
   const Region sky{0.3f, 0.12f, 0.55f, 0.3f};
-  const int blue = count(p, sky, [](int r, int, int b) { return b > r + 20 && b > 120; });
-  check(blue * 10 >= area(p, sky) * 9, "sky above the range is blue: " + std::to_string(blue) + " px");
+  // Blue, or the white and grey of a cloud.
+  const int blue = count(p, sky, [](int r, int g, int b) {
+    return (b > r + 20 && b > 120) || (r > 150 && g > 150 && b > 150 && b + 12 >= r);
+  });
+  check(blue * 10 >= area(p, sky) * 9, "sky above the range is blue or cloud: " + std::to_string(blue) + " px");
 
   const Region floor{0.05f, 0.72f, 0.45f, 0.85f};
   const int green = count(p, floor, [](int r, int g, int b) { return g > r + 10 && g > b + 10; });

@@ -73,6 +73,33 @@ TEST_F(PhysicsWorldTest, ContactEnterIsToldOnceToBothSidesUntilThePairSeparates)
   EXPECT_EQ(crate_log->contacts.size(), 3u);
 }
 
+TEST_F(PhysicsWorldTest, LayersSetApartPassThroughEachOtherButStillMeetTheRest) {
+  physics.set_layers_collide(10, 10, false);
+  auto make = [&](const char* name, float x, float vx, int layer) {
+    pb::World::BuildScope scope(world);  // the layer is in place before the body goes live
+    pb::Object* o = ball(name, {x, 1, 0}, {vx, 0, 0});
+    o->set_layer(layer);
+    return o;
+  };
+  auto fly = [&](int layer) {
+    pb::Object* a = make("a", -2, 5, layer);
+    pb::Object* b = make("b", 2, -5, layer);
+    return std::pair{a->add<ContactLog>(), b};
+  };
+  auto [apart, apart_b] = fly(10);
+  world.run_for(1.0);
+  EXPECT_TRUE(apart->contacts.empty()) << "two balls on layer 10 fly through each other";
+  EXPECT_GT(apart_b->transform().position().x, -3.5f) << "and are not pushed off their line";
+
+  pb::Object* wall = box("wall", {6, 1, 0}, {1, 3, 3});
+  world.run_for(1.0);
+  EXPECT_EQ(apart->count_with(wall), 1) << "layer 10 still meets layer 0";
+
+  auto [meet, meet_b] = fly(0);
+  world.run_for(1.0);
+  EXPECT_EQ(meet->count_with(meet_b), 1);
+}
+
 TEST_F(PhysicsWorldTest, InactiveObjectsTouchNothingAndComeBackWithoutTheirOldMotion) {
   pb::Object* wall = box("wall", {0, 0, 3}, {4, 4, 0.1f});
   auto* wall_log = wall->add<ContactLog>();

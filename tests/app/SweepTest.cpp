@@ -1,0 +1,63 @@
+// The sweep's sums: which matches count as won, the per-minute figures, the worst stand-off, and
+// matches that could not be played.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "app/Sweep.h"
+
+namespace {
+
+app::SimulationSummary played(const char* result, int place, int kills, double seconds, int bot_frags,
+                              double alive, int shots, int hits, double standoff) {
+  app::SimulationSummary s;
+  s.result = result;
+  s.place = place;
+  s.kills = kills;
+  s.play_seconds = seconds;
+  s.bot_frags = bot_frags;
+  s.bot_alive_seconds = alive;
+  s.bot_shots = shots;
+  s.bot_hits = hits;
+  s.longest_standoff = standoff;
+  return s;
+}
+
+TEST(SweepTest, JobsCoverEveryModeArenaAndLevelAndTheTableSumsThem) {
+  const std::vector<app::MatchJob> jobs = app::SweepJobs(2, {"a", "b"});
+  ASSERT_EQ(jobs.size(), 2u * 2u * 3u * 2u);
+  EXPECT_EQ(jobs[0].seed, 1u);
+  EXPECT_EQ(jobs[1].seed, 2u);
+  EXPECT_EQ(jobs[1].options.weapon, 1) << "the gun cycles with the seed";
+
+  std::vector<app::SimulationSummary> results(jobs.size(), played("lose", 3, 0, 60, 0, 60, 0, 0, 0));
+  // ffa, arena a, Easy: one win, one failure.
+  results[0] = played("win", 1, 3, 60, 6, 300, 100, 40, 2.0);
+  results[1] = played("failed", 1, 0, 0, 0, 0, 0, 0, 0);
+  // war, arena a, Easy: won by the rules both times, but first by kills only once.
+  const std::size_t war = 2u * 3u * 2u;
+  results[war] = played("win", 1, 4, 240, 10, 1200, 200, 50, 4.0);
+  results[war + 1] = played("win", 2, 2, 240, 14, 1200, 200, 70, 1.0);
+
+  const app::SweepResult r = app::SummariseSweep(jobs, results);
+  ASSERT_EQ(r.rows.size(), 12u);
+  const app::SweepRow& ffa = r.rows[0];
+  EXPECT_EQ(ffa.mode, "ffa");
+  EXPECT_EQ(ffa.matches, 1);
+  EXPECT_EQ(ffa.failed, 1);
+  EXPECT_DOUBLE_EQ(ffa.win_rate, 1.0);
+  EXPECT_DOUBLE_EQ(ffa.kills_per_minute, 3.0);
+  EXPECT_DOUBLE_EQ(ffa.frags_per_bot_minute, 6.0 * 60.0 / 300.0);
+  EXPECT_DOUBLE_EQ(ffa.bot_hit_share, 0.4);
+
+  const app::SweepRow& w = r.rows[6];
+  EXPECT_EQ(w.mode, "war");
+  EXPECT_DOUBLE_EQ(w.win_rate, 0.5) << "a war match counts as won when the player came first";
+  EXPECT_DOUBLE_EQ(w.kills_per_minute, 6.0 * 60.0 / 480.0);
+  EXPECT_DOUBLE_EQ(w.longest_standoff, 4.0) << "the worst of the matches";
+  ASSERT_FALSE(r.guns.empty());
+  EXPECT_EQ(r.guns[0].weapon, 0);
+  EXPECT_TRUE(nlohmann::json::accept(app::SweepJson(r)));
+}
+
+}  // namespace
