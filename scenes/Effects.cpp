@@ -186,7 +186,7 @@ void BallEffects::on_enable() {
 }
 
 void BallEffects::on_disable() {
-  // A ball being destroyed has lost its children (the trail) already: touch nothing of them.
+  // A destroyed ball's children (the trail) are already gone when it is disabled.
   if (object().is_pending_destroy()) return;
   if (trail) trail->set_active(false);
   if (!launched_) return;

@@ -14,21 +14,21 @@ struct FreeBlock {
 };
 
 // Free lists per thread, so worlds on different threads never contend or race. A block freed on
-// another thread than it came from simply joins that thread's lists. When a thread ends, its
-// lists give their blocks back to the heap (a worker thread's would otherwise be lost); blocks
-// freed after that, by the thread's last destructors, go straight back too.
+// another thread than it came from simply joins that thread's lists. When a thread ends its lists
+// go back to the heap; blocks freed after that (by other thread-local state going away) go
+// straight back too.
 struct FreeLists {
-  FreeBlock* head[kClasses] = {};
+  FreeBlock* heads[kClasses] = {};
   ~FreeLists();
 };
-thread_local bool g_lists_gone = false;  // trivially destructible: still readable after ~FreeLists
 thread_local FreeLists g_lists;
+thread_local bool g_lists_gone = false;  // trivial, so still readable while the thread ends
 thread_local SmallAllocStats g_stats;
 
 FreeLists::~FreeLists() {
-  for (std::size_t c = 0; c < kClasses; ++c)
-    while (FreeBlock* b = head[c]) {
-      head[c] = b->next;
+  for (FreeBlock*& head : heads)
+    while (FreeBlock* b = head) {
+      head = b->next;
       ::operator delete(b);
     }
   g_lists_gone = true;
@@ -40,14 +40,14 @@ std::size_t size_class(std::size_t bytes) { return (bytes + kGranule - 1) / kGra
 
 void* small_alloc(std::size_t bytes) {
   if (bytes == 0) bytes = 1;
-  if (bytes > kMaxSmall) {
+  if (bytes > kMaxSmall || g_lists_gone) {
     ++g_stats.fresh_blocks;
-    return ::operator new(bytes);
+    return ::operator new(bytes > kMaxSmall ? bytes : (size_class(bytes) + 1) * kGranule);
   }
   const std::size_t c = size_class(bytes);
-  if (g_lists_gone) return ::operator new((c + 1) * kGranule);
-  if (FreeBlock* b = g_lists.head[c]) {
-    g_lists.head[c] = b->next;
+  FreeBlock*& head = g_lists.heads[c];
+  if (FreeBlock* b = head) {
+    head = b->next;
     ++g_stats.reused_blocks;
     return b;
   }
@@ -58,18 +58,15 @@ void* small_alloc(std::size_t bytes) {
 void small_free(void* block, std::size_t bytes) noexcept {
   if (!block) return;
   if (bytes == 0) bytes = 1;
-  if (bytes > kMaxSmall) {
-    ::operator delete(block);
-    return;
-  }
-  if (g_lists_gone) {
+  if (bytes > kMaxSmall || g_lists_gone) {
     ::operator delete(block);
     return;
   }
   const std::size_t c = size_class(bytes);
   auto* b = static_cast<FreeBlock*>(block);
-  b->next = g_lists.head[c];
-  g_lists.head[c] = b;
+  FreeBlock*& head = g_lists.heads[c];
+  b->next = head;
+  head = b;
 }
 
 SmallAllocStats small_alloc_stats() { return g_stats; }
