@@ -58,7 +58,7 @@ std::string ParseDifficultySetting(std::string_view json, std::string_view sourc
   nlohmann::json j;
   try {
     j = nlohmann::json::parse(json);
-  } catch (const nlohmann::json::parse_error&) {
+  } catch (const nlohmann::json::exception&) {  // bad syntax, a number too large for a double, ...
     pb::log::error(std::string(source) + " is not valid JSON; difficulty Normal");
     return fallback;
   }

@@ -4,12 +4,13 @@
 #include <string>
 
 #include "Check.h"
+#include "combat/BotDifficulty.h"
 #include "platform/input/InputSettings.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using pb::InputSettings;
-  const InputSettings s =
-      pb::parse_input_settings(std::string_view(reinterpret_cast<const char*>(data), size), "settings.json");
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  const InputSettings s = pb::parse_input_settings(text, "settings.json");
   FUZZ_CHECK(s.mouse_sensitivity >= InputSettings::kMinSensitivity &&
                  s.mouse_sensitivity <= InputSettings::kMaxSensitivity,
              "sensitivity in range");
@@ -18,5 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(again.mouse_sensitivity == s.mouse_sensitivity, "sensitivity written as read");
   FUZZ_CHECK(again.gamepad_look_speed == s.gamepad_look_speed, "look speed written as read");
   FUZZ_CHECK(again.invert_y == s.invert_y, "invert_y written as read");
+  // The bots' difficulty is read from the same file.
+  FUZZ_CHECK(FindBotDifficulty(ParseDifficultySetting(text, "settings.json")) != nullptr, "a known difficulty");
   return 0;
 }

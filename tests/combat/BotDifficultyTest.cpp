@@ -42,7 +42,9 @@ TEST(BotDifficulty, TheSettingsKeyNamesALevelOrReadsAsNormal) {
                         {R"({"difficulty": "Easy"})", "Easy", false},
                         {R"({"difficulty": "hard"})", "Normal", true},
                         {R"({"difficulty": 2})", "Normal", true},
-                        {R"({"difficulty": )", "Normal", true}};
+                        {R"({"difficulty": )", "Normal", true},
+                        // The file is the player's settings: any number in it may be out of range.
+                        {R"({"difficulty": "Hard", "mouse_sensitivity": 1e400})", "Normal", true}};
   for (const Case& c : cases) {
     pb::LogCapture log;
     EXPECT_EQ(ParseDifficultySetting(c.json, "settings.json"), c.level) << c.json;
