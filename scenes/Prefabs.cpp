@@ -60,6 +60,7 @@ const pb::Prefab& PaintballPrefab(std::string_view colour) {
                  auto* look = fx->trail->add<pb::MeshRenderer>(pb::Primitive::Capsule, streak,
                                                               glm::vec3(1.4f * kBallRadius, 0.2f, 1.4f * kBallRadius));
                  look->cast_shadow = false;
+                 look->surface = pb::Surface::Glow;  // a streak of light, not a lit solid
                  fx->trail->set_active(false);
                  root.add<PBbehaviour>()->ptag = tag;
                  root.set_layer(kPaintballLayer);
