@@ -20,6 +20,17 @@
 #include "scenes/Prefabs.h"
 
 namespace app {
+
+Autopilot* Autopilot::Attach(pb::World& world, pb::Input& input, pb::Object& player) {
+  pb::World::BuildScope scope(world);
+  auto* pilot = world.create_object("Autopilot")->add<Autopilot>();
+  pilot->input = &input;
+  pilot->player = &player;
+  pilot->controls = player.get_in_children<pb::FirstPersonController>(true);
+  if (pb::Transform* eye = player.transform().find("Camera")) pilot->eye = &eye->object();
+  return pilot;
+}
+
 namespace {
 
 constexpr double kStuckSeconds = 3.0;

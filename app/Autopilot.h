@@ -35,6 +35,10 @@ class Autopilot : public pb::Behaviour {
   float reaction_seconds = 0.5f;
   float aim_wobble = 0.85f;
 
+  /// Puts an autopilot on `player` (its movement and its eye found on it), driving `input`.
+  /// Call inside or outside a build.
+  static Autopilot* Attach(pb::World& world, pb::Input& input, pb::Object& player);
+
   pb::Input* input = nullptr;
   pb::Object* player = nullptr;
   pb::Object* eye = nullptr;

@@ -83,12 +83,7 @@ void attach_autopilot(pb::World& world, pb::Input& input) {
     pb::log::warning("--autopilot: this scene has no player to drive");
     return;
   }
-  pb::World::BuildScope scope(world);
-  auto* pilot = world.create_object("Autopilot")->add<Autopilot>();
-  pilot->input = &input;
-  pilot->player = player;
-  pilot->controls = player->get_in_children<pb::FirstPersonController>(true);
-  if (pb::Transform* eye = player->transform().find("Camera")) pilot->eye = &eye->object();
+  Autopilot::Attach(world, input, *player);
 }
 
 // The game in a window: devices in, world stepped, frame drawn, paced to the display or to the

@@ -54,12 +54,7 @@ bool Simulation::start(std::string& error) {
     return false;
   }
   pb::Object* player = roster->heroplayer.get();
-  pb::World::BuildScope scope(world_);
-  auto* pilot = world_.create_object("Autopilot")->add<Autopilot>();
-  pilot->input = &input_;
-  pilot->player = player;
-  pilot->controls = player->get_in_children<pb::FirstPersonController>(true);
-  if (pb::Transform* eye = player->transform().find("Camera")) pilot->eye = &eye->object();
+  Autopilot::Attach(world_, input_, *player);
   return true;
 }
 

@@ -38,4 +38,13 @@ void FadeOverTo(std::string_view scene, float fade) {
   pb::screen_fade().FadeIn(fade).LoadScene(scene).FadeOut(fade);
 }
 
+bool MoveOnTo(const pb::Behaviour& who, std::string_view class_name, std::string_view field, Scenes destination,
+              bool through_loading_screen, float fade) {
+  if (SceneName(destination).empty() || !through_loading_screen)
+    return FadeOverTo(who, class_name, field, destination, fade);
+  GameManager::Instance().NextSceneToLoad = destination;
+  FadeOverTo(SceneName(Scenes::LoadingScreen), fade);
+  return true;
+}
+
 }  // namespace kit

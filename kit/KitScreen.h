@@ -29,5 +29,10 @@ bool FadeOverTo(const pb::Behaviour& who, std::string_view class_name, std::stri
                 float fade);
 /// The same for a scene given by name ("LoadingScreen").
 void FadeOverTo(std::string_view scene, float fade);
+/// Moves a screen on to `destination`: through the loading screen (which then loads it) when
+/// `through_loading_screen`, else by a fade straight to it. A value outside the scene list is
+/// reported naming `field` and nothing happens; returns whether the change was queued.
+bool MoveOnTo(const pb::Behaviour& who, std::string_view class_name, std::string_view field, Scenes destination,
+              bool through_loading_screen, float fade);
 
 }  // namespace kit

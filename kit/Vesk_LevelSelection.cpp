@@ -138,17 +138,8 @@ void Vesk_LevelSelection::NextButton() {
   GameManager& gm = GameManager::Instance();
   gm.SessionStartScene = CurrentScene;
   ButtonPressed();
-  if (SceneName(NextScene).empty()) {
-    kit::FadeOverTo(*this, kClass, "NextScene", NextScene, FadeDuration);
+  if (!kit::MoveOnTo(*this, kClass, "NextScene", NextScene, EnableLoadingScreen, FadeDuration))
     StartLoadNextScene = false;
-    return;
-  }
-  if (EnableLoadingScreen) {
-    gm.NextSceneToLoad = NextScene;
-    kit::FadeOverTo(SceneName(Scenes::LoadingScreen), FadeDuration);
-  } else {
-    kit::FadeOverTo(*this, kClass, "NextScene", NextScene, FadeDuration);
-  }
 }
 
 void Vesk_LevelSelection::BackButton() {

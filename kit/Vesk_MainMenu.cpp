@@ -58,18 +58,9 @@ void Vesk_MainMenu::LoadNextScene() {
   const bool survival = GameManager::Instance().CurrentGameMode == GameMode::SurvivalMode;
   const Scenes destination = survival ? SurvivalModeScene : NextScene;
   const char* field = survival ? "SurvivalModeScene" : "NextScene";
-  if (SceneName(destination).empty()) {
-    // Report and let the player choose again rather than leave the menu dead.
-    kit::FadeOverTo(*this, "Vesk_MainMenu", field, destination, FadeDuration);
+  // A bad destination is reported and the player may choose again rather than find the menu dead.
+  if (!kit::MoveOnTo(*this, "Vesk_MainMenu", field, destination, EnableLoadingScreen, FadeDuration))
     StartLoadNextScene = false;
-    return;
-  }
-  if (!EnableLoadingScreen) {
-    kit::FadeOverTo(*this, "Vesk_MainMenu", field, destination, FadeDuration);
-    return;
-  }
-  GameManager::Instance().NextSceneToLoad = destination;
-  kit::FadeOverTo(SceneName(Scenes::LoadingScreen), FadeDuration);
 }
 
 void Vesk_MainMenu::ShareGame() {

@@ -176,17 +176,8 @@ void Vesk_PlayerSelection::NextButton() {
   GameManager& gm = GameManager::Instance();
   gm.CurrentPlayer = currentPlayer + 1;
   gm.SessionStartScene = CurrentScene;
-  if (SceneName(NextScene).empty()) {
-    kit::FadeOverTo(*this, kClass, "NextScene", NextScene, FadeDuration);
+  if (!kit::MoveOnTo(*this, kClass, "NextScene", NextScene, EnableLoadingScreen, FadeDuration))
     StartLoadNextScene = false;
-    return;
-  }
-  if (EnableLoadingScreen) {
-    gm.NextSceneToLoad = NextScene;
-    kit::FadeOverTo(SceneName(Scenes::LoadingScreen), FadeDuration);
-  } else {
-    kit::FadeOverTo(*this, kClass, "NextScene", NextScene, FadeDuration);
-  }
 }
 
 void Vesk_PlayerSelection::BackButton() {

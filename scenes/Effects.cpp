@@ -130,44 +130,44 @@ void MatchEffects::Mark(glm::vec3 at, glm::quat rotation, glm::vec4 colour, floa
   m->set_active(true);
 }
 
+namespace {
+
+// Ages a live particle by `dt`; returns its share of life used (0..1), or a negative value when
+// it is idle or has just run out (and has been put away).
+template <class P>
+float age_particle(P& p, float dt) {
+  if (p.age < 0.0f) return -1.0f;
+  p.age += dt;
+  if (p.age >= p.life) {
+    p.age = -1.0f;
+    p.object->set_active(false);
+    return -1.0f;
+  }
+  return p.age / p.life;
+}
+
+}  // namespace
+
 void MatchEffects::update() {
   const float dt = time().delta_time();
   if (dt <= 0.0f) return;
   for (Particle& f : flashes_) {
-    if (f.age < 0.0f) continue;
-    f.age += dt;
-    if (f.age >= f.life) {
-      f.age = -1.0f;
-      f.object->set_active(false);
-      continue;
-    }
-    const float t = f.age / f.life;
-    const float s = f.size * (0.6f + 1.4f * t) ;
+    const float t = age_particle(f, dt);
+    if (t < 0.0f) continue;
+    const float s = f.size * (0.6f + 1.4f * t);
     f.object->transform().set_local_scale({s * (1.0f - 0.5f * t), s * (1.0f - 0.5f * t), s * 1.8f});
   }
   for (Particle& p : puffs_) {
-    if (p.age < 0.0f) continue;
-    p.age += dt;
-    if (p.age >= p.life) {
-      p.age = -1.0f;
-      p.object->set_active(false);
-      continue;
-    }
-    const float t = p.age / p.life;
+    const float t = age_particle(p, dt);
+    if (t < 0.0f) continue;
     p.velocity *= std::max(0.0f, 1.0f - 3.0f * dt);
     p.object->transform().set_position(p.object->transform().position() + p.velocity * dt);
     p.object->transform().set_local_scale(glm::vec3(p.size * (1.0f + 2.5f * t)));
     p.mesh->colour.a = p.alpha * (1.0f - t) * (1.0f - t);
   }
   for (Particle& p : drops_) {
-    if (p.age < 0.0f) continue;
-    p.age += dt;
-    if (p.age >= p.life) {
-      p.age = -1.0f;
-      p.object->set_active(false);
-      continue;
-    }
-    const float t = p.age / p.life;
+    const float t = age_particle(p, dt);
+    if (t < 0.0f) continue;
     p.velocity.y -= kGravity * dt;
     p.object->transform().set_position(p.object->transform().position() + p.velocity * dt);
     p.object->transform().set_local_scale(glm::vec3(p.size * (1.0f - 0.7f * t)));

@@ -317,7 +317,9 @@ void build_ui(const std::vector<const Object*>& canvases, glm::vec2 screen, cons
     glm::vec2 centre;
     float degrees;
   };
-  std::vector<Turn> turns;
+  // Kept between frames, so a warm frame allocates nothing here.
+  thread_local std::vector<Turn> turns;
+  turns.clear();
   walk_ui(canvases, screen, [&](const WidgetVisit& w) {
     if (const UiRect* r = w.object->get<UiRect>(); r && r->rotation_degrees != 0.0f)
       turns.push_back({w.object, w.rect.center(), r->rotation_degrees});
