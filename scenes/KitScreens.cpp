@@ -362,14 +362,19 @@ void BuildKitLevelSelection(pb::World& w) {
   screen->EnableDynamicLabels = true;
 
   struct Arena {
+    const char* file;  // assets/arenas/<file>.json
     const char* name;
     const char* description;
   };
-  // One entry per arena under assets/arenas.
+  // One level per arena; choosing a level chooses the arena the match is played in.
   const Arena arenas[] = {
-      {"PAINT YARD", "Paint Yard: crates, low walls and a tower in a fenced yard. Six bots roam it."},
+      {"paint_yard", "PAINT YARD", "Paint Yard: crates, low walls and a tower in a fenced yard. Six bots roam it."},
+      {"maze", "PAINT MAZE", "Paint Maze: narrow lanes between high walls. Every corner hides someone."},
+      {"high_ground", "HIGH GROUND", "High Ground: a deck and two ledges up ramps. Take the heights, or keep off them."},
   };
   const int n = static_cast<int>(std::size(arenas));
+  // The screen starts on level 1 (locking is off), so the arena starts as the first one.
+  GameManager::Instance().ArenaName = arenas[0].file;
   pb::Object* panel = Widget(w, "LevelsPanel", c, At({0.0f, 40.0f}, {1100.0f, 260.0f}));
   for (int i = 0; i < n; ++i) {
     const float x = (static_cast<float>(i) - static_cast<float>(n - 1) * 0.5f) * 300.0f;
@@ -378,6 +383,8 @@ void BuildKitLevelSelection(pb::World& w) {
     Label(w, "ArenaName", &b->transform(), {{0.5f, 0.0f}, {0.5f, 0.0f}, {0.0f, 18.0f}, {240.0f, 30.0f}}, 24.0f,
           std::string("<b>") + arenas[i].name + "</b>", kGold);
     screen->LevelInfo.emplace_back(arenas[i].description);
+    const std::string file = arenas[i].file;
+    b->add_on_click([file] { GameManager::Instance().ArenaName = file; });
   }
   pb::Image* highlight = Box(w, "HighlightState", c, {}, {kGold.r, kGold.g, kGold.b, 0.28f});
   highlight->object().get<pb::UiRect>()->stretch_to_parent();
