@@ -185,6 +185,8 @@ void Autopilot::late_update() {
   const GunScript* gun = player->get<GunScript>();
   const bool reloading = gun && gun->bullets <= 0;
   const bool hurt = health && health->Health < low_health;
+  // An empty gun reloads on a pull of the trigger: pull it at once, wherever the fight stands.
+  if (reloading) input->set_held(pb::Action::Fire, true);
 
   // Its own frame count: the world's runs on across matches, and a match must not depend on
   // how many frames came before it.

@@ -32,8 +32,8 @@ class Autopilot : public pb::Behaviour {
   float low_health = 50.0f;       // below half health it fights from cover
   /// Like a person: a target that comes into view is fired at only after this long (seconds),
   /// and the aim wanders up to aim_wobble units about the target, drawn afresh now and then.
-  float reaction_seconds = 0.5f;
-  float aim_wobble = 0.85f;
+  float reaction_seconds = 0.6f;
+  float aim_wobble = 1.5f;
 
   /// Puts an autopilot on `player` (its movement and its eye found on it), driving `input`.
   /// Call inside or outside a build.

@@ -107,7 +107,8 @@ ParseResult parse_command_line(int argc, const char* const* argv,
   int sweep = 0;
   auto* sweep_opt = simulate->add_option(
       "--sweep", sweep,
-      "Play N seeded matches per mode, arena and difficulty and print the balance table");
+      "Play N seeded matches per mode, arena and difficulty and print the balance table "
+      "(only the mode, level and arena given, when --mode, --difficulty or --arena is)");
   sweep_opt->check(CLI::Range(1, 100000));
   simulate->add_option("--matches", sim.matches,
                        "Play this many matches, seeds from --seed upward; one summary each, in seed order")
@@ -148,6 +149,9 @@ ParseResult parse_command_line(int argc, const char* const* argv,
     return result;
   }
   if (simulate->parsed()) {
+    sim.mode_given = mode_opt->count() > 0;
+    sim.difficulty_given = simulate->count("--difficulty") > 0;
+    sim.arena_given = simulate->count("--arena") > 0;
     o.headless = true;
     result.simulate = sim;
   }

@@ -35,6 +35,10 @@ struct SimulateOptions {
   /// With a value: play this many seeded matches per mode, arena and difficulty and print the
   /// balance table instead of one match (`--sweep N`).
   std::optional<int> sweep;
+  /// Which of --mode, --difficulty and --arena were given: a sweep plays only those cells.
+  bool mode_given = false;
+  bool difficulty_given = false;
+  bool arena_given = false;
   /// Matches to play, seeds from the run's seed upward; 1 is the single match of plain simulate.
   int matches = 1;
   /// Matches played at once, each on a worker thread of its own.

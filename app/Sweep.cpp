@@ -65,6 +65,16 @@ std::vector<MatchJob> SweepJobs(int per_cell, const std::vector<std::string>& ar
   return jobs;
 }
 
+std::vector<MatchJob> SweepJobsFor(const SimulateOptions& options, const std::vector<std::string>& arenas) {
+  std::vector<MatchJob> jobs = SweepJobs(options.sweep.value_or(1), arenas);
+  std::erase_if(jobs, [&options](const MatchJob& job) {
+    return (options.mode_given && job.options.mode != options.mode) ||
+           (options.difficulty_given && job.options.difficulty != options.difficulty) ||
+           (options.arena_given && job.options.arena != options.arena);
+  });
+  return jobs;
+}
+
 SweepResult SummariseSweep(const std::vector<MatchJob>& jobs, const std::vector<SimulationSummary>& played) {
   struct Sums {
     int matches = 0, failed = 0, wins = 0, kills = 0, frags = 0, shots = 0, hits = 0, scoreless = 0;
@@ -180,7 +190,7 @@ std::string SweepJson(const SweepResult& r) {
 }
 
 int RunSweep(const SimulateOptions& options, std::function<bool()> stop) {
-  const std::vector<MatchJob> jobs = SweepJobs(*options.sweep, scenes::ArenaNames());
+  const std::vector<MatchJob> jobs = SweepJobsFor(options, scenes::ArenaNames());
   BatchMatchRunner runner(stop);
   const std::vector<SimulationSummary> played = runner.run(jobs, options.jobs);
   const SweepResult result = SummariseSweep(jobs, played);

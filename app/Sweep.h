@@ -71,6 +71,9 @@ struct SweepResult {
 /// The jobs of a sweep: `per_cell` matches (seeds 1..per_cell, the gun cycling 0..3 with the
 /// seed) for each mode, arena and difficulty.
 std::vector<MatchJob> SweepJobs(int per_cell, const std::vector<std::string>& arenas);
+/// The jobs of the cells `options` names: a sweep given --mode, --difficulty or --arena plays
+/// only that mode, level or arena.
+std::vector<MatchJob> SweepJobsFor(const SimulateOptions& options, const std::vector<std::string>& arenas);
 /// Sums the summaries (in the jobs' order) into the table.
 SweepResult SummariseSweep(const std::vector<MatchJob>& jobs, const std::vector<SimulationSummary>& played);
 std::string SweepText(const SweepResult& result);

@@ -29,7 +29,7 @@ constexpr GunDesign kGuns[kGunModelCount] = {
     {"Splatter", 12, 4, {0.06f, 0.08f, 0.34f}, {0.28f, 0.34f, 0.44f, 1.0f}},  // all-rounder
     {"Hornet", 9, 8, {0.05f, 0.07f, 0.28f}, {0.98f, 0.78f, 0.10f, 1.0f}},     // sprays fast
     {"Thumper", 20, 2, {0.09f, 0.10f, 0.38f}, {0.58f, 0.12f, 0.10f, 1.0f}},   // slow and heavy
-    {"Marksman", 13, 5, {0.05f, 0.07f, 0.46f}, {0.10f, 0.50f, 0.56f, 1.0f}},  // long and steady
+    {"Marksman", 12, 5, {0.05f, 0.07f, 0.46f}, {0.10f, 0.50f, 0.56f, 1.0f}},  // long and steady
 };
 
 constexpr float kAimConvergence = 12.0f;

@@ -6,7 +6,9 @@
 #include <nlohmann/json.hpp>
 
 #include "app/Simulation.h"
+#include "combat/GunScript.h"
 #include "combat/enemy.h"
+#include "match/AIManager.h"
 #include "platform/nav/NavMeshAgent.h"
 #include "support/GameWorld.h"
 
@@ -107,6 +109,28 @@ TEST_F(SimulationTest, EveryArenaPlaysAndOnTwoLevelsTheBotsTakeTheRamps) {
       EXPECT_GT(p.highest_bot, 3.5f) << "a bot stood on the upper level";
     }
   }
+}
+
+TEST_F(SimulationTest, TheAutopilotReloadsAnEmptyGunAtOnce) {
+  app::SimulateOptions options;
+  GameManager::Instance().InitializeGame();
+  app::Simulation sim(world, input, options, 4);
+  std::string error;
+  ASSERT_TRUE(sim.start(error)) << error;
+  AIManager* roster = nullptr;
+  while (sim.step() && !((roster = AIManager::Instance()) && roster->ListCreatedBool)) {
+  }
+  ASSERT_TRUE(roster && roster->heroplayer);
+  GunScript* gun = roster->heroplayer->get<GunScript>();
+  ASSERT_NE(gun, nullptr);
+  // The magazine just emptied, wherever the fight stands: the next pull of the trigger reloads.
+  gun->bullets = 0;
+  gun->ReloadingBool = true;
+  for (int frame = 0; frame < 6; ++frame) sim.step();
+  EXPECT_FALSE(gun->ReloadingBool) << "the reload has started";
+  for (int frame = 0; frame < 5 * 60 && sim.step(); ++frame) {
+  }
+  EXPECT_GT(gun->bullets, 0);
 }
 
 // A world that has not run before, as each simulation process has.

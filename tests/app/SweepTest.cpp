@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/CommandLine.h"
 #include "app/Sweep.h"
 
 namespace {
@@ -58,6 +59,26 @@ TEST(SweepTest, JobsCoverEveryModeArenaAndLevelAndTheTableSumsThem) {
   ASSERT_FALSE(r.guns.empty());
   EXPECT_EQ(r.guns[0].weapon, 0);
   EXPECT_TRUE(nlohmann::json::accept(app::SweepJson(r)));
+}
+
+TEST(SweepTest, ModeLevelAndArenaGivenNarrowTheSweepToThoseCells) {
+  auto jobs_for = [](std::vector<const char*> args) {
+    args.insert(args.begin(), {"paintball", "simulate", "--sweep", "3"});
+    const app::ParseResult r = app::parse_command_line(static_cast<int>(args.size()), args.data(), {});
+    EXPECT_TRUE(r.simulate);
+    return r.simulate ? app::SweepJobsFor(*r.simulate, {"a", "b"}) : std::vector<app::MatchJob>{};
+  };
+  EXPECT_EQ(jobs_for({}).size(), 2u * 2u * 3u * 3u) << "nothing given: every cell";
+  const std::vector<app::MatchJob> one = jobs_for({"--mode", "war", "--difficulty", "Easy", "--arena", "b"});
+  ASSERT_EQ(one.size(), 3u);
+  for (const app::MatchJob& job : one) {
+    EXPECT_EQ(job.options.mode, "war");
+    EXPECT_EQ(job.options.difficulty, "Easy");
+    EXPECT_EQ(job.options.arena, "b");
+  }
+  EXPECT_EQ(one[2].seed, 3u) << "the same seeds as the cell has in the whole sweep";
+  EXPECT_EQ(jobs_for({"--difficulty", "Normal"}).size(), 2u * 2u * 3u) << "the default level, given, still narrows";
+  EXPECT_TRUE(jobs_for({"--arena", "c"}).empty());
 }
 
 }  // namespace
