@@ -7,7 +7,9 @@
 #include "match/CombatRecord.h"
 #include "match/AIManager.h"
 #include "match/GameHandler.h"
+#include "platform/nav/NavMesh.h"
 #include "platform/nav/NavMeshAgent.h"
+#include "platform/nav/NavigationSystem.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/ui/Widgets.h"
@@ -216,6 +218,39 @@ TEST_F(WarEnemyTest, ComesBackAtTheFarthestSpawnPointLaterOnATie) {
   EXPECT_NEAR(glm::distance(e->transform().position(), glm::vec3(-12, 1, 0)), 0.0f, 0.3f);
   world.frames(1);
   EXPECT_EQ(e->healthFiller->colour, pb::colours::green);
+}
+
+TEST_F(EnemyTest, AStuckBotRepathsAndIsLaterPlacedOnAFreeSpawnPoint) {
+  pb::NavGeometry yard;
+  yard.add_floor(glm::vec3(0.0f), glm::vec2(60.0f));
+  navigation.set_nav_mesh(std::make_shared<const pb::NavMesh>(pb::NavMesh::build(yard)));
+  roster->dummyEnemies.clear();
+  for (glm::vec3 p : {glm::vec3(20, 1, 20), glm::vec3(-20, 1, 20), glm::vec3(20, 1, -20)}) {
+    pb::Object* point = world.create_object("RoamingPoint");
+    point->set_tag("dummyenemy");
+    point->transform().set_position(p);
+    roster->dummyEnemies.push_back(point);
+  }
+  // Combatants stand on two spawn points; the third is free.
+  roster->spawnPoints.clear();
+  for (glm::vec3 p : {glm::vec3(-15, 1, -15), glm::vec3(15, 1, 5), glm::vec3(-15, 1, 15)}) {
+    pb::Object* point = world.create_object("SpawnPoint");
+    point->transform().set_position(p);
+    roster->spawnPoints.push_back(point);
+  }
+  roster->EnemiesList[0]->transform().set_position({-15, 1, 15});
+  roster->EnemiesList[1]->transform().set_position({-15, 1, -15});
+
+  enemy* e = bot_at({0, 1, 0});
+  e->Enemyagent->set_speed(0.0f);  // it wants to walk and cannot
+  e->CurrentTarget = roster->dummyEnemies[0];
+  world.run_for(1.5);
+  EXPECT_EQ(e->CurrentTarget.get(), roster->dummyEnemies[0].get()) << "not yet given up";
+  world.run_for(1.0);
+  EXPECT_NE(e->CurrentTarget.get(), roster->dummyEnemies[0].get()) << "re-pathed to another roaming point";
+  EXPECT_LT(glm::distance(e->transform().position(), glm::vec3(0, 1, 0)), 1.0f) << "still stuck";
+  world.run_for(8.0);
+  EXPECT_LT(glm::distance(e->transform().position(), glm::vec3(15, 1, 5)), 1.0f) << "placed on the free spawn point";
 }
 
 TEST_F(EnemyTest, WithTwoLeftEveryResetHuntsThePlayer) {
