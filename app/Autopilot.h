@@ -1,10 +1,10 @@
 #pragma once
 // Plays the human player's part in headless matches, through the same input actions a person
 // uses: roams the navigation mesh between roaming points, turns to the nearest combatant in clear
-// view, holds "Fire" while it is in the sights (an empty gun reloads on the next pull) and strafes
-// while it fires, keeps its distance, and backs off to cover (a roaming point out of the
-// enemy's sight) while it reloads or has less than half its health; it picks a new way when it
-// gets stuck.
+// view, holds "Fire" while it is in the sights and strafes while it fires, pulls the trigger of
+// an empty gun at once (that starts the reload), keeps its distance, and backs off to cover (a
+// roaming point out of the enemy's sight) while it reloads or has less than half its health; it
+// picks a new way when it gets stuck.
 #include <vector>
 
 #include <glm/vec3.hpp>
