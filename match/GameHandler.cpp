@@ -14,7 +14,7 @@
 #include "progress/SaveData.h"
 #include "progress/SaveLoadManager.h"
 
-thread_local pb::Handle<GameHandler> GameHandler::instance;
+pb::WorldLocal<pb::Handle<GameHandler>> GameHandler::instance;
 
 namespace {
 
@@ -31,11 +31,11 @@ void set_text(const pb::Handle<pb::Text>& label, std::string text) {
 }  // namespace
 
 GameHandler* GameHandler::Instance() {
-  if (!instance) {
-    pb::World* world = pb::World::current();
-    instance = world ? world->find_object_of_type<GameHandler>() : nullptr;
-  }
-  return instance.get();
+  pb::World* world = pb::World::current();
+  if (!world) return nullptr;
+  pb::Handle<GameHandler>& cached = instance.in(*world);
+  if (!cached) cached = world->find_object_of_type<GameHandler>();
+  return cached.get();
 }
 
 std::string GameHandler::FormatTime(std::int32_t seconds) {

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include "platform/core/WorldLocal.h"
+
 namespace pb {
 namespace {
 
@@ -39,7 +41,8 @@ DesktopFileSystem g_desktop;
 FileSystem* g_files = &g_desktop;
 std::string g_data_path;
 bool g_data_path_set = false;
-thread_local std::optional<std::string> t_data_path;  // this thread's own, when it has one
+// A world's own folder, when it has one (a world starts with its thread's).
+pb::WorldLocal<std::optional<std::string>> g_local_data_path{pb::Inherit::ThreadValue};
 
 }  // namespace
 
@@ -167,7 +170,7 @@ std::string default_data_path_problem() {
 }
 
 const std::string& persistent_data_path() {
-  if (t_data_path) return *t_data_path;
+  if (const std::optional<std::string>& own = *g_local_data_path) return *own;
   if (!g_data_path_set) {
     g_data_path = default_data_path();
     g_data_path_set = true;
@@ -181,10 +184,10 @@ void set_persistent_data_path(std::string path) {
   g_data_path_set = true;
 }
 
-void set_thread_data_path(std::optional<std::string> path) {
+void set_local_data_path(std::optional<std::string> path) {
   if (path)
     while (path->size() > 1 && path->back() == '/') path->pop_back();
-  t_data_path = std::move(path);
+  *g_local_data_path = std::move(path);
 }
 
 std::string path_join(std::string_view folder, std::string_view name) {

@@ -42,13 +42,14 @@ FileSystem& files();
 void set_files(FileSystem* fs);
 
 /// The persistent per-user data folder: set by --data-dir, else $XDG_DATA_HOME/paintball-arena,
-/// else ~/.local/share/paintball-arena; a thread's own folder instead where one was set for it
-/// (set_thread_data_path). No trailing separator.
+/// else ~/.local/share/paintball-arena; the current world's own folder instead where one was set
+/// for it (set_local_data_path). No trailing separator.
 const std::string& persistent_data_path();
 void set_persistent_data_path(std::string path);
-/// Gives the calling thread a data folder of its own (a world run on a worker thread keeps its
-/// save and log apart); nullopt goes back to the process's folder.
-void set_thread_data_path(std::optional<std::string> path);
+/// Gives the current world (the calling thread outside any world) a data folder of its own, so a
+/// match played beside others keeps its save apart; nullopt goes back to the process's folder. A
+/// world made later on the thread starts with the thread's folder.
+void set_local_data_path(std::optional<std::string> path);
 /// The default folder from the environment, as described above.
 std::string default_data_path();
 /// Empty when the default folder is a per-user one; otherwise a sentence saying that neither
