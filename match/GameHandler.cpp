@@ -99,8 +99,10 @@ void GameHandler::updatekills() {
 }
 
 void GameHandler::showEnemyDyingMessage(const std::string& killer, const std::string& Killed) {
+  std::string message = pb::ui::take_text(world());  // storage of an earlier message, if any
+  message.append(killer).append(" Killed ").append(Killed);
   if (pb::Text* label = pb::ui::clone_label(world(), Texttemplate, canvasPanel_transform.get(),
-                                            killer + " Killed " + Killed))
+                                            std::move(message)))
     world().destroy(&label->object(), kMessageSeconds);
 }
 

@@ -118,6 +118,12 @@ std::size_t next_local_index() { return g_next_local_index++; }
 }  // namespace detail
 
 World::World(std::uint64_t seed) : random_(seed) {
+  // Room for a busy match's destroys (paint splashes, ragdolls and messages go on timers),
+  // delayed calls and routines, so these lists do not grow mid-match.
+  pending_destroy_.reserve(256);
+  delayed_destroys_.reserve(256);
+  invokes_.reserve(256);
+  routines_.reserve(256);
   t_worlds.push_back(this);
   g_current = this;
 }
