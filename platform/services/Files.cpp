@@ -4,7 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -29,6 +32,27 @@ bool write_all(int fd, std::string_view data, std::string& error) {
     done += static_cast<std::size_t>(n);
   }
   return true;
+}
+
+// Makes a new file beside `path` named "<path>.tmp-" and six random letters, for this writer
+// alone: O_EXCL never opens a file that is there already (nor follows a link planted at the name),
+// so two processes or threads saving the same file at once each write their own. Returns the
+// descriptor, or -1 with errno set and `temp` naming the last name tried.
+int create_temporary(const std::string& path, std::string& temp) {
+  static std::atomic<std::uint64_t> counter{0};
+  static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  std::uint64_t state = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+                        (static_cast<std::uint64_t>(::getpid()) << 32) ^ (counter++ * 0x9E3779B97F4A7C15ull);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    temp = path + ".tmp-";
+    for (int i = 0; i < 6; ++i) {
+      state = state * 6364136223846793005ull + 1442695040888963407ull;
+      temp += kLetters[(state >> 33) % (sizeof kLetters - 1)];
+    }
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;  // errno is EEXIST
 }
 
 std::string parent_folder(const std::string& path) {
@@ -97,8 +121,8 @@ bool DesktopFileSystem::write_atomic(const std::string& path, std::string_view d
     return false;
   }
   // Each error names the file and the step at fault: the temporary file or the target.
-  const std::string temp = path + ".tmp";
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
+  std::string temp;
+  const int fd = create_temporary(path, temp);
   if (fd < 0) {
     error = "cannot create " + temp + ": " + errno_text(errno);
     return false;

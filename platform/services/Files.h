@@ -16,7 +16,8 @@ class FileSystem {
   virtual std::optional<std::string> read_all(const std::string& path, std::size_t max_bytes,
                                               std::string& error) = 0;
   /// Replaces the file so that a crash leaves the old content or the new, never a mix: writes a
-  /// temporary file in the same folder, flushes it to disk, then renames it over the target.
+  /// temporary file of its own in the same folder (a fresh name each time, so writers saving the
+  /// same file at once do not meet), flushes it to disk, then renames it over the target.
   /// Creates missing parent folders. False with `error` set when anything fails; the error names
   /// the file at fault (the temporary file or the target).
   virtual bool write_atomic(const std::string& path, std::string_view data, std::string& error) = 0;
