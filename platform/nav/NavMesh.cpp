@@ -458,7 +458,7 @@ void NavMesh::find_path(glm::vec3 from, glm::vec3 to, NavPath& path, glm::vec3 h
           &start.x, &end.x, impl_->path_polys.data(), poly_count, impl_->straight_path.data(),
           nullptr, nullptr, &corner_count, kMaxPathPolys)))
     return;
-  path.corners.reserve(static_cast<std::size_t>(corner_count));
+  path.corners.reserve(static_cast<std::size_t>(kMaxPathPolys));  // the most there can be: a kept path never grows
   for (int i = 0; i < corner_count; ++i) {
     const float* c = &impl_->straight_path[static_cast<std::size_t>(i) * 3];
     path.corners.emplace_back(c[0], c[1], c[2]);
