@@ -152,8 +152,10 @@ void enemy::update() {
       set_agent(true);
       standing_since_ = -1.0;
       if (CurrentTarget->compare_tag(tags::kEnemy)) {
-        if (time().time() < chase_until_ && Enemyagent && tracked_.get() == CurrentTarget.get()) {
-          // Chasing: walk to where the target was last seen before giving it up.
+        if (time().time() < chase_until_ && Enemyagent && tracked_.get() == CurrentTarget.get() &&
+            glm::distance2(transform().position(), tracked_position_) > kRoamReachedSquared) {
+          // Chasing: walk to where the target was last seen; there, with the target gone, it
+          // gives it up rather than standing out the rest of the chase.
           Enemyagent->set_destination(tracked_position_);
         } else {
           chase_until_ = -1.0;

@@ -1,6 +1,7 @@
 // The bot's rules, with bots built from the game's own template in a small walled yard.
 #include <gtest/gtest.h>
 
+#include "combat/BotDifficulty.h"
 #include "combat/ObjectPooling.h"
 #include "combat/PBbehaviour.h"
 #include "combat/enemy.h"
@@ -251,6 +252,31 @@ TEST_F(EnemyTest, AStuckBotRepathsAndIsLaterPlacedOnAFreeSpawnPoint) {
   EXPECT_LT(glm::distance(e->transform().position(), glm::vec3(0, 1, 0)), 1.0f) << "still stuck";
   world.run_for(8.0);
   EXPECT_LT(glm::distance(e->transform().position(), glm::vec3(15, 1, 5)), 1.0f) << "placed on the free spawn point";
+}
+
+TEST_F(EnemyTest, AChaserGivesUpWhereItLastSawItsTarget) {
+  pb::NavGeometry yard;
+  yard.add_floor(glm::vec3(0.0f), glm::vec2(60.0f));
+  navigation.set_nav_mesh(std::make_shared<const pb::NavMesh>(pb::NavMesh::build(yard)));
+  pb::Object* roam = world.create_object("RoamingPoint");
+  roam->set_tag("dummyenemy");
+  roam->transform().set_position({-20, 1, -20});
+  roster->dummyEnemies = {roam};
+
+  enemy* chaser = bot_at({0, 1, 0});
+  chaser->ApplyDifficulty(*FindBotDifficulty("Hard"));
+  chaser->maxradius = 10;
+  enemy* prey = bot_at({0, 1, 6}, 0, "Prey");
+  world.frames(2);
+  ASSERT_TRUE(chaser->inVision);
+  prey->transform().set_position({25, 1, 25});  // gone out of sight
+  float nearest = 1e9f;
+  for (int frame = 0; frame < 150; ++frame) {
+    world.frames(1);
+    nearest = std::min(nearest, glm::distance(chaser->transform().position(), glm::vec3(0, 1, 6)));
+  }
+  EXPECT_LT(nearest, 2.0f) << "walked to the last sighting";
+  EXPECT_EQ(chaser->CurrentTarget.get(), roam) << "and, the target gone, went back to roaming";
 }
 
 TEST_F(EnemyTest, WithTwoLeftEveryResetHuntsThePlayer) {
