@@ -358,8 +358,11 @@ std::string NavMesh::to_cache_bytes(const Sha256& key) const {
 
 namespace {
 
+// Finite and far below where Detour's sums of squares would overflow to infinity (a nearest-point
+// search that finds no finite distance leaves its result unset).
 bool finite(const float* v, std::size_t n) {
-  return std::all_of(v, v + n, [](float f) { return std::isfinite(f); });
+  constexpr float kMaxCoordinate = 1e6f;
+  return std::all_of(v, v + n, [](float f) { return std::isfinite(f) && std::abs(f) <= kMaxCoordinate; });
 }
 
 // Checks one Detour tile, laid out as this Detour lays it out (DetourNavMesh.h): the header, then
@@ -383,8 +386,8 @@ std::string tile_problem(unsigned char* tile, std::size_t size) {
   if (h.offMeshConCount != 0 || h.offMeshBase != h.polyCount) return "the tile has off-mesh connections";
   if (h.bvNodeCount > 2 * h.polyCount) return "the tile has more bounding-volume nodes than a tree of its polygons";
   if (!finite(&h.walkableHeight, 1) || !finite(&h.walkableRadius, 1) || !finite(&h.walkableClimb, 1) ||
-      !finite(h.bmin, 3) || !finite(h.bmax, 3) || !std::isfinite(h.bvQuantFactor) || !(h.bvQuantFactor > 0.0f))
-    return "a number in the tile header is not finite";
+      !finite(h.bmin, 3) || !finite(h.bmax, 3) || !(h.bvQuantFactor > 0.0f && h.bvQuantFactor <= 1e4f))
+    return "a number in the tile header is out of range";
   for (int i = 0; i < 3; ++i)
     if (h.bmin[i] > h.bmax[i]) return "the tile's bounds are inside out";
 
@@ -409,7 +412,7 @@ std::string tile_problem(unsigned char* tile, std::size_t size) {
 
   if (!finite(verts, 3 * static_cast<std::size_t>(h.vertCount)) ||
       !finite(detail_verts, 3 * static_cast<std::size_t>(h.detailVertCount)))
-    return "a vertex of the tile is not finite";
+    return "a vertex of the tile is out of range";
   for (int p = 0; p < h.polyCount; ++p) {
     const dtPoly& poly = polys[p];
     if (poly.vertCount < 3 || poly.vertCount > DT_VERTS_PER_POLYGON || poly.getType() != DT_POLYTYPE_GROUND)
@@ -421,6 +424,8 @@ std::string tile_problem(unsigned char* tile, std::size_t size) {
         return "polygon " + std::to_string(p) + " names a neighbour the tile lacks";
     }
     const dtPolyDetail& d = details[p];
+    if (d.triCount == 0)  // Detour's nearest-point search takes a triangle's edge as found
+      return "the detail mesh of polygon " + std::to_string(p) + " has no triangles";
     if (static_cast<std::uint64_t>(d.vertBase) + d.vertCount > static_cast<std::uint64_t>(h.detailVertCount) ||
         static_cast<std::uint64_t>(d.triBase) + d.triCount > static_cast<std::uint64_t>(h.detailTriCount))
       return "the detail mesh of polygon " + std::to_string(p) + " reaches past the tile's detail data";
@@ -429,6 +434,10 @@ std::string tile_problem(unsigned char* tile, std::size_t size) {
       for (int k = 0; k < 3; ++k)
         if (tri[k] >= poly.vertCount + d.vertCount)
           return "a detail triangle of polygon " + std::to_string(p) + " names a vertex the tile lacks";
+      // Three corners, not fewer: Detour's search of a polygon's edges passes over such a
+      // triangle's edges, and would find no edge at all in a polygon made only of them.
+      if (tri[0] == tri[1] || tri[1] == tri[2] || tri[0] == tri[2])
+        return "a detail triangle of polygon " + std::to_string(p) + " repeats a corner";
     }
   }
   for (int n = 0; n < h.bvNodeCount; ++n) {

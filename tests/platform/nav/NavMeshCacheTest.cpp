@@ -86,6 +86,8 @@ TEST(NavMeshCacheTest, ATileMadeToPassTheDigestIsCheckedBeforeDetourReadsIt) {
       {"a detail mesh past the triangles",
        [&](Crafted& c) { c.set<unsigned>(c.details() + offsetof(dtPolyDetail, triBase), static_cast<unsigned>(h.detailTriCount)); },
        "reaches past the tile's detail data"},
+      {"a detail mesh of no triangles",
+       [&](Crafted& c) { c.set<unsigned char>(c.details() + offsetof(dtPolyDetail, triCount), 0); }, "has no triangles"},
       {"a detail triangle past its vertices", [&](Crafted& c) { c.set<unsigned char>(c.detail_tris(), 200); },
        "detail triangle of polygon 0"},
       {"a tree leaf past the polygons", [&](Crafted& c) { c.set<int>(c.nodes() + offsetof(dtBVNode, i), h.polyCount); },
