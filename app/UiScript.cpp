@@ -5,12 +5,16 @@
 #include <fstream>
 #include <sstream>
 
+#include <glm/geometric.hpp>
 #include <nlohmann/json.hpp>
 
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
 #include "platform/core/World.h"
 #include "platform/input/Input.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/render/Camera.h"
 #include "platform/services/Files.h"
 #include "platform/ui/UiNavigation.h"
 #include "platform/ui/Widgets.h"
@@ -181,13 +185,20 @@ std::optional<Script> parse_script(std::string_view text, const std::string& pat
       s.kind = Kind::ExpectSave;
       s.arg = w[1];
       s.value = w[2];
+    } else if (verb == "expect-seen") {
+      if (n < 2 || quoted[1]) return bad("expected 'expect-seen TAG [within SECONDS]'");
+      s.kind = Kind::ExpectSeen;
+      s.arg = w[1];
+      s.seconds = -1.0;
+      if (!within(2)) return bad(why);
     } else if (verb == "screenshot") {
       if (n != 2) return bad("expected 'screenshot FILE'");
       s.kind = Kind::Screenshot;
       s.arg = w[1];
     } else {
       return bad("unknown step '" + verb +
-                 "'; the steps are wait, click, key, hold, expect-scene, expect-text, expect-save, screenshot");
+                 "'; the steps are wait, click, key, hold, expect-scene, expect-text, expect-save, expect-seen, "
+                 "screenshot");
     }
     script.steps.push_back(std::move(s));
   }
@@ -234,6 +245,38 @@ bool ScriptRunner::before_step() {
     step_started_ = false;
     // A screenshot is of this frame: the steps after it wait for the next one.
     if (step.kind == ScriptStep::Kind::Screenshot) return !done();
+  }
+  return false;
+}
+
+bool ScriptRunner::seen(const std::string& tag) const {
+  constexpr float kSeenDistance = 20.0f;
+  const pb::Camera* camera = nullptr;
+  if (const pb::LiveList<pb::Camera>* cameras = world_.find_live_list<pb::Camera>())
+    for (const pb::Camera* c : cameras->items())
+      if (!c->object().is_pending_destroy()) {
+        camera = c;
+        break;
+      }
+  if (!camera) return false;
+  const pb::Transform& eye = camera->transform();
+  pb::PhysicsWorld* physics = world_.system<pb::PhysicsWorld>();
+  const float aspect = hooks_.screen.y > 0.0f ? hooks_.screen.x / hooks_.screen.y : 16.0f / 9.0f;
+  // Inside a cone a little narrower than the view's height, so the object is well within the
+  // picture, not at its edge.
+  const float cos_half = std::cos(0.4f * camera->vertical_fov(aspect) * 0.017453292f);
+  for (pb::Object* o : world_.objects()) {
+    if (!o || o->is_pending_destroy() || !o->active_in_hierarchy() || !o->compare_tag(tag)) continue;
+    // Aimed a little above its origin, which lies on the ground for a figure.
+    const glm::vec3 to = o->transform().position() + glm::vec3(0.0f, 0.3f, 0.0f) - eye.position();
+    const float d = glm::length(to);
+    if (!(d > 0.1f && d < kSeenDistance && glm::dot(to / d, eye.forward()) > cos_half)) continue;
+    // Nothing else stands in the way: the first collider on the line is the object's own.
+    pb::RaycastHit hit;
+    if (physics && physics->raycast(eye.position(), to, d, hit) && hit.collider &&
+        &hit.collider->object() != o && !hit.collider->transform().is_child_of(o->transform()))
+      continue;
+    return true;
   }
   return false;
 }
@@ -375,6 +418,13 @@ ScriptRunner::Outcome ScriptRunner::run(const ScriptStep& step) {
                                   : value->dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
       if (got == step.value) return Outcome::Passed;
       fail(step, "the save file holds " + got);
+      return Outcome::Failed;
+    }
+
+    case Kind::ExpectSeen: {
+      if (seen(step.arg)) return Outcome::Passed;
+      if (step.seconds >= 0.0 && !over) return Outcome::Waiting;
+      fail(step, "no active object of that tag is in view");
       return Outcome::Failed;
     }
 

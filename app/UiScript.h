@@ -14,6 +14,9 @@
 //   expect-text "..." [within S]  a shown label reads exactly this
 //   expect-save FIELD VALUE       the save file on disk holds VALUE in FIELD (UserCoins,
 //                                 isPlayerUnlocked[1], ...)
+//   expect-seen TAG [within S]    an active object tagged TAG stands in front of the eye (the
+//                                 first live camera), near the middle of its view, within 20
+//                                 units and with no collider between them
 //   screenshot FILE               write this frame as a PNG once it is drawn (skipped without a
 //                                 window); the next step runs in the next frame
 //
@@ -35,7 +38,7 @@ class World;
 namespace app {
 
 struct ScriptStep {
-  enum class Kind { Wait, Click, ClickCaption, Key, Hold, ExpectScene, ExpectText, ExpectSave, Screenshot };
+  enum class Kind { Wait, Click, ClickCaption, Key, Hold, ExpectScene, ExpectText, ExpectSave, ExpectSeen, Screenshot };
   Kind kind = Kind::Wait;
   int line = 0;
   std::string text;      // the step as written
@@ -81,6 +84,8 @@ class ScriptRunner {
  private:
   enum class Outcome { Passed, Waiting, Failed };
   Outcome run(const ScriptStep& step);
+  /// Whether an active object tagged `tag` stands in front of the eye (see expect-seen).
+  bool seen(const std::string& tag) const;
   void fail(const ScriptStep& step, const std::string& why);
   double now() const;
 

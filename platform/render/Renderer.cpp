@@ -96,7 +96,6 @@ enum Uniform : std::uint8_t {
   kSunGlow,
   kViewProjection,
   kTime,
-  kShadowTexel,
   kNoise,
   kUniformCount
 };
@@ -122,7 +121,6 @@ constexpr const char* kUniformNames[kUniformCount] = {
     "u_sun_glow",
     "u_view_projection",
     "u_time",
-    "u_shadow_texel",
     "u_noise",
 };
 
@@ -487,7 +485,6 @@ void Renderer::submit() {
       glUniformMatrix4fv(p.at[kViewProjection], 1, GL_FALSE, glm::value_ptr(view_projection));
       glUniformMatrix4fv(p.at[kLightMatrix], 1, GL_FALSE, glm::value_ptr(light_matrix));
       glUniform1f(p.at[kNormalBias], d.shadow_extent / kShadowMapSize * 1.5f);
-      glUniform1f(p.at[kShadowTexel], 1.0f / kShadowMapSize);
       glUniform3fv(p.at[kEye], 1, glm::value_ptr(d.view.eye));
       glUniform3fv(p.at[kSunDirection], 1, glm::value_ptr(sun));
       glUniform3fv(p.at[kFillDirection], 1, glm::value_ptr(fill));

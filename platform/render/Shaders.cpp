@@ -53,12 +53,18 @@ layout(location = 8) in vec4 i_params;
 uniform mat4 u_view_projection;
 uniform mat4 u_light_matrix;
 uniform float u_normal_bias;
+uniform vec3 u_sun_direction;
+uniform vec3 u_fill_direction;
 
 out vec3 v_world;
 out vec3 v_normal;
 out vec2 v_uv;
-out vec4 v_colour;
-out vec4 v_shadow;
+// Per instance, so not interpolated.
+flat out vec4 v_colour;
+out vec3 v_shadow;
+// The normal's share of the light, worked out per vertex (exact on flat faces, smooth enough on
+// the rounded ones): x the sun's cosine, y the sky's share of the ambient, z the fill's cosine.
+out vec3 v_light;
 flat out vec4 v_params;
 
 void main() {
@@ -74,7 +80,8 @@ void main() {
   // Colours arrive as display values; lighting works on their linear (squared) values.
   v_colour = vec4(i_colour.rgb * i_colour.rgb, i_colour.a);
   v_params = i_params;
-  v_shadow = u_light_matrix * vec4(world.xyz + n * u_normal_bias, 1.0);
+  v_shadow = (u_light_matrix * vec4(world.xyz + n * u_normal_bias, 1.0)).xyz;  // w stays 1
+  v_light = vec3(dot(n, u_sun_direction), n.y * 0.5 + 0.5, dot(n, u_fill_direction));
   gl_Position = u_view_projection * world;
 }
 )";
@@ -83,13 +90,13 @@ const std::string_view kSurfaceFragment = R"(#version 330 core
 in vec3 v_world;
 in vec3 v_normal;
 in vec2 v_uv;
-in vec4 v_colour;
-in vec4 v_shadow;
+flat in vec4 v_colour;
+in vec3 v_shadow;
+in vec3 v_light;
 flat in vec4 v_params;
 
 uniform vec3 u_eye;
 uniform vec3 u_sun_direction;
-uniform vec3 u_fill_direction;
 uniform vec3 u_sun_colour;
 uniform vec3 u_sky_ambient;
 uniform vec3 u_ground_ambient;
@@ -97,7 +104,6 @@ uniform vec3 u_sky_horizon;
 uniform float u_fog_density;
 uniform sampler2DShadow u_shadow_map;
 uniform float u_shadows;
-uniform float u_shadow_texel;
 uniform sampler2D u_noise;
 
 out vec4 o_colour;
@@ -105,18 +111,15 @@ out vec4 o_colour;
 #ifndef PB_LOOK
 #define PB_LOOK 0
 #endif
-// Share of sunlight reaching the point: two filtered depth compares either side of it, each
-// blending four texels, so shadow edges are soft over about three texels. Toward the rim
-// of the map shadows fade out, so nothing pops as the covered square follows the eye.
-float sunlight(vec4 s) {
-  if (u_shadows < 0.5) return 1.0;
-  if (s.w <= 0.0) return 1.0;
-  vec3 p = s.xyz / s.w;
-  float t = u_shadow_texel;
-  float lit = 0.5 * (texture(u_shadow_map, p + vec3(-0.9 * t, -0.5 * t, 0.0)) +
-                     texture(u_shadow_map, p + vec3(0.9 * t, 0.5 * t, 0.0)));
-  vec2 rim = min(p.xy, 1.0 - p.xy);
-  float strength = smoothstep(0.0, 0.08, min(rim.x, rim.y)) * step(p.z, 1.0);
+// Share of sunlight reaching the point: one filtered depth compare, which blends the four
+// nearest texels' answers (soft edges a texel wide, at the price of a single lookup: lookups are
+// what software renderers pay most for). The sun's view is orthographic, so no divide by w.
+// Toward the rim of the map shadows fade out, so nothing pops as the covered square follows
+// the eye.
+float sunlight(vec3 s) {
+  float lit = texture(u_shadow_map, s);
+  vec2 rim = min(s.xy, 1.0 - s.xy);
+  float strength = smoothstep(0.0, 0.08, min(rim.x, rim.y)) * step(s.z, 1.0) * u_shadows;
   return mix(1.0, lit, strength);
 }
 
@@ -169,7 +172,18 @@ void main() {
     o_colour = vec4(sqrt(min(albedo * 1.6, vec3(1.0))), alpha);
     return;
   }
+  // Faces seen from behind (decals and see-through meshes; the solid pass culls them) turn
+  // their light round.
+  vec3 light = gl_FrontFacing ? v_light : vec3(-v_light.x, 1.0 - v_light.y, -v_light.z);
+#if defined(PB_SPLASH) || PB_LOOK == 0 || PB_LOOK == 3
+  // Glossy programs light a highlight per pixel, so they need the true normal.
+#define PB_SHINY
   vec3 n = normalize(v_normal);
+#else
+  // The matte patterns lie on flat faces, whose normal needs no normalising; only its main axis
+  // is read.
+  vec3 n = v_normal;
+#endif
   n = gl_FrontFacing ? n : -n;
 #ifdef PB_SPLASH
   alpha *= splat(v_uv, v_params.y);
@@ -199,11 +213,10 @@ void main() {
   albedo *= (0.78 + 0.28 * bulge) * (1.0 - 0.3 * seam(fc.y / 0.5, 0.02));
   gloss = 0.45;
   shine = 24.0;
-#elif PB_LOOK == 4  // grass: broad patches, streaks and mown bands
+#elif PB_LOOK == 4  // grass: broad patches, smaller tufts and mown bands, all from one lookup
   vec4 broad = texture(u_noise, v_world.xz * 0.021);
-  float streak = texture(u_noise, vec2(v_world.x * 0.03, v_world.z * 0.2)).g;
   float band = mod(floor(v_world.x / 3.0), 2.0);
-  albedo *= (0.82 + 0.3 * broad.r) * (0.9 + 0.2 * streak) * (0.95 + 0.1 * band) * (0.93 + 0.14 * broad.a);
+  albedo *= (0.82 + 0.3 * broad.r) * (0.9 + 0.2 * broad.b) * (0.95 + 0.1 * band) * (0.93 + 0.14 * broad.a);
 #elif PB_LOOK == 5  // net: cords on a 0.15 grid, holes cut out
   float cords = max(seam(fc.x / 0.15, 0.06), seam(fc.y / 0.15, 0.06));
   if (cords < 0.5) discard;
@@ -225,15 +238,16 @@ void main() {
 #endif
   vec3 to_eye = u_eye - v_world;
   float dist = length(to_eye);
-  vec3 view_dir = to_eye / max(dist, 1e-4);
 
-  float ndl = dot(n, u_sun_direction);
-  float shade = ndl > 0.0 ? sunlight(v_shadow) : 0.0;
-  vec3 ambient = mix(u_ground_ambient, u_sky_ambient, n.y * 0.5 + 0.5);
+  float shade = light.x > 0.0 ? sunlight(v_shadow) : 0.0;
+  vec3 ambient = mix(u_ground_ambient, u_sky_ambient, light.y);
   // Walls darken a little toward their foot, grounding them on the floor.
   ambient *= 1.0 - 0.3 * (1.0 - smoothstep(0.0, 1.5, v_world.y)) * step(n.y, 0.7);
   // A soft light from the side away from the sun keeps shaded faces from going flat.
-  ambient += u_sky_ambient * 0.35 * max(dot(n, u_fill_direction), 0.0);
+  ambient += u_sky_ambient * 0.35 * max(light.z, 0.0);
+  vec3 lit = albedo * (ambient + u_sun_colour * (max(light.x, 0.0) * shade));
+#ifdef PB_SHINY
+  vec3 view_dir = to_eye / max(dist, 1e-4);
   vec3 h = normalize(view_dir + u_sun_direction);
   float specular = max(dot(n, h), 0.0);
   specular *= specular;
@@ -242,13 +256,14 @@ void main() {
   specular *= specular;
   specular *= specular;  // ^32
   if (shine > 40.0) specular *= specular;
-  vec3 lit = albedo * (ambient + u_sun_colour * (max(ndl, 0.0) * shade)) + u_sun_colour * (specular * gloss * shade);
+  lit += u_sun_colour * (specular * gloss * shade);
   if (gloss > 0.4) {
     // Glossy things catch the sky at grazing angles.
     float rim = 1.0 - max(dot(n, view_dir), 0.0);
     rim *= rim;
     lit += u_sky_ambient * rim * (gloss > 0.8 ? 0.35 : 0.25);
   }
+#endif
 
   // Fog toward the horizon's colour, which is where far surfaces meet the sky.
   float fd = dist * u_fog_density;

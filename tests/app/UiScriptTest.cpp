@@ -3,6 +3,7 @@
 
 #include "app/UiScript.h"
 #include "platform/input/Input.h"
+#include "platform/render/Camera.h"
 #include "platform/ui/Widgets.h"
 #include "support/TestWorld.h"
 
@@ -29,6 +30,8 @@ TEST(UiScriptTest, EachMalformedLineIsRefusedNamingItsLine) {
       {"expect-scene MainMenu within\n", "s.txt:1: expected 'within SECONDS'"},
       {"expect-text Home\n", "s.txt:1: expected 'expect-text \"label\""},
       {"expect-save UserCoins\n", "s.txt:1: expected 'expect-save FIELD VALUE'"},
+      {"expect-seen raggdoll within 3\n", ""},
+      {"expect-seen \"raggdoll\"\n", "s.txt:1: expected 'expect-seen TAG"},
   };
   for (const Case& c : cases) {
     std::string error;
@@ -125,6 +128,34 @@ TEST_F(UiScriptRunTest, HoldKeepsAnActionDownForItsTimeThenLetsGo) {
   EXPECT_NEAR(fire_frames, 30, 1);
   EXPECT_NEAR(forward_frames, 15, 1);
   EXPECT_FALSE(input.held(pb::Action::Fire));
+}
+
+
+// expect-seen: a tagged object counts only in front of the eye, near the middle of the view and
+// near enough; an inactive one never does.
+TEST_F(UiScriptRunTest, ExpectSeenWantsTheObjectInFrontOfTheEye) {
+  world.create_object("Eye")->add<pb::Camera>();  // at the origin, looking along +Z
+  pb::Object* doll = world.create_object("Doll");
+  doll->set_tag("doll");
+  struct Case {
+    glm::vec3 at;
+    bool active;
+    bool seen;
+  };
+  const Case cases[] = {
+      {{0.0f, 0.0f, 6.0f}, true, true},     // ahead
+      {{0.0f, 0.0f, -6.0f}, true, false},   // behind
+      {{6.0f, 0.0f, 1.0f}, true, false},    // off to the side
+      {{0.0f, 0.0f, 40.0f}, true, false},   // too far
+      {{0.0f, 0.0f, 6.0f}, false, false},   // put away
+  };
+  for (const Case& c : cases) {
+    doll->transform().set_position(c.at);
+    doll->set_active(c.active);
+    EXPECT_EQ(run("expect-seen doll within 0.2\n"),
+              c.seen ? "" : "s.txt:1: expect-seen doll within 0.2: no active object of that tag is in view")
+        << c.at.x << " " << c.at.z;
+  }
 }
 
 }  // namespace
