@@ -37,7 +37,11 @@ struct Body {
   std::uint32_t index = 0;       // in PhysicsWorld's list of all bodies
   std::uint32_t live_index = 0;  // in its list of live bodies, while live
   std::uint32_t mover_index = 0;  // in its list of live moving bodies, while live and not static
+  std::uint32_t projectile_index = 0;  // in its list of projectiles, while one
   bool live = false;
+  // A live, dynamic, continuous sphere: it flies outside Bullet's step (see PhysicsWorld.cpp), its
+  // Bullet body parked, holding its pose and velocity.
+  bool projectile = false;
 };
 
 inline btVector3 to_bt(glm::vec3 v) { return {v.x, v.y, v.z}; }

@@ -16,6 +16,7 @@
 #include "platform/physics/BulletPool.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/physics/SphereQueries.h"
 
 namespace pb {
 
@@ -454,6 +455,7 @@ class SweepBroadphase final : public btDbvtBroadphase {
       for (const StaticEntry& e : *statics) try_static(e);
     }
     for (Body* b : *movers) {
+      if (b->projectile) continue;  // not in Bullet's step
       btBroadphaseProxy* proxy = b->body->getBroadphaseHandle();
       if (segment.meets(proxy->m_aabbMin - aabb_max, proxy->m_aabbMax - aabb_min)) callback.process(proxy);
     }
@@ -471,8 +473,36 @@ struct ContactEvent {
 
 struct Touch {
   std::uint64_t key;
-  int manifold;
+  int manifold;  // Bullet's manifold, or (from the manifold count on) a projectile's touch
 };
+
+// A moving body's bounds at its pose now, for the projectiles' tests.
+struct MoverBounds {
+  btVector3 lo, hi;
+  Body* body;
+};
+
+// A projectile touching another body at the start of a step.
+struct ProjectileTouch {
+  Body* ball;
+  Body* other;
+  btVector3 point;   // on the other's surface
+  btVector3 normal;  // from the other toward the ball
+  btScalar separation;
+};
+
+std::uint32_t group_of(const Body& b) {
+  return static_cast<std::uint32_t>(b.body->getBroadphaseHandle()->m_collisionFilterGroup);
+}
+std::uint32_t mask_of(const Body& b) {
+  return static_cast<std::uint32_t>(b.body->getBroadphaseHandle()->m_collisionFilterMask);
+}
+bool is_mesh_body(const Body& b) {
+  return b.body->getCollisionShape()->getShapeType() == TRIANGLE_MESH_SHAPE_PROXYTYPE;
+}
+bool bodies_meet(const Body& a, const Body& b) {
+  return (group_of(a) & mask_of(b)) != 0 && (group_of(b) & mask_of(a)) != 0;
+}
 
 }  // namespace
 
@@ -498,6 +528,7 @@ struct PhysicsWorld::Impl {
   std::vector<Body*> bodies;  // every built body
   std::vector<Body*> live;    // bodies taking part in the simulation
   std::vector<Body*> movers;  // the live ones that are not static
+  std::vector<Body*> projectiles;  // the movers that fly outside Bullet's step
   std::uint32_t next_serial = 1;
   std::array<std::uint32_t, 32> layer_masks = filled_masks();  // the layers each layer meets
 
@@ -522,6 +553,13 @@ struct PhysicsWorld::Impl {
   StaticGrid grid;
   bool statics_dirty = true;
   std::vector<Body*> overlap_scratch;
+
+  // Projectiles: scratch of each step.
+  std::vector<MoverBounds> mover_bounds;
+  std::vector<ProjectileTouch> projectile_touches;
+  btSphereShape sweep_shape{1.0f};
+  btCollisionObject sweep_object;
+
   void gather_statics() {
     if (!statics_dirty) return;
     statics.clear();
@@ -553,6 +591,7 @@ struct PhysicsWorld::Impl {
     // Static bodies only move when game code moves them; their bounds are refreshed then.
     dynamics.setForceUpdateAllAabbs(false);
     query_object.setCollisionShape(&query_shape);
+    sweep_object.setCollisionShape(&sweep_shape);
     broadphase.movers = &movers;
     broadphase.statics = &static_entries;
     broadphase.grid = &grid;
@@ -561,6 +600,14 @@ struct PhysicsWorld::Impl {
   void build(Collider& c, PhysicsWorld& owner);
   void destroy(Body& b);
   void apply_motion(Body& b);
+  static bool wants_projectile(const Body& b);
+  void set_projectile(Body& b, bool on);
+  void gather_mover_bounds();
+  void touch_projectiles();
+  void fly_projectiles(btScalar dt);
+  bool projectile_touch(Body& ball, Body& other, ProjectileTouch& out);
+  void sweep_projectile(const Body& ball, const Body& other, const btVector3& from,
+                        const btVector3& delta, btScalar radius, btScalar& best_t);
   void go_live(Body& b);
   void park(Body& b);
   void teleport(Body& b, glm::vec3 position, glm::quat rotation, bool keep_velocity);
@@ -578,6 +625,7 @@ struct PhysicsWorld::Impl {
   }
   void fill_contact(Contact& out, const btPersistentManifold& m, bool receiver_is_body0,
                     Collider& other, const btRigidBody& self, const btRigidBody& other_body);
+  void add_projectile_event(const ProjectileTouch& t);
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -708,6 +756,36 @@ void PhysicsWorld::Impl::apply_motion(Body& b) {
     rb.setCcdMotionThreshold(0.0f);
     rb.setCcdSweptSphereRadius(0.0f);
   }
+  set_projectile(b, wants_projectile(b));
+}
+
+bool PhysicsWorld::Impl::wants_projectile(const Body& b) {
+  return b.live && b.motion == Motion::Dynamic && b.rigidbody && b.rigidbody->is_continuous() &&
+         b.collider->shape() == Collider::Shape::Sphere && b.ccd_radius > 0.0f;
+}
+
+void PhysicsWorld::Impl::set_projectile(Body& b, bool on) {
+  if (b.projectile == on) return;
+  btRigidBody& rb = *b.body;
+  if (on) {
+    b.projectile = true;
+    b.projectile_index = static_cast<std::uint32_t>(projectiles.size());
+    projectiles.push_back(&b);
+    // Bullet keeps the body out of its step, far away; its pose and velocity stay on it.
+    move_to_idle_spot(b);
+    rb.forceActivationState(DISABLE_SIMULATION);
+    return;
+  }
+  Body* last = projectiles.back();
+  projectiles[b.projectile_index] = last;
+  last->projectile_index = b.projectile_index;
+  projectiles.pop_back();
+  b.projectile = false;
+  if (b.live) {
+    rb.forceActivationState(DISABLE_DEACTIVATION);
+    rb.setInterpolationWorldTransform(rb.getWorldTransform());
+    dynamics.updateSingleAabb(&rb);
+  }
 }
 
 void PhysicsWorld::Impl::teleport(Body& b, glm::vec3 position, glm::quat rotation,
@@ -723,7 +801,7 @@ void PhysicsWorld::Impl::teleport(Body& b, glm::vec3 position, glm::quat rotatio
   rb.setInterpolationLinearVelocity(rb.getLinearVelocity());
   rb.setInterpolationAngularVelocity(rb.getAngularVelocity());
   rb.clearForces();
-  if (b.live) dynamics.updateSingleAabb(&rb);
+  if (b.live && !b.projectile) dynamics.updateSingleAabb(&rb);
   if (b.motion == Motion::Static) statics_dirty = true;
   b.synced_position = position;
   b.synced_rotation = rotation;
@@ -754,6 +832,11 @@ void PhysicsWorld::Impl::go_live(Body& b) {
 
 void PhysicsWorld::Impl::park(Body& b) {
   if (b.motion == Motion::Static) statics_dirty = true;
+  if (b.projectile) {
+    b.live = false;  // leaves the projectiles without coming back into Bullet's step
+    set_projectile(b, false);
+    b.live = true;
+  }
   btRigidBody& rb = *b.body;
   btBroadphaseProxy* proxy = rb.getBroadphaseHandle();
   proxy->m_collisionFilterGroup = 0;
@@ -799,6 +882,224 @@ void PhysicsWorld::Impl::fill_contact(Contact& out, const btPersistentManifold& 
     cp.normal = to_glm(receiver_is_body0 ? p.m_normalWorldOnB : -p.m_normalWorldOnB);
     cp.separation = p.getDistance();
   }
+}
+
+
+// ---------------------------------------------------------------------------------------------
+// Projectiles
+//
+// A paintball is a small sphere flying a straight (or, under gravity, a ballistic) line; in Bullet
+// each one costs a bounds update and a pair search, a swept-sphere test through the broadphase,
+// an integration and an island every step. Here it flies outside Bullet's step, as Bullet would
+// move it:
+//   - before the step, at the poses the step starts from, a projectile touching a body (distance
+//     <= 0, full radius) is a contact, reported after the step like Bullet's, and the two trade
+//     the impulse that stops the ball's motion into the other (restitution 0); kinematic and
+//     static bodies take none;
+//   - after the step, the ball's velocity takes gravity and it moves on, swept against what is
+//     there now with the same smaller sphere (kCcdSweptShare of its radius) as Bullet's continuous
+//     collision: it stops where that sphere first touches something it moves into, a little
+//     inside, so the next step sees a real contact.
+
+void PhysicsWorld::Impl::gather_mover_bounds() {
+  mover_bounds.clear();
+  for (Body* b : movers) {
+    if (b->projectile) continue;
+    MoverBounds& m = mover_bounds.emplace_back();
+    m.body = b;
+    b->body->getCollisionShape()->getAabb(b->body->getWorldTransform(), m.lo, m.hi);
+  }
+}
+
+namespace {
+
+// The deepest point of a sphere query against a triangle mesh, from Bullet's narrow phase.
+struct DeepestPoint final : btCollisionWorld::ContactResultCallback {
+  const btCollisionObject* query = nullptr;
+  bool found = false;
+  btVector3 point{0, 0, 0}, normal{0, 1, 0};
+  btScalar distance = BT_LARGE_FLOAT;
+  btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
+                           const btCollisionObjectWrapper*, int, int) override {
+    if (cp.getDistance() >= distance) return 0;
+    distance = cp.getDistance();
+    found = true;
+    // Bullet's normal points from body B toward body A.
+    if (w0->getCollisionObject() == query) {
+      point = cp.getPositionWorldOnB();
+      normal = cp.m_normalWorldOnB;
+    } else {
+      point = cp.getPositionWorldOnA();
+      normal = -cp.m_normalWorldOnB;
+    }
+    return 0;
+  }
+};
+
+bool inside_grown(const btVector3& p, const btVector3& lo, const btVector3& hi, btScalar grow) {
+  return p.x() >= lo.x() - grow && p.x() <= hi.x() + grow && p.y() >= lo.y() - grow &&
+         p.y() <= hi.y() + grow && p.z() >= lo.z() - grow && p.z() <= hi.z() + grow;
+}
+
+}  // namespace
+
+bool PhysicsWorld::Impl::projectile_touch(Body& ball, Body& other, ProjectileTouch& out) {
+  const btVector3 centre = ball.body->getWorldTransform().getOrigin();
+  const btScalar radius = ball.ccd_radius;
+  detail::SphereTouch touch;
+  if (is_mesh_body(other)) {
+    query_shape.setUnscaledRadius(radius);
+    query_object.setWorldTransform(btTransform(btQuaternion::getIdentity(), centre));
+    DeepestPoint cb;
+    cb.query = &query_object;
+    dynamics.contactPairTest(&query_object, other.body.get(), cb);
+    if (!cb.found) return false;
+    touch.point = cb.point;
+    touch.normal = cb.normal;
+    touch.separation = cb.distance;
+  } else if (!detail::sphere_against(*other.body, centre, radius, touch)) {
+    return false;
+  }
+  if (touch.separation > 0) return false;
+  out = {&ball, &other, touch.point, touch.normal, touch.separation};
+  return true;
+}
+
+void PhysicsWorld::Impl::touch_projectiles() {
+  projectile_touches.clear();
+  if (projectiles.empty()) return;
+  gather_mover_bounds();
+  gather_statics();
+  for (std::size_t i = 0; i < projectiles.size(); ++i) {
+    Body& ball = *projectiles[i];
+    const btVector3 centre = ball.body->getWorldTransform().getOrigin();
+    const btScalar radius = ball.ccd_radius;
+    ProjectileTouch touch;
+    const auto try_static = [&](const StaticEntry& e) {
+      if (inside_grown(centre, e.lo, e.hi, radius) && bodies_meet(ball, *e.body) &&
+          projectile_touch(ball, *e.body, touch))
+        projectile_touches.push_back(touch);
+    };
+    if (radius <= StaticGrid::kMargin) {
+      grid.walk(centre, btVector3(0, 0, 0), try_static, [] { return btScalar(2); });
+    } else {
+      for (const StaticEntry& e : static_entries) try_static(e);
+    }
+    for (const MoverBounds& m : mover_bounds)
+      if (inside_grown(centre, m.lo, m.hi, radius) && bodies_meet(ball, *m.body) &&
+          projectile_touch(ball, *m.body, touch))
+        projectile_touches.push_back(touch);
+    for (std::size_t j = i + 1; j < projectiles.size(); ++j)
+      if (bodies_meet(ball, *projectiles[j]) && projectile_touch(ball, *projectiles[j], touch))
+        projectile_touches.push_back(touch);
+  }
+  // The impulse that stops each ball's motion into what it touches.
+  for (const ProjectileTouch& t : projectile_touches) {
+    btRigidBody& a = *t.ball->body;
+    btRigidBody& b = *t.other->body;
+    const bool other_moves = t.other->motion == Motion::Dynamic;
+    const btScalar inv_a = a.getInvMass();
+    const btScalar inv_b = other_moves ? b.getInvMass() : btScalar(0);
+    if (!(inv_a + inv_b > 0)) continue;
+    const btVector3 other_velocity =
+        t.other->projectile || t.other->motion == Motion::Static ? b.getLinearVelocity()
+                                                                 : b.getVelocityInLocalPoint(t.point - b.getCenterOfMassPosition());
+    const btScalar closing = (a.getLinearVelocity() - other_velocity).dot(t.normal);
+    if (closing >= 0) continue;
+    const btVector3 impulse = t.normal * (-closing / (inv_a + inv_b));
+    a.setLinearVelocity(a.getLinearVelocity() + impulse * inv_a);
+    if (!other_moves) continue;
+    if (t.other->projectile)
+      b.setLinearVelocity(b.getLinearVelocity() - impulse * inv_b);
+    else
+      b.applyImpulse(-impulse, t.point - b.getCenterOfMassPosition());
+  }
+}
+
+void PhysicsWorld::Impl::sweep_projectile(const Body& ball, const Body& other, const btVector3& from,
+                                          const btVector3& delta, btScalar radius, btScalar& best_t) {
+  if (&ball == &other || !bodies_meet(ball, other)) return;
+  btScalar t = 1;
+  if (is_mesh_body(other)) {
+    sweep_shape.setUnscaledRadius(radius);
+    btCollisionWorld::ClosestConvexResultCallback cb(from, from + delta);
+    btCollisionWorld::objectQuerySingle(&sweep_shape, btTransform(btQuaternion::getIdentity(), from),
+                                        btTransform(btQuaternion::getIdentity(), from + delta),
+                                        other.body.get(), other.body->getCollisionShape(),
+                                        other.body->getWorldTransform(), cb, 0);
+    if (!cb.hasHit() || cb.m_hitNormalWorld.dot(delta) >= 0) return;
+    t = cb.m_closestHitFraction;
+  } else {
+    btVector3 normal;
+    if (!detail::sphere_sweep(*other.body, from, delta, radius, t, normal)) return;
+  }
+  best_t = std::min(best_t, t);
+}
+
+void PhysicsWorld::Impl::fly_projectiles(btScalar dt) {
+  if (projectiles.empty()) return;
+  gather_mover_bounds();
+  for (Body* p : projectiles) {
+    Body& ball = *p;
+    btRigidBody& rb = *ball.body;
+    const btVector3 velocity = rb.getLinearVelocity() + rb.getGravity() * dt;
+    rb.setLinearVelocity(velocity);
+    btTransform pose = rb.getWorldTransform();
+    const btVector3 from = pose.getOrigin();
+    const btVector3 delta = velocity * dt;
+    btScalar best_t = 1;
+    const btScalar threshold = kCcdThresholdShare * ball.ccd_radius;
+    if (delta.length2() > threshold * threshold) {
+      const btScalar swept = kCcdSweptShare * ball.ccd_radius;
+      const Segment segment(from, delta);
+      const auto try_static = [&](const StaticEntry& e) {
+        if (segment.meets(e.lo - btVector3(swept, swept, swept), e.hi + btVector3(swept, swept, swept)))
+          sweep_projectile(ball, *e.body, from, delta, swept, best_t);
+      };
+      if (swept <= StaticGrid::kMargin) {
+        grid.walk(from, delta, try_static, [&] { return best_t; });
+      } else {
+        for (const StaticEntry& e : static_entries) try_static(e);
+      }
+      for (const MoverBounds& m : mover_bounds)
+        if (segment.meets(m.lo - btVector3(swept, swept, swept), m.hi + btVector3(swept, swept, swept)))
+          sweep_projectile(ball, *m.body, from, delta, swept, best_t);
+      for (Body* other : projectiles) sweep_projectile(ball, *other, from, delta, swept, best_t);
+    }
+    pose.setOrigin(from + delta * best_t);
+    rb.setWorldTransform(pose);
+    rb.setInterpolationWorldTransform(pose);
+  }
+}
+
+void PhysicsWorld::Impl::add_projectile_event(const ProjectileTouch& t) {
+  Body& ball = *t.ball;
+  Body& other = *t.other;
+  const btVector3 ball_velocity = ball.body->getLinearVelocity();
+  const btVector3 other_velocity = other.body->getLinearVelocity();
+  Contact to_ball, to_other;
+  to_ball.other = &other.collider->object();
+  to_ball.other_collider = other.collider;
+  to_ball.relative_velocity = to_glm(other_velocity - ball_velocity);
+  to_ball.point_count = 1;
+  to_ball.points[0] = {to_glm(t.point), to_glm(t.normal), t.separation};
+  to_other.other = &ball.collider->object();
+  to_other.other_collider = ball.collider;
+  to_other.relative_velocity = to_glm(ball_velocity - other_velocity);
+  to_other.point_count = 1;
+  const btVector3 on_ball = ball.body->getWorldTransform().getOrigin() - t.normal * ball.ccd_radius;
+  to_other.points[0] = {to_glm(on_ball), to_glm(-t.normal), t.separation};
+  // The lower serial is told first.
+  const bool ball_first = ball.serial < other.serial;
+  ContactEvent& e = events.emplace_back();
+  e.a = ball_first ? ball.collider : other.collider;
+  e.b = ball_first ? other.collider : ball.collider;
+  e.object_a = e.a->object().id();
+  e.object_b = e.b->object().id();
+  e.generation_a = e.a->body_->generation;
+  e.generation_b = e.b->body_->generation;
+  e.contact_a = ball_first ? to_ball : to_other;
+  e.contact_b = ball_first ? to_other : to_ball;
 }
 
 namespace {
@@ -899,7 +1200,9 @@ void PhysicsWorld::fixed_step(float dt) {
   Impl& m = *impl_;
   sync_transforms();
   m.static_bounds();  // fresh for the sweeps of continuous bodies inside the step
+  m.touch_projectiles();
   m.dynamics.stepSimulation(dt, 0);
+  m.fly_projectiles(dt);
 
   for (Body* b : m.live) {
     if (b->motion != Motion::Dynamic) continue;
@@ -925,6 +1228,10 @@ void PhysicsWorld::fixed_step(float dt) {
     const Collider* b = collider_of(pm->getBody1());
     m.touches.push_back({pair_key(a->body_->serial, b->body_->serial), i});
   }
+  for (std::size_t k = 0; k < m.projectile_touches.size(); ++k) {
+    const ProjectileTouch& t = m.projectile_touches[k];
+    m.touches.push_back({pair_key(t.ball->serial, t.other->serial), manifolds + static_cast<int>(k)});
+  }
   std::sort(m.touches.begin(), m.touches.end(), [](const Touch& x, const Touch& y) {
     return x.key != y.key ? x.key < y.key : x.manifold < y.manifold;
   });
@@ -935,6 +1242,10 @@ void PhysicsWorld::fixed_step(float dt) {
     if (touch.key == last_key) continue;  // one pair, several manifolds
     last_key = touch.key;
     if (std::binary_search(m.previous_keys.begin(), m.previous_keys.end(), touch.key)) continue;
+    if (touch.manifold >= manifolds) {
+      m.add_projectile_event(m.projectile_touches[static_cast<std::size_t>(touch.manifold - manifolds)]);
+      continue;
+    }
     const btPersistentManifold& pm = *m.dispatcher.getManifoldByIndexInternal(touch.manifold);
     Collider* c0 = collider_of(pm.getBody0());
     Collider* c1 = collider_of(pm.getBody1());
@@ -1241,6 +1552,12 @@ bool PhysicsWorld::raycast(glm::vec3 origin, glm::vec3 direction, float max_dist
   // Moving bodies first, so the walk over the static ones can stop at the nearest of their hits.
   for (const Body* b : m.movers) {
     if (!layer_in(*b, layer_mask)) continue;
+    if (b->projectile) {  // its Bullet bounds wait far away
+      const btVector3 c = b->body->getWorldTransform().getOrigin();
+      const btVector3 r(b->ccd_radius, b->ccd_radius, b->ccd_radius);
+      if (segment.meets(c - r, c + r)) consider(b);
+      continue;
+    }
     const btBroadphaseProxy* proxy = b->body->getBroadphaseHandle();
     if (segment.meets(proxy->m_aabbMin, proxy->m_aabbMax)) consider(b);
   }
