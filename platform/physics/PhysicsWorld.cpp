@@ -49,23 +49,20 @@ bool layers_meet(const btCollisionObject* a, const btCollisionObject* b) {
          (pb->m_collisionFilterGroup & pa->m_collisionFilterMask) != 0;
 }
 
-// Decides which overlapping bounds become broadphase pairs: bodies whose layers meet, except two
-// static bodies, which never move by physics and never touch (stacked walls would otherwise give
-// a pair for every two overlapping boxes, all kept and walked every step).
-bool is_static_body(const btCollisionObject* o) {
-  return (o->getCollisionFlags() & (btCollisionObject::CF_STATIC_OBJECT |
-                                    btCollisionObject::CF_KINEMATIC_OBJECT)) ==
-         btCollisionObject::CF_STATIC_OBJECT;
-}
-
+// Decides which overlapping bounds become broadphase pairs: bodies whose layers meet, except where
+// neither is dynamic: such pairs never touch (stacked walls would otherwise give a pair for every
+// two overlapping boxes, all kept and walked every step, and each combatant walking the arena
+// would make and drop pairs with the walls it passes). A body that turns dynamic looks for its
+// pairs afresh (apply_motion).
 class PairFilter final : public btOverlapFilterCallback {
  public:
   bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override {
     if ((a->m_collisionFilterGroup & b->m_collisionFilterMask) == 0 ||
         (b->m_collisionFilterGroup & a->m_collisionFilterMask) == 0)
       return false;
-    return !(is_static_body(static_cast<const btCollisionObject*>(a->m_clientObject)) &&
-             is_static_body(static_cast<const btCollisionObject*>(b->m_clientObject)));
+    const auto* oa = static_cast<const btCollisionObject*>(a->m_clientObject);
+    const auto* ob = static_cast<const btCollisionObject*>(b->m_clientObject);
+    return !(oa->isStaticOrKinematicObject() && ob->isStaticOrKinematicObject());
   }
 };
 
@@ -730,6 +727,7 @@ void PhysicsWorld::Impl::destroy(Body& b) {
 
 void PhysicsWorld::Impl::apply_motion(Body& b) {
   if (b.motion == Motion::Static || !b.rigidbody) return;
+  const Motion was = b.motion;
   const Rigidbody& r = *b.rigidbody;
   btRigidBody& rb = *b.body;
   const int flags = rb.getCollisionFlags() & ~(btCollisionObject::CF_STATIC_OBJECT |
@@ -757,6 +755,11 @@ void PhysicsWorld::Impl::apply_motion(Body& b) {
     rb.setCcdSweptSphereRadius(0.0f);
   }
   set_projectile(b, wants_projectile(b));
+  if (was == Motion::Kinematic && b.motion == Motion::Dynamic && b.live && !b.projectile) {
+    // The broadphase made no pairs for it while it was kinematic: a jump away and back finds them.
+    move_to_idle_spot(b);
+    dynamics.updateSingleAabb(&rb);
+  }
 }
 
 bool PhysicsWorld::Impl::wants_projectile(const Body& b) {
