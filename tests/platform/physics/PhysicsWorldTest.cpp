@@ -172,15 +172,15 @@ TEST_F(PhysicsWorldTest, SameInputsGiveTheSameMotion) {
   EXPECT_EQ(first, second);
 }
 
-TEST_F(PhysicsWorldTest, StackedStaticBoxesMakeNoPairsAmongThemselves) {
+TEST_F(PhysicsWorldTest, OnlyPairsWithADynamicBodyAreMade) {
   for (int i = 0; i < 40; ++i) box("stack" + std::to_string(i), {0, 0.01f * static_cast<float>(i), 0}, {2, 1, 2});
   capsule("bot", {0, 0, 0});
-  ball("ball", {0, 1, 0}, {0, 0, 0});
+  ball("ball", {0, 0.3f, 0}, {0, 0, 0}, 0.1f, false);
   world.frames(2);
   // The kinematic bot and the ball each overlap every box; the boxes among themselves would add
-  // 40 * 39 / 2 pairs.
-  EXPECT_LE(physics.broadphase_pair_count(), 2u * 40u + 1u);
-  EXPECT_GE(physics.broadphase_pair_count(), 2u) << "moving bodies still pair with the walls";
+  // 40 * 39 / 2 pairs, the bot 40 more, and none of them can ever touch.
+  EXPECT_LE(physics.broadphase_pair_count(), 40u + 1u);
+  EXPECT_GE(physics.broadphase_pair_count(), 40u) << "a dynamic body still pairs with the walls";
 }
 
 TEST_F(PhysicsWorldTest, OverlapSphereFillsAtMostTheBufferWithLiveCollidersOfTheMask) {
