@@ -160,6 +160,7 @@ void World::attach_component(Object& object, Component* c) {
   if (auto* b = dynamic_cast<Behaviour*>(c)) {
     b->list_index_ = static_cast<std::uint32_t>(behaviours_.size());
     behaviours_.push_back(b);
+    behaviour_live_.push_back(0);
   }
   if (!object.active_in_hierarchy_) return;
   if (build_depth_ > 0) {
@@ -210,6 +211,7 @@ void World::refresh_live(Component& c) {
                     c.wants_enabled();
   if (live == c.live_) return;
   c.live_ = live;
+  if (auto* b = dynamic_cast<Behaviour*>(&c)) behaviour_live_[b->list_index_] = live;
   if (live) {
     c.on_enable();
   } else {
@@ -281,6 +283,7 @@ void World::destroy_now(Object& object) {
     if (auto* b = dynamic_cast<Behaviour*>(c)) {
       stop_routines(*b);
       behaviours_[b->list_index_] = nullptr;
+      behaviour_live_[b->list_index_] = 0;
     }
     if (c->awoken_) c->on_destroy();
   }
@@ -311,12 +314,14 @@ void World::compact() {
     }
   objects_.resize(n);
   n = 0;
-  for (Behaviour* b : behaviours_)
-    if (b) {
+  for (std::size_t i = 0; i < behaviours_.size(); ++i)
+    if (Behaviour* b = behaviours_[i]) {
       b->list_index_ = static_cast<std::uint32_t>(n);
+      behaviour_live_[n] = behaviour_live_[i];
       behaviours_[n++] = b;
     }
   behaviours_.resize(n);
+  behaviour_live_.resize(n);
 }
 
 Object* World::find(std::string_view name) const {
@@ -346,8 +351,10 @@ void World::step(double real_dt) {
     fixed_accumulator_ -= fixed;
     ++fixed_steps;
     const std::size_t n = behaviours_.size();
-    for (std::size_t i = 0; i < n; ++i)
+    for (std::size_t i = 0; i < n; ++i) {
+      if (!behaviour_live_[i]) continue;
       if (Behaviour* b = behaviours_[i]; b && b->live_ && b->started_) b->fixed_update();
+    }
     for (System* s : systems_) s->fixed_step(time_.fixed_delta_time());
   }
   if (fixed_steps == kMaxFixedStepsPerFrame && fixed_accumulator_ > fixed)
@@ -355,6 +362,7 @@ void World::step(double real_dt) {
 
   // Start: behaviours that start during this pass (made by another's start) start too.
   for (std::size_t i = 0; i < behaviours_.size(); ++i) {
+    if (!behaviour_live_[i]) continue;
     Behaviour* b = behaviours_[i];
     if (b && b->live_ && !b->started_) {
       b->started_ = true;
@@ -363,8 +371,10 @@ void World::step(double real_dt) {
   }
   {
     const std::size_t n = behaviours_.size();
-    for (std::size_t i = 0; i < n; ++i)
+    for (std::size_t i = 0; i < n; ++i) {
+      if (!behaviour_live_[i]) continue;
       if (Behaviour* b = behaviours_[i]; b && b->live_ && b->started_) b->update();
+    }
   }
   for (System* s : systems_) s->frame_update(time_.delta_time());
 
@@ -373,8 +383,10 @@ void World::step(double real_dt) {
 
   {
     const std::size_t n = behaviours_.size();
-    for (std::size_t i = 0; i < n; ++i)
+    for (std::size_t i = 0; i < n; ++i) {
+      if (!behaviour_live_[i]) continue;
       if (Behaviour* b = behaviours_[i]; b && b->live_ && b->started_) b->late_update();
+    }
   }
 
   flush_destroys();

@@ -211,6 +211,9 @@ class World {
   Input* input_ = nullptr;
   std::vector<Object*> objects_;       // creation order; nullptr where destroyed
   std::vector<Behaviour*> behaviours_; // creation order; nullptr where destroyed
+  // Beside behaviours_: 1 where that behaviour is live, so the frame passes skip the many pooled,
+  // inactive ones without touching them.
+  std::vector<std::uint8_t> behaviour_live_;
   std::size_t live_objects_ = 0;
   bool needs_compaction_ = false;
   std::vector<ObjectId> pending_destroy_;

@@ -38,6 +38,7 @@ struct Body {
   std::uint32_t live_index = 0;  // in its list of live bodies, while live
   std::uint32_t mover_index = 0;  // in its list of live moving bodies, while live and not static
   std::uint32_t projectile_index = 0;  // in its list of projectiles, while one
+  std::uint32_t group = 0;  // its layer bit while live, as its broadphase proxy has it
   bool live = false;
   // A live, dynamic, continuous sphere: it flies outside Bullet's step (see PhysicsWorld.cpp), its
   // Bullet body parked, holding its pose and velocity.

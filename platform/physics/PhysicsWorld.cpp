@@ -825,7 +825,8 @@ void PhysicsWorld::Impl::go_live(Body& b) {
   if (b.motion != Motion::Static) rb.forceActivationState(DISABLE_DEACTIVATION);
   apply_motion(b);
   btBroadphaseProxy* proxy = rb.getBroadphaseHandle();
-  proxy->m_collisionFilterGroup = static_cast<int>(layer_bit(object.layer()));
+  b.group = layer_bit(object.layer());
+  proxy->m_collisionFilterGroup = static_cast<int>(b.group);
   proxy->m_collisionFilterMask = static_cast<int>(layer_masks[static_cast<std::size_t>(object.layer() & 31)]);
   // A body comes back where its object is now, with no memory of where it was.
   teleport(b, object.transform().position(), object.transform().rotation(), false);
@@ -843,6 +844,7 @@ void PhysicsWorld::Impl::park(Body& b) {
   btRigidBody& rb = *b.body;
   btBroadphaseProxy* proxy = rb.getBroadphaseHandle();
   proxy->m_collisionFilterGroup = 0;
+  b.group = 0;
   proxy->m_collisionFilterMask = 0;
   move_to_idle_spot(b);
   if (b.motion != Motion::Static) {
@@ -1348,9 +1350,7 @@ void PhysicsWorld::set_layers_collide(int a, int b, bool collide) {
 
 namespace {
 
-bool layer_in(const Body& b, std::uint32_t mask) {
-  return (static_cast<std::uint32_t>(b.body->getBroadphaseHandle()->m_collisionFilterGroup) & mask) != 0;
-}
+bool layer_in(const Body& b, std::uint32_t mask) { return (b.group & mask) != 0; }
 
 // Whether the sphere (world centre, radius) overlaps or touches the body's convex shape.
 bool sphere_touches(const Body& b, const btVector3& center, btScalar radius) {
