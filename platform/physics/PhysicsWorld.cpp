@@ -340,11 +340,22 @@ class StaticGrid {
     cols_ = std::max(1, static_cast<int>(std::ceil((hi_x_ - lo_x_) / cell_)));
     rows_ = std::max(1, static_cast<int>(std::ceil((hi_z_ - lo_z_) / cell_)));
     starts_.assign(static_cast<std::size_t>(cols_ * rows_) + 1, 0);
+    // Entries over a large share of the grid (the floor, the long outer walls) would sit in most
+    // cells and be skipped as already visited cell after cell: every walk visits them first.
+    big_.clear();
+    const auto is_big = [&](const StaticEntry& e) {
+      const int span_c = col(e.hi.x() + kMargin) - col(e.lo.x() - kMargin) + 1;
+      const int span_r = row(e.hi.z() + kMargin) - row(e.lo.z() - kMargin) + 1;
+      return span_c * span_r > kBigCells;
+    };
+    for (std::uint32_t i = 0; i < entries.size(); ++i)
+      if (is_big(entries[i])) big_.push_back(i);
     for (int pass = 0; pass < 2; ++pass) {
       std::vector<std::uint32_t> fill(starts_.begin(), starts_.end() - 1);
       if (pass == 1) items_.assign(starts_.back(), 0);
       for (std::uint32_t i = 0; i < entries.size(); ++i) {
         const StaticEntry& e = entries[i];
+        if (is_big(e)) continue;
         for (int r = row(e.lo.z() - kMargin); r <= row(e.hi.z() + kMargin); ++r)
           for (int c = col(e.lo.x() - kMargin); c <= col(e.hi.x() + kMargin); ++c) {
             const auto cell = static_cast<std::size_t>(r * cols_ + c);
@@ -358,8 +369,9 @@ class StaticGrid {
   }
 
   // Calls visit(entry) once for each entry in a cell the segment from + t * delta (t in [0, 1])
-  // crosses, cell by cell in order; `nearest()` gives the share of the segment within which a hit
-  // has been found, and cells entered beyond it are not visited.
+  // crosses: the entries over much of the grid first, then cell by cell in order; `nearest()`
+  // gives the share of the segment within which a hit has been found, and cells entered beyond it
+  // are not visited.
   template <class Visit, class Nearest>
   void walk(const btVector3& from, const btVector3& delta, Visit visit, Nearest nearest) {
     if (cols_ == 0) return;
@@ -382,6 +394,7 @@ class StaticGrid {
       t1 = std::min(t1, e1);
       if (t0 > t1) return;
     }
+    for (const std::uint32_t i : big_) visit((*entries_)[i]);
     int c = col(o[0] + d[0] * t0), r = row(o[1] + d[1] * t0);
     const int step_c = d[0] > 0 ? 1 : -1, step_r = d[1] > 0 ? 1 : -1;
     const btScalar inf = std::numeric_limits<btScalar>::infinity();
@@ -419,7 +432,9 @@ class StaticGrid {
   int col(btScalar x) const { return std::clamp(static_cast<int>((x - lo_x_) / cell_), 0, cols_ - 1); }
   int row(btScalar z) const { return std::clamp(static_cast<int>((z - lo_z_) / cell_), 0, rows_ - 1); }
 
+  static constexpr int kBigCells = 32;
   const std::vector<StaticEntry>* entries_ = nullptr;
+  std::vector<std::uint32_t> big_;  // entries visited by every walk, listed in no cell
   btScalar lo_x_ = 0, lo_z_ = 0, hi_x_ = 0, hi_z_ = 0, cell_ = 1;
   int cols_ = 0, rows_ = 0;
   std::vector<std::uint32_t> starts_;  // per cell, where its entries begin in items_
