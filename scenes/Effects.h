@@ -44,6 +44,12 @@ class MatchEffects : public pb::Behaviour {
 
   std::size_t marks_made() const { return marks_made_; }
 
+  /// Whether anyone sees the effects. A match played with no window (the simulator) switches
+  /// them off: flashes, trails, bursts and marks are then neither placed nor aged, and the match
+  /// plays the same.
+  bool shown() const { return shown_; }
+  void set_shown(bool shown) { shown_ = shown; }
+
   void awake() override;
   void update() override;
 
@@ -68,6 +74,7 @@ class MatchEffects : public pb::Behaviour {
   std::size_t flash_cursor_ = 0, puff_cursor_ = 0, drop_cursor_ = 0, mark_cursor_ = 0;
   std::size_t marks_made_ = 0;
   std::uint32_t spread_ = 1;  // a small generator of its own, apart from the game's
+  bool shown_ = true;
 };
 
 /// On a paintball: the trail behind it, the muzzle flash when it is launched and the burst when
