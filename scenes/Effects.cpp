@@ -70,6 +70,7 @@ MatchEffects::Particle& MatchEffects::next(std::array<Particle, N>& pool, std::s
 
 void MatchEffects::Flash(glm::vec3 at, glm::vec3 direction) {
   if (!shown_) return;
+  ++flashes_made_;
   const glm::vec3 d = safe_normalize(direction, {0, 0, 1});
   Particle& f = next(flashes_, flash_cursor_);
   f.age = 0.0f;

@@ -43,6 +43,8 @@ class MatchEffects : public pb::Behaviour {
   void Mark(glm::vec3 at, glm::quat rotation, glm::vec4 colour, float diameter);
 
   std::size_t marks_made() const { return marks_made_; }
+  /// Muzzle flashes placed (none while the effects are not shown).
+  std::size_t flashes_made() const { return flashes_made_; }
 
   /// Whether anyone sees the effects. A match played with no window (the simulator) switches
   /// them off: flashes, trails, bursts and marks are then neither placed nor aged, and the match
@@ -73,6 +75,7 @@ class MatchEffects : public pb::Behaviour {
   std::array<pb::Object*, kMarks> marks_{};
   std::size_t flash_cursor_ = 0, puff_cursor_ = 0, drop_cursor_ = 0, mark_cursor_ = 0;
   std::size_t marks_made_ = 0;
+  std::size_t flashes_made_ = 0;
   std::uint32_t spread_ = 1;  // a small generator of its own, apart from the game's
   bool shown_ = true;
 };
