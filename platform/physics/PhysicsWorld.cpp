@@ -565,6 +565,7 @@ struct PhysicsWorld::Impl {
   StaticGrid grid;
   bool statics_dirty = true;
   std::vector<Body*> overlap_scratch;
+  std::vector<const StaticEntry*> ray_scratch;
 
   // Projectiles: scratch of each step.
   std::vector<MoverBounds> mover_bounds;
@@ -1530,26 +1531,44 @@ int PhysicsWorld::overlap_sphere(glm::vec3 center, float radius, std::span<Colli
   return static_cast<int>(n);
 }
 
-bool PhysicsWorld::raycast(glm::vec3 origin, glm::vec3 direction, float max_distance,
-                           RaycastHit& hit, std::uint32_t layer_mask) {
-  const float length = glm::length(direction);
-  if (!(length > 0.0f) || !(max_distance > 0.0f)) return false;
-  Impl& m = *impl_;
-  const btVector3 from = to_bt(origin);
-  const btVector3 to = to_bt(origin + direction / length * max_distance);
-  const btVector3 delta = to - from;
+namespace {
+
+// One ray's search: the bodies offered to it are tested exactly, and the nearest hit is kept
+// (between hits at the same distance, the collider that joined the world first).
+struct RayQuery {
+  btVector3 from, to, delta;
+  Segment segment;
+  std::uint32_t mask;
   const Body* best = nullptr;
   btScalar best_t = 2;
-  btVector3 best_normal(0, 1, 0);
-  const Segment segment(from, delta);
+  btVector3 best_normal{0, 1, 0};
+
+  RayQuery(const btVector3& origin, const btVector3& end, std::uint32_t layer_mask)
+      : from(origin), to(end), delta(end - origin), segment(origin, end - origin), mask(layer_mask) {}
+
+  // A moving body, its layer already checked.
+  void offer_mover(const Body* b) {
+    if (b->projectile) {  // its Bullet bounds wait far away
+      const btVector3 c = b->body->getWorldTransform().getOrigin();
+      const btVector3 r(b->ccd_radius, b->ccd_radius, b->ccd_radius);
+      if (segment.meets(c - r, c + r)) consider(b);
+      return;
+    }
+    const btBroadphaseProxy* proxy = b->body->getBroadphaseHandle();
+    if (segment.meets(proxy->m_aabbMin, proxy->m_aabbMax)) consider(b);
+  }
+  void offer_static(const StaticEntry& e) {
+    if ((e.group & mask) != 0 && segment.meets(e.lo, e.hi)) consider(e.body);
+  }
+
   // `b` passed the layer and bounds tests.
-  const auto consider = [&](const Body* b) {
+  void consider(const Body* b) {
     btScalar t = 0;
     btVector3 normal;
     if (is_mesh(*b)) {
       RayCallback cb;
       cb.from = from;
-      cb.mask = layer_mask;
+      cb.mask = mask;
       cb.m_flags = btTriangleRaycastCallback::kF_FilterBackfaces;
       btCollisionWorld::rayTestSingle(btTransform(btQuaternion::getIdentity(), from),
                                       btTransform(btQuaternion::getIdentity(), to), b->body.get(),
@@ -1566,32 +1585,73 @@ bool PhysicsWorld::raycast(glm::vec3 origin, glm::vec3 direction, float max_dist
       best_t = t;
       best_normal = normal;
     }
-  };
-  // Moving bodies first, so the walk over the static ones can stop at the nearest of their hits.
-  for (const Body* b : m.movers) {
-    if (!layer_in(*b, layer_mask)) continue;
-    if (b->projectile) {  // its Bullet bounds wait far away
-      const btVector3 c = b->body->getWorldTransform().getOrigin();
-      const btVector3 r(b->ccd_radius, b->ccd_radius, b->ccd_radius);
-      if (segment.meets(c - r, c + r)) consider(b);
-      continue;
-    }
-    const btBroadphaseProxy* proxy = b->body->getBroadphaseHandle();
-    if (segment.meets(proxy->m_aabbMin, proxy->m_aabbMax)) consider(b);
   }
+
+  bool answer(glm::vec3 origin, glm::vec3 unit, float max_distance, RaycastHit& hit) const {
+    if (!best) return false;
+    hit.collider = best->collider;
+    hit.distance = best_t * max_distance;
+    hit.point = origin + unit * hit.distance;
+    hit.normal = glm::normalize(to_glm(best_normal));
+    return true;
+  }
+};
+
+}  // namespace
+
+bool PhysicsWorld::raycast(glm::vec3 origin, glm::vec3 direction, float max_distance,
+                           RaycastHit& hit, std::uint32_t layer_mask) {
+  const float length = glm::length(direction);
+  if (!(length > 0.0f) || !(max_distance > 0.0f)) return false;
+  Impl& m = *impl_;
+  RayQuery ray(to_bt(origin), to_bt(origin + direction / length * max_distance), layer_mask);
+  // Moving bodies first, so the walk over the static ones can stop at the nearest of their hits.
+  for (const Body* b : m.movers)
+    if (layer_in(*b, layer_mask)) ray.offer_mover(b);
   m.gather_statics();
   m.grid.walk(
-      from, delta,
+      ray.from, ray.delta, [&](const StaticEntry& e) { ray.offer_static(e); },
+      [&] { return ray.best_t; });
+  return ray.answer(origin, direction / length, max_distance, hit);
+}
+
+void PhysicsWorld::raycast_parallel(std::span<const glm::vec3> origins, glm::vec3 direction,
+                                    float max_distance, std::span<RaycastHit> hits,
+                                    std::span<bool> found, std::uint32_t layer_mask) {
+  const std::size_t n = std::min({origins.size(), hits.size(), found.size()});
+  if (n == 0) return;
+  std::fill(found.begin(), found.begin() + static_cast<std::ptrdiff_t>(n), false);
+  const float length = glm::length(direction);
+  if (!(length > 0.0f) || !(max_distance > 0.0f)) return;
+  float spread = 0.0f;
+  for (std::size_t i = 1; i < n; ++i) spread = std::max(spread, glm::distance(origins[i], origins[0]));
+  if (!(spread <= StaticGrid::kMargin)) {  // too far apart to share one walk of the grid
+    for (std::size_t i = 0; i < n; ++i) found[i] = raycast(origins[i], direction, max_distance, hits[i], layer_mask);
+    return;
+  }
+  Impl& m = *impl_;
+  const glm::vec3 unit = direction / length;
+  // The static bodies near the first ray: the grid lists each body in every cell within its
+  // margin, so the walk along the first ray meets every body a ray this close to it can hit.
+  m.gather_statics();
+  std::vector<const StaticEntry*>& near = m.ray_scratch;
+  near.clear();
+  const btVector3 from0 = to_bt(origins[0]);
+  const btVector3 grow(spread, spread, spread);
+  const Segment first(from0, to_bt(origins[0] + unit * max_distance) - from0);
+  m.grid.walk(
+      from0, to_bt(origins[0] + unit * max_distance) - from0,
       [&](const StaticEntry& e) {
-        if ((e.group & layer_mask) != 0 && segment.meets(e.lo, e.hi)) consider(e.body);
+        if ((e.group & layer_mask) != 0 && first.meets(e.lo - grow, e.hi + grow)) near.push_back(&e);
       },
-      [&] { return best_t; });
-  if (!best) return false;
-  hit.collider = best->collider;
-  hit.distance = best_t * max_distance;
-  hit.point = origin + direction / length * hit.distance;
-  hit.normal = glm::normalize(to_glm(best_normal));
-  return true;
+      [] { return btScalar(2); });
+  for (std::size_t i = 0; i < n; ++i) {
+    RayQuery ray(to_bt(origins[i]), to_bt(origins[i] + direction / length * max_distance), layer_mask);
+    for (const Body* b : m.movers)
+      if (layer_in(*b, layer_mask)) ray.offer_mover(b);
+    for (const StaticEntry* e : near) ray.offer_static(*e);
+    found[i] = ray.answer(origins[i], direction / length, max_distance, hits[i]);
+  }
 }
 
 }  // namespace pb
