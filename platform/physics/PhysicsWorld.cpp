@@ -33,15 +33,6 @@ constexpr float kDefaultMargin = 0.04f;
 // just inside what it hits and the next step sees a real (distance <= 0) contact.
 constexpr float kCcdThresholdShare = 0.5f;
 constexpr float kCcdSweptShare = 0.8f;
-// Bodies out of play wait in the broadphase far from the arena, each on its own point of a grid,
-// so idle bodies never crowd the queries of live ones (a pool's whole stock is cloned at one
-// spot). Bullet's broadphase looks for new pairs of a body only when its bounds jump; coming back
-// from here always is such a jump.
-btVector3 idle_spot(std::uint32_t serial) {
-  return {1e6f + 4.0f * static_cast<float>(serial % 1024u), 1e6f,
-          1e6f + 4.0f * static_cast<float>(serial / 1024u)};
-}
-
 bool layers_meet(const btCollisionObject* a, const btCollisionObject* b) {
   const btBroadphaseProxy* pa = a->getBroadphaseHandle();
   const btBroadphaseProxy* pb = b->getBroadphaseHandle();
@@ -68,8 +59,7 @@ class PairFilter final : public btOverlapFilterCallback {
 
 // Decides, every step, which broadphase pairs are worked on. Pairs where neither side is dynamic
 // never touch (a kinematic combatant against the floor, a ball still held at the muzzle against a
-// wall). Bodies out of play have filter bits 0: pairs they had when they left linger in the
-// broadphase until its clean-up drops them, and are neither worked on nor solved meanwhile.
+// wall); the pair filter above keeps most of them from forming at all.
 class FilteringDispatcher final : public btCollisionDispatcher {
  public:
   using btCollisionDispatcher::btCollisionDispatcher;
@@ -130,11 +120,8 @@ bool shape_contains(const btCollisionObject& o, const btVector3& point) {
 // touches; the sweep in the integration step already stops a continuous body at what it hits, and
 // its contact is reported on the next step, so they are left out.
 //
-// Bodies out of play stay in the world (so the broadphase and the order of everything else stay as
-// they are) with activation state DISABLE_SIMULATION; Bullet's per-body loops below would still
-// damp, predict and re-derive the velocity of each of them every step. Each loop treats bodies one
-// at a time, so leaving out the parked ones changes nothing for the live ones; a parked body's
-// poses and velocities are set afresh when it goes live again.
+// Bodies out of play leave Bullet's world; the loops below still skip bodies whose activation
+// state is DISABLE_SIMULATION, as Bullet's own would not. Each loop treats bodies one at a time.
 // Hands islands to the solver as Bullet's own callback does (batched until the batch holds more
 // than the solver's minimum of manifolds), except islands without a single manifold: a ball in
 // flight touches nothing, and for such a body the solver would only add its external force and
@@ -272,8 +259,8 @@ class DynamicsWorld final : public btDiscreteDynamicsWorld {
 };
 
 // The broadphase's ray test serves one caller here: the swept sphere of continuous collision,
-// once for each fast body each step. Bullet walks both of its trees for it, whose leaves include
-// every body out of play; the live bodies are a few dozen, so they are tried directly, each
+// once for each fast body each step (paintballs fly outside Bullet's step, so only another
+// continuous body would ask). The live bodies are a few dozen, so they are tried directly, each
 // whose bounds the sweep passes through, with Bullet's own per-object test behind the callback.
 // Any body the sweep can touch is among them, so the hits found are the same.
 // A static body's bounds as the broadphase has them, kept side by side for quick tests.
@@ -503,12 +490,8 @@ struct ProjectileTouch {
   btScalar separation;
 };
 
-std::uint32_t group_of(const Body& b) {
-  return static_cast<std::uint32_t>(b.body->getBroadphaseHandle()->m_collisionFilterGroup);
-}
-std::uint32_t mask_of(const Body& b) {
-  return static_cast<std::uint32_t>(b.body->getBroadphaseHandle()->m_collisionFilterMask);
-}
+std::uint32_t group_of(const Body& b) { return b.group; }
+std::uint32_t mask_of(const Body& b) { return b.mask; }
 bool is_mesh_body(const Body& b) {
   return b.body->getCollisionShape()->getShapeType() == TRIANGLE_MESH_SHAPE_PROXYTYPE;
 }
@@ -624,12 +607,18 @@ struct PhysicsWorld::Impl {
   void go_live(Body& b);
   void park(Body& b);
   void teleport(Body& b, glm::vec3 position, glm::quat rotation, bool keep_velocity);
-  void move_to_idle_spot(Body& b) {
-    // An idle body pairs with nothing, so the broadphase's search for new pairs is skipped.
-    broadphase.m_deferedcollide = true;
-    broadphase.setAabb(b.body->getBroadphaseHandle(), idle_spot(b.serial), idle_spot(b.serial),
-                       &dispatcher);
-    broadphase.m_deferedcollide = false;
+  // Bullet holds only the bodies it steps: live ones, projectiles aside. A body joins with its
+  // pose and layers as they are (the broadphase finds its pairs at once) and leaves with its
+  // pairs and contacts; the pooled balls and ragdolls waiting out of play cost Bullet nothing.
+  void enter_bullet(Body& b) {
+    if (b.in_bullet) return;
+    dynamics.addRigidBody(b.body.get(), static_cast<int>(b.group), static_cast<int>(b.mask));
+    b.in_bullet = true;
+  }
+  void leave_bullet(Body& b) {
+    if (!b.in_bullet) return;
+    dynamics.removeRigidBody(b.body.get());
+    b.in_bullet = false;
   }
   static bool still_touchable(Collider* c, ObjectId id, std::uint32_t generation) {
     Object* o = ObjectRegistry::lookup(id);
@@ -714,9 +703,6 @@ void PhysicsWorld::Impl::build(Collider& c, PhysicsWorld& owner) {
   b->body = std::make_unique<btRigidBody>(info);
   b->body->setUserPointer(&c);
   b->body->setFlags(b->body->getFlags() | BT_DISABLE_WORLD_GRAVITY);
-  b->body->setWorldTransform(btTransform(btQuaternion::getIdentity(), idle_spot(b->serial)));
-  dynamics.addRigidBody(b->body.get(), 0, 0);  // out of play until go_live
-  move_to_idle_spot(*b);
   if (b->motion != Motion::Static) b->body->forceActivationState(DISABLE_SIMULATION);
 
   b->index = static_cast<std::uint32_t>(bodies.size());
@@ -730,7 +716,7 @@ void PhysicsWorld::Impl::build(Collider& c, PhysicsWorld& owner) {
 void PhysicsWorld::Impl::destroy(Body& b) {
   if (b.live) park(b);
   statics_dirty = true;
-  dynamics.removeRigidBody(b.body.get());
+  leave_bullet(b);
   Body* last = bodies.back();
   bodies[b.index] = last;
   last->index = b.index;
@@ -771,10 +757,10 @@ void PhysicsWorld::Impl::apply_motion(Body& b) {
     rb.setCcdSweptSphereRadius(0.0f);
   }
   set_projectile(b, wants_projectile(b));
-  if (was == Motion::Kinematic && b.motion == Motion::Dynamic && b.live && !b.projectile) {
-    // The broadphase made no pairs for it while it was kinematic: a jump away and back finds them.
-    move_to_idle_spot(b);
-    dynamics.updateSingleAabb(&rb);
+  if (was == Motion::Kinematic && b.motion == Motion::Dynamic && b.in_bullet) {
+    // The broadphase made no pairs for it while it was kinematic: joining afresh finds them.
+    leave_bullet(b);
+    enter_bullet(b);
   }
 }
 
@@ -790,8 +776,8 @@ void PhysicsWorld::Impl::set_projectile(Body& b, bool on) {
     b.projectile = true;
     b.projectile_index = static_cast<std::uint32_t>(projectiles.size());
     projectiles.push_back(&b);
-    // Bullet keeps the body out of its step, far away; its pose and velocity stay on it.
-    move_to_idle_spot(b);
+    // Out of Bullet's step; its pose and velocity stay on its Bullet body.
+    leave_bullet(b);
     rb.forceActivationState(DISABLE_SIMULATION);
     return;
   }
@@ -803,7 +789,7 @@ void PhysicsWorld::Impl::set_projectile(Body& b, bool on) {
   if (b.live) {
     rb.forceActivationState(DISABLE_DEACTIVATION);
     rb.setInterpolationWorldTransform(rb.getWorldTransform());
-    dynamics.updateSingleAabb(&rb);
+    enter_bullet(b);
   }
 }
 
@@ -820,7 +806,7 @@ void PhysicsWorld::Impl::teleport(Body& b, glm::vec3 position, glm::quat rotatio
   rb.setInterpolationLinearVelocity(rb.getLinearVelocity());
   rb.setInterpolationAngularVelocity(rb.getAngularVelocity());
   rb.clearForces();
-  if (b.live && !b.projectile) dynamics.updateSingleAabb(&rb);
+  if (b.in_bullet) dynamics.updateSingleAabb(&rb);
   if (b.motion == Motion::Static) statics_dirty = true;
   b.synced_position = position;
   b.synced_rotation = rotation;
@@ -838,16 +824,15 @@ void PhysicsWorld::Impl::go_live(Body& b) {
   }
   ++b.generation;
   btRigidBody& rb = *b.body;
-  if (b.motion != Motion::Static) rb.forceActivationState(DISABLE_DEACTIVATION);
-  apply_motion(b);
-  btBroadphaseProxy* proxy = rb.getBroadphaseHandle();
   b.group = layer_bit(object.layer());
-  proxy->m_collisionFilterGroup = static_cast<int>(b.group);
-  proxy->m_collisionFilterMask = static_cast<int>(layer_masks[static_cast<std::size_t>(object.layer() & 31)]);
+  b.mask = layer_masks[static_cast<std::size_t>(object.layer() & 31)];
+  if (b.motion != Motion::Static) rb.forceActivationState(DISABLE_DEACTIVATION);
+  apply_motion(b);  // decides whether it flies as a projectile
   // A body comes back where its object is now, with no memory of where it was.
   teleport(b, object.transform().position(), object.transform().rotation(), false);
   if (b.motion == Motion::Dynamic && b.rigidbody)
     rb.setLinearVelocity(to_bt(b.rigidbody->velocity_));
+  if (!b.projectile) enter_bullet(b);
 }
 
 void PhysicsWorld::Impl::park(Body& b) {
@@ -858,11 +843,9 @@ void PhysicsWorld::Impl::park(Body& b) {
     b.live = true;
   }
   btRigidBody& rb = *b.body;
-  btBroadphaseProxy* proxy = rb.getBroadphaseHandle();
-  proxy->m_collisionFilterGroup = 0;
+  leave_bullet(b);
   b.group = 0;
-  proxy->m_collisionFilterMask = 0;
-  move_to_idle_spot(b);
+  b.mask = 0;
   if (b.motion != Motion::Static) {
     rb.forceActivationState(DISABLE_SIMULATION);
     rb.setLinearVelocity(btVector3(0, 0, 0));
@@ -1358,10 +1341,11 @@ void PhysicsWorld::set_layers_collide(int a, int b, bool collide) {
     m.layer_masks[ia] &= ~layer_bit(b);
     m.layer_masks[ib] &= ~layer_bit(a);
   }
-  for (Body* body : m.live)
+  for (Body* body : m.live) {
+    body->mask = m.layer_masks[static_cast<std::size_t>(body->collider->object().layer() & 31)];
     if (btBroadphaseProxy* proxy = body->body->getBroadphaseHandle())
-      proxy->m_collisionFilterMask =
-          static_cast<int>(m.layer_masks[static_cast<std::size_t>(body->collider->object().layer() & 31)]);
+      proxy->m_collisionFilterMask = static_cast<int>(body->mask);
+  }
 }
 
 namespace {
