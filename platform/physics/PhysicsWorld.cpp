@@ -549,6 +549,7 @@ struct PhysicsWorld::Impl {
   bool statics_dirty = true;
   std::vector<Body*> overlap_scratch;
   std::vector<const StaticEntry*> ray_scratch;
+  std::vector<const Body*> ray_movers_scratch;
 
   // Projectiles: scratch of each step.
   std::vector<MoverBounds> mover_bounds;
@@ -1068,7 +1069,8 @@ void PhysicsWorld::Impl::fly_projectiles(btScalar dt) {
       for (const MoverBounds& m : mover_bounds)
         if (segment.meets(m.lo - btVector3(swept, swept, swept), m.hi + btVector3(swept, swept, swept)))
           sweep_projectile(ball, *m.body, from, delta, swept, best_t);
-      for (Body* other : projectiles) sweep_projectile(ball, *other, from, delta, swept, best_t);
+      for (Body* other : projectiles)
+        if (other != p && bodies_meet(ball, *other)) sweep_projectile(ball, *other, from, delta, swept, best_t);
     }
     pose.setOrigin(from + delta * best_t);
     rb.setWorldTransform(pose);
@@ -1532,14 +1534,22 @@ struct RayQuery {
 
   // A moving body, its layer already checked.
   void offer_mover(const Body* b) {
-    if (b->projectile) {  // its Bullet bounds wait far away
-      const btVector3 c = b->body->getWorldTransform().getOrigin();
-      const btVector3 r(b->ccd_radius, b->ccd_radius, b->ccd_radius);
-      if (segment.meets(c - r, c + r)) consider(b);
+    btVector3 lo, hi;
+    mover_bounds(*b, lo, hi);
+    if (segment.meets(lo, hi)) consider(b);
+  }
+  // The bounds of a moving body as queries see it.
+  static void mover_bounds(const Body& b, btVector3& lo, btVector3& hi) {
+    if (b.projectile) {  // out of Bullet's broadphase
+      const btVector3 c = b.body->getWorldTransform().getOrigin();
+      const btVector3 r(b.ccd_radius, b.ccd_radius, b.ccd_radius);
+      lo = c - r;
+      hi = c + r;
       return;
     }
-    const btBroadphaseProxy* proxy = b->body->getBroadphaseHandle();
-    if (segment.meets(proxy->m_aabbMin, proxy->m_aabbMax)) consider(b);
+    const btBroadphaseProxy* proxy = b.body->getBroadphaseHandle();
+    lo = proxy->m_aabbMin;
+    hi = proxy->m_aabbMax;
   }
   void offer_static(const StaticEntry& e) {
     if ((e.group & mask) != 0 && segment.meets(e.lo, e.hi)) consider(e.body);
@@ -1615,8 +1625,9 @@ void PhysicsWorld::raycast_parallel(std::span<const glm::vec3> origins, glm::vec
   }
   Impl& m = *impl_;
   const glm::vec3 unit = direction / length;
-  // The static bodies near the first ray: the grid lists each body in every cell within its
-  // margin, so the walk along the first ray meets every body a ray this close to it can hit.
+  // The bodies near the first ray: the grid lists each static body in every cell within its
+  // margin, so the walk along the first ray meets every one a ray this close to it can hit; the
+  // moving ones are few, tried against the first ray with their bounds grown by the spread.
   m.gather_statics();
   std::vector<const StaticEntry*>& near = m.ray_scratch;
   near.clear();
@@ -1629,10 +1640,17 @@ void PhysicsWorld::raycast_parallel(std::span<const glm::vec3> origins, glm::vec
         if ((e.group & layer_mask) != 0 && first.meets(e.lo - grow, e.hi + grow)) near.push_back(&e);
       },
       [] { return btScalar(2); });
+  std::vector<const Body*>& movers_near = m.ray_movers_scratch;
+  movers_near.clear();
+  for (const Body* b : m.movers) {
+    if (!layer_in(*b, layer_mask)) continue;
+    btVector3 lo, hi;
+    RayQuery::mover_bounds(*b, lo, hi);
+    if (first.meets(lo - grow, hi + grow)) movers_near.push_back(b);
+  }
   for (std::size_t i = 0; i < n; ++i) {
     RayQuery ray(to_bt(origins[i]), to_bt(origins[i] + direction / length * max_distance), layer_mask);
-    for (const Body* b : m.movers)
-      if (layer_in(*b, layer_mask)) ray.offer_mover(b);
+    for (const Body* b : movers_near) ray.offer_mover(b);
     for (const StaticEntry* e : near) ray.offer_static(*e);
     found[i] = ray.answer(origins[i], direction / length, max_distance, hits[i]);
   }
