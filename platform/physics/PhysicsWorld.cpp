@@ -545,6 +545,7 @@ struct PhysicsWorld::Impl {
   // the few moving ones from the live list.
   std::vector<Body*> statics;
   std::vector<StaticEntry> static_entries;  // the same bodies, their bounds side by side
+  std::uint32_t static_groups = 0;          // the layers they are on
   StaticGrid grid;
   bool statics_dirty = true;
   std::vector<Body*> overlap_scratch;
@@ -564,7 +565,9 @@ struct PhysicsWorld::Impl {
       if (b->motion == Motion::Static) statics.push_back(b);
     std::sort(statics.begin(), statics.end(), [](const Body* x, const Body* y) { return x->serial < y->serial; });
     static_entries.clear();
+    static_groups = 0;
     for (Body* b : statics) {
+      static_groups |= b->group;
       const btBroadphaseProxy* proxy = b->body->getBroadphaseHandle();
       static_entries.push_back({proxy->m_aabbMin, proxy->m_aabbMax,
                                 static_cast<std::uint32_t>(proxy->m_collisionFilterGroup), b});
@@ -573,10 +576,6 @@ struct PhysicsWorld::Impl {
     statics_dirty = false;
   }
 
-  const std::vector<Body*>& static_bodies() {
-    gather_statics();
-    return statics;
-  }
   const std::vector<StaticEntry>& static_bounds() {
     gather_statics();
     return static_entries;
@@ -1508,7 +1507,20 @@ int PhysicsWorld::overlap_sphere(glm::vec3 center, float radius, std::span<Colli
       found.push_back(b);
     }
   };
-  for (Body* b : m.static_bodies()) consider(b);
+  m.gather_statics();
+  if ((m.static_groups & layer_mask) == 0) {
+    // No static body on these layers (a search for combatants).
+  } else if (radius <= StaticGrid::kMargin) {
+    // A small sphere: the static bodies listed in the grid cell of its centre.
+    m.grid.walk(
+        c, btVector3(0, 0, 0),
+        [&](const StaticEntry& e) {
+          if (inside_grown(c, e.lo, e.hi, radius)) consider(e.body);
+        },
+        [] { return btScalar(2); });
+  } else {
+    for (Body* b : m.statics) consider(b);
+  }
   for (Body* b : m.movers) consider(b);
   // Reported in the order the colliders joined the world.
   std::sort(found.begin(), found.end(), [](const Body* x, const Body* y) { return x->serial < y->serial; });
