@@ -39,6 +39,15 @@ MatchEffects* MatchEffects::Of(pb::World& world, pb::Handle<MatchEffects>& cache
   return cache.get();
 }
 
+bool MatchEffects::Hidden(pb::World& world, pb::Handle<MatchEffects>& cache, bool& looked) {
+  if (!looked) {
+    looked = true;
+    cache = world.find_object_of_type<MatchEffects>();
+  }
+  const MatchEffects* fx = cache.get();
+  return fx && !fx->shown_;
+}
+
 void MatchEffects::make(Particle& p, const char* name, int primitive, glm::vec4 colour, bool glow) {
   p.object = world().create_object(name, &transform());
   p.object->transform().set_position(kIdle);
@@ -198,7 +207,7 @@ void BallEffects::on_disable() {
 }
 
 void BallEffects::late_update() {
-  if (const MatchEffects* fx = MatchEffects::Of(world(), fx_); fx && !fx->shown()) return;
+  if (MatchEffects::Hidden(world(), fx_, fx_looked_)) return;
   const glm::vec3 v = body_ ? body_->velocity() : glm::vec3(0.0f);
   const float speed2 = glm::dot(v, v);
   if (speed2 < 1e-6f) return;  // waiting at the muzzle, or parked in the pool

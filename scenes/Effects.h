@@ -34,6 +34,9 @@ class MatchEffects : public pb::Behaviour {
 
   /// The match's effects, or nullptr when the scene has none; `cache` keeps the answer.
   static MatchEffects* Of(pb::World& world, pb::Handle<MatchEffects>& cache);
+  /// Whether the scene's effects are switched off (false when it has none), for the looks kept
+  /// elsewhere (trails, the figures' motion). The scene is searched once: `looked` says so.
+  static bool Hidden(pb::World& world, pb::Handle<MatchEffects>& cache, bool& looked);
 
   /// A shot leaving a muzzle at `at` along `direction`.
   void Flash(glm::vec3 at, glm::vec3 direction);
@@ -47,8 +50,8 @@ class MatchEffects : public pb::Behaviour {
   std::size_t flashes_made() const { return flashes_made_; }
 
   /// Whether anyone sees the effects. A match played with no window (the simulator) switches
-  /// them off: flashes, trails, bursts and marks are then neither placed nor aged, and the match
-  /// plays the same.
+  /// them off: flashes, trails, bursts and marks are then neither placed nor aged, the figures
+  /// stand still, and the match plays the same.
   bool shown() const { return shown_; }
   void set_shown(bool shown) { shown_ = shown; }
 
@@ -101,6 +104,7 @@ class BallEffects : public pb::Behaviour {
   bool fresh_ = false;
   glm::vec3 last_velocity_{0.0f};
   pb::Handle<MatchEffects> fx_;
+  bool fx_looked_ = false;
 };
 
 /// On a paint splash: leaves a lasting mark where it lands on the arena (not on bots).
