@@ -12,6 +12,7 @@
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "match/GameManager.h"
@@ -60,37 +61,62 @@ class FileLock {
 
 }  // namespace
 
+// The same world, systems and session a single `paintball simulate` run sets up.
+struct MatchRun::Parts {
+  pb::World world;
+  pb::PhysicsWorld physics{world};
+  pb::Input input{world};
+  pb::NavigationSystem navigation{world, nullptr};
+  std::optional<Simulation> sim;
+};
+
+MatchRun::MatchRun(const MatchPlan& plan, const std::string& data_folder) : parts_(std::make_unique<Parts>()) {
+  pb::World& world = parts_->world;
+  world.make_current();  // the session, save record and folder below are this world's
+  pb::set_local_data_path(data_folder);
+  scenes::register_all(world);
+  GameManager::ResetInstance();
+  SaveData::Instance = std::make_shared<SaveData>();
+  world.random().reseed(plan.seed);
+  GameManager::Instance().InitializeGame();
+  if (plan.before_start) plan.before_start(world);
+  Simulation& sim = parts_->sim.emplace(world, parts_->input, plan.options, plan.seed);
+  start_.started = sim.start(start_.error);
+  if (!start_.started) {
+    start_.summary.mode = plan.options.mode;
+    start_.summary.seed = plan.seed;
+    start_.summary.result = "unfinished";
+  }
+}
+
+MatchRun::~MatchRun() {
+  parts_->world.make_current();
+  parts_->sim.reset();
+}
+
+pb::World& MatchRun::world() { return parts_->world; }
+
+bool MatchRun::step() {
+  if (!start_.started) return false;
+  parts_->world.make_current();
+  return parts_->sim->step();
+}
+
+MatchOutcome MatchRun::outcome() const {
+  MatchOutcome out = start_;
+  if (out.started) {
+    parts_->world.make_current();
+    out.summary = parts_->sim->summary();
+  }
+  return out;
+}
+
 MatchOutcome PlayMatch(const MatchPlan& plan, const std::string& data_folder,
                        const std::function<bool()>& stop) {
-  pb::set_thread_data_path(data_folder);
-  MatchOutcome out;
-  {
-    // The same world, systems and session a single `paintball simulate` run sets up.
-    pb::World world;
-    pb::PhysicsWorld physics{world};
-    pb::Input input{world};
-    pb::NavigationSystem navigation{world, nullptr};
-    scenes::register_all(world);
-    GameManager::ResetInstance();
-    SaveData::Instance = std::make_shared<SaveData>();
-    world.random().reseed(plan.seed);
-    GameManager::Instance().InitializeGame();
-    if (plan.before_start) plan.before_start(world);
-    Simulation sim(world, input, plan.options, plan.seed);
-    if (!sim.start(out.error)) {
-      out.summary.mode = plan.options.mode;
-      out.summary.seed = plan.seed;
-      out.summary.result = "unfinished";
-    } else {
-      out.started = true;
-      while ((!stop || !stop()) && sim.step()) {
-      }
-      out.summary = sim.summary();
-    }
+  MatchRun run(plan, data_folder);
+  while ((!stop || !stop()) && run.step()) {
   }
-  GameManager::ResetInstance();
-  pb::set_thread_data_path(std::nullopt);
-  return out;
+  return run.outcome();
 }
 
 void AddCoinsToSave(int coins) {

@@ -1,8 +1,9 @@
 #pragma once
-// Many seeded matches on worker threads. Each match is played in a world of its own on one worker
-// (its own object table, session, save record and data folder: nothing is shared between matches
-// but read-only data), exactly as `paintball simulate` plays it alone, so a batch gives the same
-// summaries as the same matches run one by one, whatever the number of workers.
+// Many seeded matches on worker threads. Each match is played in a world of its own (its own scene
+// singletons, session, save record and data folder: nothing is shared between matches but
+// read-only data), exactly as `paintball simulate` plays it alone, so a batch gives the same
+// summaries as the same matches run one by one, whatever the number of workers, and matches
+// stepped in turn on one thread (MatchRun) are the same matches too.
 //
 // The coins of every finished match reach the save file of the calling thread's data folder, in
 // the order of the plans, each under a lock on that folder: matches finishing at once, and other
@@ -10,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -54,8 +56,29 @@ struct BatchOptions {
 /// Plays every plan and returns the outcomes in the order of `plans`.
 std::vector<MatchOutcome> RunBatch(const std::vector<MatchPlan>& plans, const BatchOptions& options);
 
-/// Plays one plan on the calling thread in a world made for it, with `data_folder` as this
-/// thread's data folder for the match. What each worker of RunBatch does.
+/// One plan in a world made for it, with `data_folder` as the world's data folder, stepped a frame
+/// at a time on the calling thread. Any number may live on one thread and be stepped in turn.
+class MatchRun {
+ public:
+  MatchRun(const MatchPlan& plan, const std::string& data_folder);
+  ~MatchRun();
+  MatchRun(const MatchRun&) = delete;
+  MatchRun& operator=(const MatchRun&) = delete;
+
+  /// Runs one frame; false once the match has ended (or never started).
+  bool step();
+  /// The outcome so far: the summary of the match played up to now.
+  MatchOutcome outcome() const;
+  pb::World& world();
+
+ private:
+  struct Parts;
+  std::unique_ptr<Parts> parts_;
+  MatchOutcome start_;
+};
+
+/// Plays one plan on the calling thread in a world made for it, with `data_folder` as the world's
+/// data folder for the match. What each worker of RunBatch does.
 MatchOutcome PlayMatch(const MatchPlan& plan, const std::string& data_folder,
                        const std::function<bool()>& stop = {});
 

@@ -75,7 +75,9 @@ BENCHMARK(BM_SimulateStartUp)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 // One frame of a match 15 s in, past its start countdown (bots fighting, balls flying, splashes
 // coming and going), with the heap allocations it makes: the engine's and the physics library's.
-// A match that ends is followed by the next seed's, set up and warmed up untimed.
+// The frame that ends a match also saves the result (file names, JSON, the digest): its
+// allocations are counted apart, per match ended. A match that ends is followed by the next
+// seed's, set up and warmed up untimed.
 void match_frame(benchmark::State& state, const char* mode, std::uint64_t seed) {
   constexpr int kWarmUpFrames = 600 + 300;  // 15 s
   const auto fresh = [&] {
@@ -84,15 +86,19 @@ void match_frame(benchmark::State& state, const char* mode, std::uint64_t seed) 
     return m;
   };
   auto m = fresh();
-  std::uint64_t heap = 0, bullet = 0, frames = 0;
+  std::uint64_t heap = 0, bullet = 0, frames = 0, ending_heap = 0, endings = 0;
   for (auto _ : state) {
     const std::uint64_t heap_before = bench::heap_allocations();
     const std::uint64_t bullet_before = bench::bullet_allocations();
     const bool more = m->sim->step();
-    heap += bench::heap_allocations() - heap_before;
+    const std::uint64_t made = bench::heap_allocations() - heap_before;
     bullet += bench::bullet_allocations() - bullet_before;
-    ++frames;
-    if (!more) {
+    if (more) {
+      heap += made;
+      ++frames;
+    } else {
+      ending_heap += made;
+      ++endings;
       state.PauseTiming();
       m = fresh();
       state.ResumeTiming();
@@ -100,7 +106,8 @@ void match_frame(benchmark::State& state, const char* mode, std::uint64_t seed) 
   }
   const double n = static_cast<double>(frames ? frames : 1);
   state.counters["allocs_per_frame"] = static_cast<double>(heap) / n;
-  state.counters["bullet_allocs_per_frame"] = static_cast<double>(bullet) / n;
+  state.counters["bullet_allocs_per_frame"] = static_cast<double>(bullet) / static_cast<double>(frames + endings);
+  state.counters["allocs_per_match_end"] = endings ? static_cast<double>(ending_heap) / static_cast<double>(endings) : 0.0;
 }
 void BM_MatchFrameWar(benchmark::State& state) { match_frame(state, "war", 3); }
 void BM_MatchFrameFreeForAll(benchmark::State& state) { match_frame(state, "ffa", 1); }

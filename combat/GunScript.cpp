@@ -57,7 +57,7 @@ void GunScript::update() {
 void GunScript::shoot() {
   if (bullets >= 1) {
     if (shootSound) shootSound->play();
-    ObjectPooling* pools = ObjectPooling::instance.get();
+    ObjectPooling* pools = ObjectPooling::instance.in(world()).get();
     if (pools && spawnpoint && !BallColors.empty()) {
       const std::string& colour =
           BallColors[static_cast<std::size_t>(random().range(0, static_cast<int>(BallColors.size())))];

@@ -7,12 +7,12 @@
 #include "platform/core/World.h"
 #include "match/SceneTags.h"
 
-thread_local pb::Handle<ObjectPooling> ObjectPooling::instance;
+pb::WorldLocal<pb::Handle<ObjectPooling>> ObjectPooling::instance;
 
-void ObjectPooling::awake() { instance = this; }
+void ObjectPooling::awake() { instance.in(world()) = this; }
 
 void ObjectPooling::on_destroy() {
-  if (instance == this) instance.reset();
+  if (pb::Handle<ObjectPooling>& own = instance.in(world()); own == this) own.reset();
 }
 
 void ObjectPooling::start() {

@@ -16,6 +16,7 @@
 
 #include "combat/PoolQueue.h"
 #include "platform/core/Behaviour.h"
+#include "platform/core/WorldLocal.h"
 #include "platform/core/Handle.h"
 #include "platform/core/Prefab.h"
 
@@ -39,7 +40,7 @@ class ObjectPooling : public pb::Behaviour {
   /// Tag → idle objects of that pool; built at the first frame.
   std::map<std::string, PoolQueue, std::less<>> poolDictionary;
   /// The pool behaviour of the current scene; empty once it is destroyed.
-  static thread_local pb::Handle<ObjectPooling> instance;
+  static pb::WorldLocal<pb::Handle<ObjectPooling>> instance;  // one per world
   /// Owner given with the latest spawnObject request.
   pb::Handle<pb::Object> owner1;
 

@@ -46,14 +46,14 @@ void PBbehaviour::on_enable() {
 void PBbehaviour::Shoot(const pb::Transform& direction, float force, int dmg) {
   damage = dmg;
   if (rb) rb->set_kinematic(false);
-  ObjectPooling* pool = ObjectPooling::instance.get();
+  ObjectPooling* pool = ObjectPooling::instance.in(world()).get();
   Owner = pool ? pool->owner1.get() : nullptr;
   if (rb) rb->set_velocity(direction.forward() * force * kReferenceFrameTime);
 }
 
 void PBbehaviour::spawnSplash(const pb::ContactPoint& contact, pb::Object* parent) {
   const std::string_view splash_tag = splash_pool_of(ptag);
-  ObjectPooling* pool = ObjectPooling::instance.get();
+  ObjectPooling* pool = ObjectPooling::instance.in(world()).get();
   if (splash_tag.empty() || !pool) return;
   pb::Object* splash =
       pool->spawnObjectsplashScreen(splash_tag, contact.point, up_onto(contact.normal));
@@ -65,7 +65,7 @@ void PBbehaviour::on_contact(const pb::Contact& contact) {
   const bool takes_splash = (other->compare_tag(tags::kEnemy) && other->name() != names::kPlayer) ||
                             other->compare_tag(tags::kWalls) || other->compare_tag(tags::kRagdoll);
   if (takes_splash && contact.point_count > 0) spawnSplash(contact.points[0], other);
-  if (ObjectPooling* pool = ObjectPooling::instance.get())
+  if (ObjectPooling* pool = ObjectPooling::instance.in(world()).get())
     pool->EnqueObject(ptag, &object());
   else
     pb::log::error("PBbehaviour on '" + object().name() + "': no ObjectPooling in the scene to go back to");
@@ -74,5 +74,5 @@ void PBbehaviour::on_contact(const pb::Contact& contact) {
 }
 
 void PBbehaviour::EnqueCall() {
-  if (ObjectPooling* pool = ObjectPooling::instance.get()) pool->EnqueObject(ptag, &object());
+  if (ObjectPooling* pool = ObjectPooling::instance.in(world()).get()) pool->EnqueObject(ptag, &object());
 }

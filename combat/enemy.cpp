@@ -347,7 +347,7 @@ void enemy::shootPlayer() {
     return;
   }
   face(*target);
-  ObjectPooling* pools = ObjectPooling::instance.get();
+  ObjectPooling* pools = ObjectPooling::instance.in(world()).get();
   if (!Bulletspawnpoint) return;
   aim_muzzle(*target);
   if (pools && !BallColors.empty()) {
@@ -458,7 +458,7 @@ void enemy::checkHealth() {
     handler->showEnemyDyingMessage(killedBy, EnemyName);
   }
   AIManager* roster = AIManager::Instance();
-  ObjectPooling* pools = ObjectPooling::instance.get();
+  ObjectPooling* pools = ObjectPooling::instance.in(world()).get();
   if (mode == GameModes::FFA) {
     if (respawn_call_) cancel_invoke(respawn_call_);
     respawn_call_ = 0;

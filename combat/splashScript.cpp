@@ -8,6 +8,6 @@ void splashScript::start() { world().destroy(&object(), kLifetime); }
 
 void splashScript::EnqueCall() {
   transform().set_parent(nullptr, true);
-  if (ObjectPooling* pool = ObjectPooling::instance.get())
+  if (ObjectPooling* pool = ObjectPooling::instance.in(world()).get())
     pool->EnqueObject(object().tag(), &object());
 }

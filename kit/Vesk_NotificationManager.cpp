@@ -6,15 +6,16 @@
 #include "platform/core/Random.h"
 #include "platform/core/World.h"
 
-thread_local pb::Handle<Vesk_NotificationManager> Vesk_NotificationManager::Instance;
+pb::WorldLocal<pb::Handle<Vesk_NotificationManager>> Vesk_NotificationManager::Instance;
 
 void Vesk_NotificationManager::awake() {
-  if (Instance) {
+  pb::Handle<Vesk_NotificationManager>& own = Instance.in(world());
+  if (own) {
     duplicate_ = true;
     world().destroy(&object());
     return;
   }
-  Instance = this;
+  own = this;
   world().keep_across_loads(&object());
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/core/Behaviour.h"
+#include "platform/core/WorldLocal.h"
 #include "platform/core/Handle.h"
 #include "platform/services/Notifications.h"
 
@@ -24,7 +25,7 @@ class Vesk_NotificationManager : public pb::Behaviour, public pb::NotificationLi
   std::vector<std::string> Message = std::vector<std::string>(3);  // one is picked at random
 
   /// The manager of this run; empty before the first is made.
-  static thread_local pb::Handle<Vesk_NotificationManager> Instance;
+  static pb::WorldLocal<pb::Handle<Vesk_NotificationManager>> Instance;  // one per world
 
   void awake() override;
   void on_enable() override;

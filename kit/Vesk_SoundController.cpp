@@ -6,16 +6,17 @@
 #include "platform/core/Object.h"
 #include "platform/core/World.h"
 
-thread_local pb::Handle<Vesk_SoundController> Vesk_SoundController::instance_;
+pb::WorldLocal<pb::Handle<Vesk_SoundController>> Vesk_SoundController::instance_;
 
-pb::Handle<Vesk_SoundController> Vesk_SoundController::Instance() { return instance_; }
+pb::Handle<Vesk_SoundController> Vesk_SoundController::Instance() { return instance_.get(); }
 
 void Vesk_SoundController::awake() {
-  if (instance_ && instance_.get() != this) {
+  pb::Handle<Vesk_SoundController>& own = instance_.in(world());
+  if (own && own.get() != this) {
     world().destroy(&object());
     return;
   }
-  instance_ = this;
+  own = this;
   world().keep_across_loads(&object());
 }
 

@@ -9,6 +9,7 @@
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Behaviour.h"
+#include "platform/core/WorldLocal.h"
 #include "platform/core/Handle.h"
 
 /// The kinds of sound a screen can ask for.
@@ -62,5 +63,5 @@ class Vesk_SoundController : public pb::Behaviour {
   pb::AudioSource* source(const pb::Handle<pb::AudioSource>& field, const char* name) const;
   void report_missing(const char* field) const;
 
-  static thread_local pb::Handle<Vesk_SoundController> instance_;
+  static pb::WorldLocal<pb::Handle<Vesk_SoundController>> instance_;  // one per world
 };

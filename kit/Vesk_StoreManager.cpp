@@ -10,7 +10,7 @@
 #include "progress/SaveData.h"
 #include "progress/SaveLoadManager.h"
 
-thread_local pb::Handle<Vesk_StoreManager> Vesk_StoreManager::instance_;
+pb::WorldLocal<pb::Handle<Vesk_StoreManager>> Vesk_StoreManager::instance_;
 
 namespace {
 constexpr const char* kKnownBullets = "onehundred_bullets";
@@ -26,14 +26,15 @@ const char* CurrencyName(CurrencyTypes currency) {
   return "Other";
 }
 
-pb::Handle<Vesk_StoreManager> Vesk_StoreManager::Instance() { return instance_; }
+pb::Handle<Vesk_StoreManager> Vesk_StoreManager::Instance() { return instance_.get(); }
 
 void Vesk_StoreManager::awake() {
-  if (instance_ && instance_.get() != this) {
+  pb::Handle<Vesk_StoreManager>& own = instance_.in(world());
+  if (own && own.get() != this) {
     world().destroy(&object());
     return;
   }
-  instance_ = this;
+  own = this;
   world().keep_across_loads(&object());
   InitializeStore();
   invoke_after(kFirstCoinRefreshSeconds, [this] { UpdateCoins(); });

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/core/Behaviour.h"
+#include "platform/core/WorldLocal.h"
 #include "platform/core/Handle.h"
 
 namespace pb {
@@ -79,5 +80,5 @@ class Vesk_StoreManager : public pb::Behaviour {
   const VirtualItem* item(int id, const char* what) const;
   void report(const std::string& problem) const;
 
-  static thread_local pb::Handle<Vesk_StoreManager> instance_;
+  static pb::WorldLocal<pb::Handle<Vesk_StoreManager>> instance_;  // one per world
 };

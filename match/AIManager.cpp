@@ -8,18 +8,18 @@
 #include "match/GameHandler.h"
 #include "match/RosterMember.h"
 
-thread_local pb::Handle<AIManager> AIManager::instance;
+pb::WorldLocal<pb::Handle<AIManager>> AIManager::instance;
 
 AIManager* AIManager::Instance() {
-  if (!instance) {
-    pb::World* world = pb::World::current();
-    instance = world ? world->find_object_of_type<AIManager>() : nullptr;
-  }
-  return instance.get();
+  pb::World* world = pb::World::current();
+  if (!world) return nullptr;
+  pb::Handle<AIManager>& cached = instance.in(*world);
+  if (!cached) cached = world->find_object_of_type<AIManager>();
+  return cached.get();
 }
 
 void AIManager::awake() {
-  instance = this;
+  instance.in(world()) = this;
   if (available.size() != spawnPoints.size()) available.resize(spawnPoints.size(), false);
   if (!RunStartSequence) return;
   spawnPlayer();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/core/Behaviour.h"
+#include "platform/core/WorldLocal.h"
 #include "platform/core/Handle.h"
 #include "platform/core/Prefab.h"
 
@@ -66,5 +67,5 @@ class AIManager : public pb::Behaviour {
 
  private:
   void set_player_frozen(bool frozen);
-  static thread_local pb::Handle<AIManager> instance;
+  static pb::WorldLocal<pb::Handle<AIManager>> instance;  // one per world
 };

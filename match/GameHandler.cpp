@@ -14,7 +14,7 @@
 #include "progress/SaveData.h"
 #include "progress/SaveLoadManager.h"
 
-thread_local pb::Handle<GameHandler> GameHandler::instance;
+pb::WorldLocal<pb::Handle<GameHandler>> GameHandler::instance;
 
 namespace {
 
@@ -31,11 +31,11 @@ void set_text(const pb::Handle<pb::Text>& label, std::string text) {
 }  // namespace
 
 GameHandler* GameHandler::Instance() {
-  if (!instance) {
-    pb::World* world = pb::World::current();
-    instance = world ? world->find_object_of_type<GameHandler>() : nullptr;
-  }
-  return instance.get();
+  pb::World* world = pb::World::current();
+  if (!world) return nullptr;
+  pb::Handle<GameHandler>& cached = instance.in(*world);
+  if (!cached) cached = world->find_object_of_type<GameHandler>();
+  return cached.get();
 }
 
 std::string GameHandler::FormatTime(std::int32_t seconds) {
@@ -99,8 +99,10 @@ void GameHandler::updatekills() {
 }
 
 void GameHandler::showEnemyDyingMessage(const std::string& killer, const std::string& Killed) {
+  std::string message = pb::ui::take_text(world());  // storage of an earlier message, if any
+  message.append(killer).append(" Killed ").append(Killed);
   if (pb::Text* label = pb::ui::clone_label(world(), Texttemplate, canvasPanel_transform.get(),
-                                            killer + " Killed " + Killed))
+                                            std::move(message)))
     world().destroy(&label->object(), kMessageSeconds);
 }
 

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "platform/core/Behaviour.h"
+#include "platform/core/WorldLocal.h"
 #include "platform/core/Handle.h"
 
 namespace pb {
@@ -86,5 +87,5 @@ class GameHandler : public pb::Behaviour {
  private:
   void EndMatch(MatchResult result);
   void show_verdict();
-  static thread_local pb::Handle<GameHandler> instance;
+  static pb::WorldLocal<pb::Handle<GameHandler>> instance;  // one per world
 };

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "kit/Vesk_SoundController.h"
+#include "platform/core/WorldLocal.h"
 #include "progress/SaveData.h"
 #include "progress/SaveLoadManager.h"
 
@@ -13,10 +14,10 @@ constexpr std::array<std::string_view, 8> kSceneNames = {
     "SplashScreen", "LoadingScreen", "ModSelection", "MainMenu", "PlayerSelection", "gameScene",
     "LevelSelection", "CharacterSelection"};
 
-std::unique_ptr<GameManager>& instance() {
-  static thread_local std::unique_ptr<GameManager> record;  // one session per thread
-  return record;
-}
+// One session per world; a world starts with the session its thread had.
+pb::WorldLocal<std::shared_ptr<GameManager>> g_session{pb::Inherit::ThreadValue};
+
+std::shared_ptr<GameManager>& instance() { return g_session.get(); }
 
 }  // namespace
 
@@ -33,7 +34,7 @@ std::optional<Scenes> SceneFromName(std::string_view name) {
 
 GameManager& GameManager::Instance() {
   auto& record = instance();
-  if (!record) record = std::make_unique<GameManager>();
+  if (!record) record = std::make_shared<GameManager>();
   return *record;
 }
 

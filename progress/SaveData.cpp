@@ -61,11 +61,8 @@ std::string SaveData::IntegrityKeyProblem(std::string_view key) {
   return {};
 }
 
-namespace {
-
-}  // namespace
-
-thread_local std::shared_ptr<SaveData> SaveData::Instance = std::make_shared<SaveData>();
+pb::WorldShared<SaveData> SaveData::Instance{pb::Inherit::ThreadValue,
+                                             [] { return std::make_shared<SaveData>(); }};
 
 const std::string& SaveData::IntegrityKey() { return integrity_key(); }
 void SaveData::SetIntegrityKey(std::string key) {

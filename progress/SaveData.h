@@ -1,12 +1,15 @@
 #pragma once
 // The player's progress: coins, unlocked levels and which weapons or characters are unlocked.
-// One live record per thread, SaveData::Instance, for the whole run; SaveLoadManager stores it on
+// One live record per world, SaveData::Instance, for the whole run (a world starts with the record
+// its thread had, and a match of a batch replaces it with its own); SaveLoadManager stores it on
 // disk.
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/core/WorldLocal.h"
 
 /// A list of unlock flags with reference semantics: copies share one list, as the record's
 /// ClassObject copy does with Instance.
@@ -49,7 +52,7 @@ class SaveData {
   SaveData ClassObject() const;
 
   /// The live record.
-  static thread_local std::shared_ptr<SaveData> Instance;
+  static pb::WorldShared<SaveData> Instance;
 
   /// The 8-character integrity key every new record gets as its Password. It is a setting: the
   /// environment variable PAINTBALL_SAVE_KEY overrides the default "Pa1ntB4l". Every build that

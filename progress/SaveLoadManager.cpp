@@ -8,6 +8,7 @@
 
 #include "platform/core/Digest.h"
 #include "platform/core/Log.h"
+#include "platform/core/WorldLocal.h"
 #include "platform/services/Files.h"
 #include "progress/SaveData.h"
 
@@ -20,7 +21,7 @@ constexpr const char* kCorruptSuffix = ".corrupt";
 
 // The progress in memory is newer than the file: the last write failed. Loading would throw
 // that progress away, so a load saves again instead.
-thread_local bool g_unsaved = false;
+pb::WorldLocal<bool> g_unsaved{pb::Inherit::ThreadValue};
 
 // The one layout of the file and of the digested text: two-space indentation, keys in field
 // order, "\n" line breaks, no trailing newline. Changing it makes every existing file fail the
@@ -128,9 +129,9 @@ void SaveLoadManager::SaveGame() {
   const std::string text = to_text(*SaveData::Instance);
   std::string error;
   if (pb::files().write_atomic(path, text, error)) {
-    g_unsaved = false;
+    *g_unsaved = false;
   } else {
-    g_unsaved = true;
+    *g_unsaved = true;
     pb::log::error("Could not write the save file " + path + ": " + error +
                    "; progress is kept in memory and saved again next time");
   }
@@ -144,7 +145,7 @@ void SaveLoadManager::LoadGame() {
     SaveGame();
     return;
   }
-  if (g_unsaved) {
+  if (*g_unsaved) {
     pb::log::warning("The save file " + path +
                      " is older than the progress in memory (the last save failed); saving again "
                      "instead of loading");

@@ -130,9 +130,14 @@ std::shared_ptr<const pb::NavMesh> ArenaNavMesh(const pb::NavGeometry& geometry,
       pb::path_join(pb::persistent_data_path(), "cache"),
       std::filesystem::path(arena_path).filename().string() + ".navmesh");
   for (const std::string& path : {beside, in_data}) {
-    if (const auto bytes = read_cache(path))
-      if (auto mesh = pb::NavMesh::from_cache_bytes(*bytes, key, settings))
-        return std::make_shared<const pb::NavMesh>(std::move(*mesh));
+    const auto bytes = read_cache(path);
+    if (!bytes) continue;
+    std::string problem;
+    if (auto mesh = pb::NavMesh::from_cache_bytes(*bytes, key, settings, &problem))
+      return std::make_shared<const pb::NavMesh>(std::move(*mesh));
+    if (!problem.empty())
+      pb::log::warning("The navigation mesh cache " + path + " is damaged (" + problem +
+                       "); the mesh is built from the arena instead");
   }
   auto mesh = std::make_shared<const pb::NavMesh>(pb::NavMesh::build(geometry, settings));
   if (const std::string bytes = mesh->to_cache_bytes(key); !bytes.empty()) {

@@ -15,7 +15,9 @@ struct ObjectId {
   friend bool operator==(ObjectId, ObjectId) = default;
 };
 
-/// Table of live objects, one per thread (the worlds of a thread share it). Slot 0 is never used,
+/// Table of live objects, one per thread. The worlds of a thread share it: a slot and generation
+/// name one object whichever world holds it, and nothing reads slot numbers as game state, so
+/// worlds stepped in turn play as they would alone. Slot 0 is never used,
 /// so a default ObjectId is empty.
 class ObjectRegistry {
  public:

@@ -21,6 +21,8 @@ class LiveListBase {
 template <class T>
 class LiveList final : public LiveListBase {
  public:
+  // Room for a scene's worth from the start, so a match's comings and goings do not grow it.
+  LiveList() { items_.reserve(64); }
   /// Members in awake order.
   std::span<T* const> items() const { return items_; }
   std::size_t size() const { return items_.size(); }

@@ -1,6 +1,7 @@
 #include "platform/core/World.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "platform/core/Log.h"
@@ -21,7 +22,12 @@ struct RoutineState : SmallAllocated {
 
 namespace {
 
-thread_local World* g_current = nullptr;  // per thread: worlds on other threads run apart
+// Per thread: worlds on other threads run apart. The live worlds of this thread, oldest first,
+// give the current world back when the current one goes.
+thread_local World* g_current = nullptr;
+thread_local std::vector<World*> t_worlds;
+thread_local detail::LocalTable t_thread_locals;
+std::atomic<std::size_t> g_next_local_index{0};
 // Scaled waits resume on the frame whose clock reaches the deadline; the slack absorbs the
 // rounding of summed frame times.
 constexpr double kClockSlack = 1e-6;
@@ -106,19 +112,41 @@ std::coroutine_handle<> Routine::await_suspend(Handle caller) noexcept {
 // ---------------------------------------------------------------------------------------------
 // World
 
-World::World(std::uint64_t seed) : random_(seed) { g_current = this; }
+namespace detail {
+LocalTable& local_table(World* world) { return world ? world->locals_ : t_thread_locals; }
+World* current_world() { return g_current; }
+std::size_t next_local_index() { return g_next_local_index++; }
+}  // namespace detail
+
+World::World(std::uint64_t seed) : random_(seed) {
+  // Room for a busy match's destroys (paint splashes, ragdolls and messages go on timers),
+  // delayed calls and routines, so these lists do not grow mid-match.
+  pending_destroy_.reserve(256);
+  delayed_destroys_.reserve(256);
+  invokes_.reserve(256);
+  routines_.reserve(256);
+  t_worlds.push_back(this);
+  g_current = this;
+}
 
 World::~World() {
+  // The objects' on_destroy calls reach this world's singletons, whichever world was current.
+  World* const was_current = g_current;
+  g_current = this;
   for (std::size_t i = 0; i < objects_.size(); ++i)
     if (Object* o = objects_[i]; o && !o->parent()) destroy_now(*o);
   for (RoutineState* s : routines_) {
     if (s->top) s->top.destroy();
     delete s;
   }
-  if (g_current == this) g_current = nullptr;
+  locals_.clear();
+  t_worlds.erase(std::find(t_worlds.begin(), t_worlds.end(), this));
+  g_current = was_current != this ? was_current : (t_worlds.empty() ? nullptr : t_worlds.back());
 }
 
 World* World::current() { return g_current; }
+
+void World::make_current() { g_current = this; }
 
 Object* World::create_object(std::string_view name, Transform* parent) {
   auto* o = new Object(*this, name);
@@ -365,6 +393,7 @@ void World::each_live_behaviour(std::size_t count, Call call) {
 }
 
 void World::step(double real_dt) {
+  g_current = this;
   time_.begin_frame(real_dt);
 
   fixed_accumulator_ += time_.delta_time();
@@ -598,6 +627,7 @@ void World::load_scene_now(std::string_view name) {
     log::error("Scene '" + std::string(name) + "' cannot be loaded: no such scene");
     return;
   }
+  g_current = this;
   switch_scene(std::string(name));
 }
 

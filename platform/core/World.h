@@ -29,6 +29,7 @@
 #include "platform/core/Random.h"
 #include "platform/core/Routine.h"
 #include "platform/core/Time.h"
+#include "platform/core/WorldLocal.h"
 
 namespace pb {
 
@@ -73,8 +74,12 @@ class World {
   World(const World&) = delete;
   World& operator=(const World&) = delete;
 
-  /// The world the game runs in on this thread (the most recent live one made on it).
+  /// The world the game runs in on this thread: the one being stepped or built, else the last one
+  /// stepped, built, made current or made on this thread that is still alive. Scene singletons
+  /// and other WorldLocal state resolve through it.
   static World* current();
+  /// Makes this world the thread's current one (stepping and loading a scene do it themselves).
+  void make_current();
 
   // Objects -----------------------------------------------------------------------------------
   Object* create_object(std::string_view name, Transform* parent = nullptr);
@@ -203,6 +208,9 @@ class World {
   void run_invokes();
   void finish_routine(RoutineState* state);
 
+  // First member, so destroyed last: the objects' on_destroy may still read world-local state.
+  detail::LocalTable locals_;
+  friend detail::LocalTable& detail::local_table(World*);
   Time time_;
   Random random_;
   std::vector<System*> systems_;

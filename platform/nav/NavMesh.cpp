@@ -356,12 +356,118 @@ std::string NavMesh::to_cache_bytes(const Sha256& key) const {
   return out;
 }
 
+namespace {
+
+// Finite and far below where Detour's sums of squares would overflow to infinity (a nearest-point
+// search that finds no finite distance leaves its result unset).
+bool finite(const float* v, std::size_t n) {
+  constexpr float kMaxCoordinate = 1e6f;
+  return std::all_of(v, v + n, [](float f) { return std::isfinite(f) && std::abs(f) <= kMaxCoordinate; });
+}
+
+// Checks one Detour tile, laid out as this Detour lays it out (DetourNavMesh.h): the header, then
+// the vertices, polygons, links, detail meshes, detail vertices, detail triangles, bounding-volume
+// nodes and off-mesh connections, each section padded to 4 bytes. Only what this file's build
+// makes is accepted: one tile at (0, 0, 0), ground polygons with a detail mesh each, no off-mesh
+// connections. Returns what is wrong, or an empty string for a sound tile. `tile` is aligned
+// (from dtAlloc) and `size` bytes long.
+std::string tile_problem(unsigned char* tile, std::size_t size) {
+  const auto align4 = [](std::uint64_t n) { return (n + 3) & ~std::uint64_t{3}; };
+  if (size < align4(sizeof(dtMeshHeader))) return "the tile is shorter than its header";
+  const dtMeshHeader& h = *reinterpret_cast<const dtMeshHeader*>(tile);
+  if (h.magic != DT_NAVMESH_MAGIC || h.version != DT_NAVMESH_VERSION) return "not a Detour tile of this version";
+  if (h.x != 0 || h.y != 0 || h.layer != 0) return "the tile is not the only one, at (0, 0, 0)";
+  constexpr int kMaxCount = 1 << 20;
+  for (const int n : {h.polyCount, h.vertCount, h.maxLinkCount, h.detailMeshCount, h.detailVertCount,
+                      h.detailTriCount, h.bvNodeCount, h.offMeshConCount})
+    if (n < 0 || n > kMaxCount) return "a count in the tile header is out of range";
+  if (h.polyCount < 1 || h.vertCount < 3 || h.maxLinkCount < 1) return "the tile has no polygons, vertices or links";
+  if (h.detailMeshCount != h.polyCount) return "the tile has not one detail mesh per polygon";
+  if (h.offMeshConCount != 0 || h.offMeshBase != h.polyCount) return "the tile has off-mesh connections";
+  if (h.bvNodeCount > 2 * h.polyCount) return "the tile has more bounding-volume nodes than a tree of its polygons";
+  if (!finite(&h.walkableHeight, 1) || !finite(&h.walkableRadius, 1) || !finite(&h.walkableClimb, 1) ||
+      !finite(h.bmin, 3) || !finite(h.bmax, 3) || !(h.bvQuantFactor > 0.0f && h.bvQuantFactor <= 1e4f))
+    return "a number in the tile header is out of range";
+  for (int i = 0; i < 3; ++i)
+    if (h.bmin[i] > h.bmax[i]) return "the tile's bounds are inside out";
+
+  // Section by section; the counts above keep every size far below overflow.
+  std::uint64_t at = align4(sizeof(dtMeshHeader));
+  const auto section = [&](std::uint64_t bytes) {
+    const std::uint64_t start = at;
+    at += align4(bytes);
+    return tile + start;
+  };
+  auto* verts = reinterpret_cast<float*>(section(sizeof(float) * 3 * static_cast<std::uint64_t>(h.vertCount)));
+  auto* polys = reinterpret_cast<dtPoly*>(section(sizeof(dtPoly) * static_cast<std::uint64_t>(h.polyCount)));
+  auto* links = reinterpret_cast<dtLink*>(section(sizeof(dtLink) * static_cast<std::uint64_t>(h.maxLinkCount)));
+  auto* details = reinterpret_cast<const dtPolyDetail*>(
+      section(sizeof(dtPolyDetail) * static_cast<std::uint64_t>(h.detailMeshCount)));
+  auto* detail_verts = reinterpret_cast<const float*>(
+      section(sizeof(float) * 3 * static_cast<std::uint64_t>(h.detailVertCount)));
+  auto* detail_tris = section(4 * static_cast<std::uint64_t>(h.detailTriCount));
+  auto* nodes = reinterpret_cast<const dtBVNode*>(section(sizeof(dtBVNode) * static_cast<std::uint64_t>(h.bvNodeCount)));
+  section(sizeof(dtOffMeshConnection) * static_cast<std::uint64_t>(h.offMeshConCount));
+  if (at != size) return "the tile's counts do not match its size";
+
+  if (!finite(verts, 3 * static_cast<std::size_t>(h.vertCount)) ||
+      !finite(detail_verts, 3 * static_cast<std::size_t>(h.detailVertCount)))
+    return "a vertex of the tile is out of range";
+  for (int p = 0; p < h.polyCount; ++p) {
+    const dtPoly& poly = polys[p];
+    if (poly.vertCount < 3 || poly.vertCount > DT_VERTS_PER_POLYGON || poly.getType() != DT_POLYTYPE_GROUND)
+      return "polygon " + std::to_string(p) + " is not a ground polygon of 3 to 6 corners";
+    for (int j = 0; j < poly.vertCount; ++j) {
+      if (poly.verts[j] >= h.vertCount) return "polygon " + std::to_string(p) + " names a vertex the tile lacks";
+      const unsigned short nei = poly.neis[j];
+      if ((nei & DT_EXT_LINK) ? (nei & 0xff) > 7 : nei > h.polyCount)
+        return "polygon " + std::to_string(p) + " names a neighbour the tile lacks";
+    }
+    const dtPolyDetail& d = details[p];
+    if (d.triCount == 0)  // Detour's nearest-point search takes a triangle's edge as found
+      return "the detail mesh of polygon " + std::to_string(p) + " has no triangles";
+    if (static_cast<std::uint64_t>(d.vertBase) + d.vertCount > static_cast<std::uint64_t>(h.detailVertCount) ||
+        static_cast<std::uint64_t>(d.triBase) + d.triCount > static_cast<std::uint64_t>(h.detailTriCount))
+      return "the detail mesh of polygon " + std::to_string(p) + " reaches past the tile's detail data";
+    for (unsigned t = 0; t < d.triCount; ++t) {
+      const unsigned char* tri = detail_tris + 4 * (static_cast<std::size_t>(d.triBase) + t);
+      for (int k = 0; k < 3; ++k)
+        if (tri[k] >= poly.vertCount + d.vertCount)
+          return "a detail triangle of polygon " + std::to_string(p) + " names a vertex the tile lacks";
+      // Three corners, not fewer: Detour's search of a polygon's edges passes over such a
+      // triangle's edges, and would find no edge at all in a polygon made only of them.
+      if (tri[0] == tri[1] || tri[1] == tri[2] || tri[0] == tri[2])
+        return "a detail triangle of polygon " + std::to_string(p) + " repeats a corner";
+    }
+  }
+  for (int n = 0; n < h.bvNodeCount; ++n) {
+    const int i = nodes[n].i;  // a leaf's polygon, or minus the step to the node after its subtree
+    if (i >= 0 ? i >= h.polyCount : -static_cast<std::int64_t>(i) > h.bvNodeCount - n)
+      return "bounding-volume node " + std::to_string(n) + " points outside the tile";
+  }
+  // The links are Detour's working space, remade when the tile is added; start them clean.
+  for (int p = 0; p < h.polyCount; ++p) polys[p].firstLink = DT_NULL_LINK;
+  std::fill(links, links + h.maxLinkCount, dtLink{});
+  return {};
+}
+
+}  // namespace
+
 std::optional<NavMesh> NavMesh::from_cache_bytes(std::string_view bytes, const Sha256& key,
-                                                 const NavMeshBuildSettings& settings) {
+                                                 const NavMeshBuildSettings& settings, std::string* problem) {
   const auto started = std::chrono::steady_clock::now();
+  std::string unused;
+  std::string& why = problem ? *problem : unused;
+  why.clear();
+  const auto damaged = [&](std::string what) -> std::optional<NavMesh> {
+    why = std::move(what);
+    return std::nullopt;
+  };
   constexpr std::size_t kHeader = kCacheMagic.size() + 32 + sizeof(std::uint64_t) + 32;
-  if (bytes.size() < kHeader || bytes.substr(0, kCacheMagic.size()) != kCacheMagic) return std::nullopt;
+  // Bytes of another format (or version of it), or under another key, are out of date, not damaged.
+  if (bytes.substr(0, kCacheMagic.size()) != kCacheMagic) return std::nullopt;
   std::size_t at = kCacheMagic.size();
+  if (bytes.size() < kHeader) return damaged("cut short");
   if (bytes.substr(at, 32) != std::string_view(reinterpret_cast<const char*>(key.data()), key.size()))
     return std::nullopt;
   at += 32;
@@ -371,19 +477,24 @@ std::optional<NavMesh> NavMesh::from_cache_bytes(std::string_view bytes, const S
   const std::string_view digest = bytes.substr(at, 32);
   at += 32;
   if (size == 0 || size > static_cast<std::uint64_t>(std::numeric_limits<int>::max()) || bytes.size() - at != size)
-    return std::nullopt;
+    return damaged("its length is not the length it gives");
   const std::string_view data = bytes.substr(at);
   const Sha256 actual = sha256(data);
-  if (digest != std::string_view(reinterpret_cast<const char*>(actual.data()), actual.size())) return std::nullopt;
+  if (digest != std::string_view(reinterpret_cast<const char*>(actual.data()), actual.size()))
+    return damaged("its digest does not match");
 
   auto* copy = static_cast<unsigned char*>(dtAlloc(data.size(), DT_ALLOC_PERM));
   if (!copy) return std::nullopt;
   std::copy(data.begin(), data.end(), copy);
+  if (std::string wrong = tile_problem(copy, data.size()); !wrong.empty()) {
+    dtFree(copy);
+    return damaged(std::move(wrong));
+  }
   auto impl = std::make_unique<Impl>();
   impl->mesh = dtAllocNavMesh();
   if (!impl->mesh || dtStatusFailed(impl->mesh->init(copy, static_cast<int>(data.size()), DT_TILE_FREE_DATA))) {
     dtFree(copy);
-    return std::nullopt;
+    return damaged("Detour refused the tile");
   }
   impl->query = dtAllocNavMeshQuery();
   if (!impl->query || dtStatusFailed(impl->query->init(impl->mesh, kQueryNodes))) return std::nullopt;
@@ -458,7 +569,7 @@ void NavMesh::find_path(glm::vec3 from, glm::vec3 to, NavPath& path, glm::vec3 h
           &start.x, &end.x, impl_->path_polys.data(), poly_count, impl_->straight_path.data(),
           nullptr, nullptr, &corner_count, kMaxPathPolys)))
     return;
-  path.corners.reserve(static_cast<std::size_t>(corner_count));
+  path.corners.reserve(static_cast<std::size_t>(kMaxPathPolys));  // the most there can be: a kept path never grows
   for (int i = 0; i < corner_count; ++i) {
     const float* c = &impl_->straight_path[static_cast<std::size_t>(i) * 3];
     path.corners.emplace_back(c[0], c[1], c[2]);

@@ -105,15 +105,20 @@ class NavMesh {
   // Caching. A built mesh can be stored as bytes and loaded again instead of built: much faster,
   // and the same mesh to the bit. The bytes carry the key of what the mesh was built from and a
   // digest of their own, so bytes of other geometry or settings, cut short or damaged are refused.
+  // The digest is no defence against bytes made to pass it, so the tile inside is checked through
+  // before Detour sees it: every count against the bytes there are, every index against what it
+  // indexes. Detour trusts its tiles and would read out of bounds on a crafted one.
 
   /// The key of a mesh built from this geometry with these settings.
   static Sha256 cache_key(const NavGeometry& geometry, const NavMeshBuildSettings& settings = {});
   /// The mesh as cache bytes under `key`; empty for an empty mesh.
   std::string to_cache_bytes(const Sha256& key) const;
   /// The mesh from cache bytes stored under `key` for a build with `settings`; nullopt (nothing
-  /// logged) when the bytes are not such a mesh.
+  /// logged) when the bytes are not such a mesh. `problem`, if given, is set to what is wrong
+  /// when the bytes are under `key` but damaged, and left empty when they are another key's.
   static std::optional<NavMesh> from_cache_bytes(std::string_view bytes, const Sha256& key,
-                                                 const NavMeshBuildSettings& settings = {});
+                                                 const NavMeshBuildSettings& settings = {},
+                                                 std::string* problem = nullptr);
 
   bool valid() const;
   int polygon_count() const;

@@ -8,6 +8,8 @@
 #include <glm/gtc/quaternion.hpp>
 #include <glm/vec3.hpp>
 
+#include "platform/core/SmallAlloc.h"
+
 namespace pb {
 
 class Collider;
@@ -18,7 +20,9 @@ namespace detail {
 
 enum class Motion : std::uint8_t { Static, Kinematic, Dynamic };
 
-struct Body {
+// From the small allocator: a body made on demand mid-match (a pool that ran dry) reuses the
+// block of one that went.
+struct Body : SmallAllocated {
   Collider* collider = nullptr;
   PhysicsWorld* physics = nullptr;
   Rigidbody* rigidbody = nullptr;  // nullptr: static

@@ -33,6 +33,15 @@ constexpr float kDefaultMargin = 0.04f;
 // just inside what it hits and the next step sees a real (distance <= 0) contact.
 constexpr float kCcdThresholdShare = 0.5f;
 constexpr float kCcdSweptShare = 0.8f;
+
+// Room made once, when the world is made, so that a running match never grows an array: bodies
+// (a match has about 200: arena, pooled paintballs, combatants, ragdolls), pairs of overlapping
+// bounds, contact manifolds and solver rows. Beyond these the arrays grow as before.
+constexpr int kRoomBodies = 1024;
+constexpr int kRoomPairs = 1024;
+constexpr int kRoomManifolds = 512;
+constexpr int kRoomContacts = 1024;
+
 bool layers_meet(const btCollisionObject* a, const btCollisionObject* b) {
   const btBroadphaseProxy* pa = a->getBroadphaseHandle();
   const btBroadphaseProxy* pb = b->getBroadphaseHandle();
@@ -62,7 +71,9 @@ class PairFilter final : public btOverlapFilterCallback {
 // wall); the pair filter above keeps most of them from forming at all.
 class FilteringDispatcher final : public btCollisionDispatcher {
  public:
-  using btCollisionDispatcher::btCollisionDispatcher;
+  explicit FilteringDispatcher(btCollisionConfiguration* config) : btCollisionDispatcher(config) {
+    m_manifoldsPtr.reserve(kRoomManifolds);
+  }
   bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override {
     if (a->isStaticOrKinematicObject() && b->isStaticOrKinematicObject()) return false;
     if (!layers_meet(a, b)) return false;
@@ -187,13 +198,41 @@ class ContactIslands final : public btSimulationIslandManager::IslandCallback {
     body->setCompanionId(-1);
   }
 
+ public:
+  void reserve(int bodies, int manifolds) {
+    batch_bodies_.reserve(bodies);
+    batch_manifolds_.reserve(manifolds);
+  }
+
+ private:
   btAlignedObjectArray<btCollisionObject*> batch_bodies_;
   btAlignedObjectArray<btPersistentManifold*> batch_manifolds_;
 };
 
+// Bullet's solver, with room for its per-step pools made up front.
+class Solver final : public btSequentialImpulseConstraintSolver {
+ public:
+  Solver() {
+    m_tmpSolverBodyPool.reserve(kRoomBodies + 1);
+    m_tmpSolverContactConstraintPool.reserve(kRoomContacts);
+    m_tmpSolverContactFrictionConstraintPool.reserve(2 * kRoomContacts);
+    m_tmpSolverContactRollingFrictionConstraintPool.reserve(kRoomContacts);
+    m_orderTmpConstraintPool.reserve(kRoomContacts);
+    m_orderFrictionConstraintPool.reserve(2 * kRoomContacts);
+  }
+};
+
 class DynamicsWorld final : public btDiscreteDynamicsWorld {
  public:
-  using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+  DynamicsWorld(btDispatcher* dispatcher, btBroadphaseInterface* broadphase, btConstraintSolver* solver,
+                btCollisionConfiguration* config)
+      : btDiscreteDynamicsWorld(dispatcher, broadphase, solver, config) {
+    m_collisionObjects.reserve(kRoomBodies);
+    m_nonStaticRigidBodies.reserve(kRoomBodies);
+    // The island search sizes its union-find to the body count, exactly, every step.
+    m_islandManager->getUnionFind().allocate(kRoomBodies);
+    islands_.reserve(kRoomBodies, kRoomManifolds);
+  }
   void createPredictiveContacts(btScalar) override {}
 
   void solveConstraints(btContactSolverInfo& info) override {
@@ -338,7 +377,8 @@ class StaticGrid {
     for (std::uint32_t i = 0; i < entries.size(); ++i)
       if (is_big(entries[i])) big_.push_back(i);
     for (int pass = 0; pass < 2; ++pass) {
-      std::vector<std::uint32_t> fill(starts_.begin(), starts_.end() - 1);
+      std::vector<std::uint32_t>& fill = fill_;  // kept: rebuilt whenever a static body comes or goes
+      fill.assign(starts_.begin(), starts_.end() - 1);
       if (pass == 1) items_.assign(starts_.back(), 0);
       for (std::uint32_t i = 0; i < entries.size(); ++i) {
         const StaticEntry& e = entries[i];
@@ -427,6 +467,7 @@ class StaticGrid {
   std::vector<std::uint32_t> starts_;  // per cell, where its entries begin in items_
   std::vector<std::uint32_t> items_;
   std::vector<std::uint32_t> stamps_;  // the last walk that visited each entry
+  std::vector<std::uint32_t> fill_;    // scratch of build
   std::uint32_t stamp_ = 0;
 };
 
@@ -516,7 +557,7 @@ struct PhysicsWorld::Impl {
   FilteringDispatcher dispatcher{&config};
   PairFilter pair_filter;
   SweepBroadphase broadphase;
-  btSequentialImpulseConstraintSolver solver;
+  Solver solver;
   DynamicsWorld dynamics{&dispatcher, &broadphase, &solver, &config};
   glm::vec3 gravity{0.0f, -9.81f, 0.0f};
 
@@ -581,7 +622,38 @@ struct PhysicsWorld::Impl {
     return static_entries;
   }
 
+  // Room for a match's worth of bodies, pairs and contacts in the arrays that would otherwise grow
+  // while it runs (see kRoomBodies).
+  void make_room() {
+    for (std::vector<Body*>* list : {&bodies, &live, &movers, &projectiles, &statics, &overlap_scratch})
+      list->reserve(kRoomBodies);
+    mover_bounds.reserve(kRoomBodies);
+    projectile_touches.reserve(kRoomPairs);
+    ray_scratch.reserve(kRoomBodies);
+    ray_movers_scratch.reserve(kRoomBodies);
+    static_entries.reserve(kRoomBodies);
+    previous_keys.reserve(kRoomPairs);
+    touches.reserve(kRoomPairs);
+    events.reserve(kRoomPairs);
+    // The pair cache sizes its hash table along with its pair array, which only grows when a pair
+    // is added. Filling it once with pairs of stand-in proxies and emptying it again leaves both
+    // big enough. Pairs are listed in the order they come whatever the table's size, so the
+    // matches played are the same. (Done before the pair filter is set: the stand-ins pass the
+    // default filter.)
+    btOverlappingPairCache& pairs = *broadphase.getOverlappingPairCache();
+    std::vector<btBroadphaseProxy> stand_ins(kRoomPairs + 1);
+    for (std::size_t i = 0; i < stand_ins.size(); ++i) {
+      stand_ins[i].m_uniqueId = -1 - static_cast<int>(i);  // apart from the broadphase's own ids
+      stand_ins[i].m_collisionFilterGroup = 1;
+      stand_ins[i].m_collisionFilterMask = -1;
+    }
+    for (std::size_t i = 1; i < stand_ins.size(); ++i) pairs.addOverlappingPair(&stand_ins[0], &stand_ins[i]);
+    for (std::size_t i = stand_ins.size() - 1; i >= 1; --i)
+      pairs.removeOverlappingPair(&stand_ins[0], &stand_ins[i], nullptr);
+  }
+
   Impl() {
+    make_room();
     broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&pair_filter);
     dynamics.setGravity(to_bt(gravity));
     // Static bodies only move when game code moves them; their bounds are refreshed then.

@@ -10,10 +10,10 @@
 namespace pb {
 namespace {
 
-// Per thread, like the worlds the adverts are shown in: matches played side by side on worker
-// threads each have a service of their own.
+// Per world, like the adverts it shows: matches played side by side each have a service of their
+// own. A world starts with the service its thread had; the default is the thread's stand-in.
 thread_local DesktopAdvertising g_desktop;
-thread_local AdvertisingService* g_service = &g_desktop;
+WorldLocal<AdvertisingService*> g_service{Inherit::ThreadValue, []() -> AdvertisingService* { return &g_desktop; }};
 
 constexpr const char* kBannerName = "BannerAd";
 constexpr Colour kAdCover{0.02f, 0.03f, 0.05f, 0.88f};
@@ -162,7 +162,7 @@ void DesktopAdvertising::SetUserConsent(bool personalised) {
 
 void AdvertisingService::ScreenWriteLine(const std::string& line) { log::info("Advertising: " + line); }
 
-AdvertisingService& advertising() { return *g_service; }
-void set_advertising(AdvertisingService* service) { g_service = service ? service : &g_desktop; }
+AdvertisingService& advertising() { return **g_service; }
+void set_advertising(AdvertisingService* service) { *g_service = service ? service : &g_desktop; }
 
 }  // namespace pb

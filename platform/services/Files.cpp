@@ -4,11 +4,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+
+#include "platform/core/WorldLocal.h"
 
 namespace pb {
 namespace {
@@ -29,6 +34,27 @@ bool write_all(int fd, std::string_view data, std::string& error) {
   return true;
 }
 
+// Makes a new file beside `path` named "<path>.tmp-" and six random letters, for this writer
+// alone: O_EXCL never opens a file that is there already (nor follows a link planted at the name),
+// so two processes or threads saving the same file at once each write their own. Returns the
+// descriptor, or -1 with errno set and `temp` naming the last name tried.
+int create_temporary(const std::string& path, std::string& temp) {
+  static std::atomic<std::uint64_t> counter{0};
+  static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  std::uint64_t state = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+                        (static_cast<std::uint64_t>(::getpid()) << 32) ^ (counter++ * 0x9E3779B97F4A7C15ull);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    temp = path + ".tmp-";
+    for (int i = 0; i < 6; ++i) {
+      state = state * 6364136223846793005ull + 1442695040888963407ull;
+      temp += kLetters[(state >> 33) % (sizeof kLetters - 1)];
+    }
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;  // errno is EEXIST
+}
+
 std::string parent_folder(const std::string& path) {
   const auto slash = path.find_last_of('/');
   if (slash == std::string::npos) return ".";
@@ -39,7 +65,8 @@ DesktopFileSystem g_desktop;
 FileSystem* g_files = &g_desktop;
 std::string g_data_path;
 bool g_data_path_set = false;
-thread_local std::optional<std::string> t_data_path;  // this thread's own, when it has one
+// A world's own folder, when it has one (a world starts with its thread's).
+pb::WorldLocal<std::optional<std::string>> g_local_data_path{pb::Inherit::ThreadValue};
 
 }  // namespace
 
@@ -94,8 +121,8 @@ bool DesktopFileSystem::write_atomic(const std::string& path, std::string_view d
     return false;
   }
   // Each error names the file and the step at fault: the temporary file or the target.
-  const std::string temp = path + ".tmp";
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
+  std::string temp;
+  const int fd = create_temporary(path, temp);
   if (fd < 0) {
     error = "cannot create " + temp + ": " + errno_text(errno);
     return false;
@@ -167,7 +194,7 @@ std::string default_data_path_problem() {
 }
 
 const std::string& persistent_data_path() {
-  if (t_data_path) return *t_data_path;
+  if (const std::optional<std::string>& own = *g_local_data_path) return *own;
   if (!g_data_path_set) {
     g_data_path = default_data_path();
     g_data_path_set = true;
@@ -181,10 +208,10 @@ void set_persistent_data_path(std::string path) {
   g_data_path_set = true;
 }
 
-void set_thread_data_path(std::optional<std::string> path) {
+void set_local_data_path(std::optional<std::string> path) {
   if (path)
     while (path->size() > 1 && path->back() == '/') path->pop_back();
-  t_data_path = std::move(path);
+  *g_local_data_path = std::move(path);
 }
 
 std::string path_join(std::string_view folder, std::string_view name) {

@@ -16,7 +16,8 @@ class FileSystem {
   virtual std::optional<std::string> read_all(const std::string& path, std::size_t max_bytes,
                                               std::string& error) = 0;
   /// Replaces the file so that a crash leaves the old content or the new, never a mix: writes a
-  /// temporary file in the same folder, flushes it to disk, then renames it over the target.
+  /// temporary file of its own in the same folder (a fresh name each time, so writers saving the
+  /// same file at once do not meet), flushes it to disk, then renames it over the target.
   /// Creates missing parent folders. False with `error` set when anything fails; the error names
   /// the file at fault (the temporary file or the target).
   virtual bool write_atomic(const std::string& path, std::string_view data, std::string& error) = 0;
@@ -42,13 +43,14 @@ FileSystem& files();
 void set_files(FileSystem* fs);
 
 /// The persistent per-user data folder: set by --data-dir, else $XDG_DATA_HOME/paintball-arena,
-/// else ~/.local/share/paintball-arena; a thread's own folder instead where one was set for it
-/// (set_thread_data_path). No trailing separator.
+/// else ~/.local/share/paintball-arena; the current world's own folder instead where one was set
+/// for it (set_local_data_path). No trailing separator.
 const std::string& persistent_data_path();
 void set_persistent_data_path(std::string path);
-/// Gives the calling thread a data folder of its own (a world run on a worker thread keeps its
-/// save and log apart); nullopt goes back to the process's folder.
-void set_thread_data_path(std::optional<std::string> path);
+/// Gives the current world (the calling thread outside any world) a data folder of its own, so a
+/// match played beside others keeps its save apart; nullopt goes back to the process's folder. A
+/// world made later on the thread starts with the thread's folder.
+void set_local_data_path(std::optional<std::string> path);
 /// The default folder from the environment, as described above.
 std::string default_data_path();
 /// Empty when the default folder is a per-user one; otherwise a sentence saying that neither

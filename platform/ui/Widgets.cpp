@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/core/World.h"
+#include "platform/core/WorldLocal.h"
 
 namespace pb {
 
@@ -93,6 +94,22 @@ Object* make_widget(World& world, std::string_view name, Transform* parent) {
   return o;
 }
 
+namespace {
+// Storage of destroyed labels' texts, per world; only strings too long to sit inside the string
+// itself are worth keeping, and only a few.
+constexpr std::size_t kSpareTexts = 32;
+WorldLocal<std::vector<std::string>> g_spare_texts;
+}  // namespace
+
+std::string take_text(World& world) {
+  std::vector<std::string>& spare = g_spare_texts.in(world);
+  if (spare.empty()) return {};
+  std::string text = std::move(spare.back());
+  spare.pop_back();
+  text.clear();
+  return text;
+}
+
 Text* clone_label(World& world, const Prefab* label_template, Transform* parent, std::string text) {
   if (!label_template) return nullptr;
   Object* clone = world.instantiate(*label_template, parent);
@@ -102,4 +119,12 @@ Text* clone_label(World& world, const Prefab* label_template, Transform* parent,
 }
 
 }  // namespace ui
+
+void Text::on_destroy() {
+  if (text.capacity() <= std::string().capacity()) return;
+  std::vector<std::string>& spare = ui::g_spare_texts.in(world());
+  if (spare.capacity() < ui::kSpareTexts) spare.reserve(ui::kSpareTexts);
+  if (spare.size() < ui::kSpareTexts) spare.push_back(std::move(text));
+}
+
 }  // namespace pb

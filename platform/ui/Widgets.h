@@ -82,6 +82,8 @@ class Text : public Component {
 
   void set_text(std::string value) { text = std::move(value); }
   bool is_shown() const { return enabled && is_live(); }
+  /// Leaves the text's storage to ui::take_text.
+  void on_destroy() override;
 };
 
 enum class FillMethod : std::uint8_t { None, Horizontal, Vertical, Radial };
@@ -158,6 +160,9 @@ Object* make_widget(World& world, std::string_view name, Transform* parent);
 /// Clones a label template under `parent` and gives it `text`; nullptr when the template is
 /// missing or makes no Text.
 Text* clone_label(World& world, const Prefab* label_template, Transform* parent, std::string text);
+/// An empty string with room already made, taken from the texts of labels this world destroyed:
+/// labels cloned and destroyed in a steady rhythm (kill messages) then cost no heap allocation.
+std::string take_text(World& world);
 }  // namespace ui
 
 }  // namespace pb

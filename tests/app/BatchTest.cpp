@@ -1,5 +1,6 @@
-// Matches played by the batch runner: on several threads at once they are the same matches, frame
-// for frame, as played one after another, and every match's coins reach the save file.
+// Matches played by the batch runner: on several threads at once, or stepped in turn on one
+// thread, they are the same matches, frame for frame, as played one after another, and every
+// match's coins reach the save file.
 #include "app/Batch.h"
 
 #include <gtest/gtest.h>
@@ -96,6 +97,30 @@ TEST_F(BatchTest, MatchesOnParallelThreadsAreTheMatchesPlayedInTurn) {
   EXPECT_GT(coins, 0) << "the player earned something in these matches";
   EXPECT_EQ(coins_after_one_batch, coins) << "every match's coins in the save file";
   EXPECT_EQ(saved_coins(), 2 * coins);
+}
+
+// Two worlds on one thread, stepped frame by frame in turn: neither sees the other's scene
+// singletons, session, save record or data folder (they used to end each other's matches).
+TEST_F(BatchTest, MatchesSteppedInTurnOnOneThreadAreTheMatchesPlayedOneAfterAnother) {
+  const std::vector<Played> one_after_another = play(1);
+  std::vector<std::shared_ptr<std::uint64_t>> digests;
+  const std::vector<app::MatchPlan> all = plans(digests);
+  std::vector<Played> in_turn;
+  for (std::size_t first = 0; first + 1 < all.size(); first += 2) {
+    test::TempDir folder_a, folder_b;
+    app::MatchRun a(all[first], folder_a.path());
+    app::MatchRun b(all[first + 1], folder_b.path());
+    for (bool a_on = true, b_on = true; a_on || b_on;) {
+      if (a_on) a_on = a.step();
+      if (b_on) b_on = b.step();
+    }
+    for (const app::MatchRun* run : {&a, &b}) {
+      const app::MatchOutcome o = run->outcome();
+      EXPECT_TRUE(o.started) << o.error;
+      in_turn.push_back({app::Simulation::to_json(o.summary), *digests[in_turn.size()]});
+    }
+  }
+  EXPECT_EQ(in_turn, one_after_another);
 }
 
 TEST_F(BatchTest, AStoppedBatchSavesNoCoinsForUnfinishedMatches) {

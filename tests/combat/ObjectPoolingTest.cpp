@@ -26,7 +26,7 @@ class ObjectPoolingTest : public ::testing::Test {
 
 TEST_F(ObjectPoolingTest, BuildsAtTheFirstFrameInactiveClonesAtTheTemplatePose) {
   ObjectPooling* pools = make_pools({{"red", &ball, 3}, {"raggdoll", &doll, 1}});
-  EXPECT_EQ(ObjectPooling::instance.get(), pools) << "registered at creation";
+  EXPECT_EQ(ObjectPooling::instance->get(), pools) << "registered at creation";
   EXPECT_TRUE(pools->poolDictionary.empty()) << "built when the scene begins, not at creation";
 
   world.frames(1);

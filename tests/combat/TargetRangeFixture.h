@@ -29,7 +29,7 @@ class TargetRangeFixture : public GameWorldFixture {
     pb::Object* muzzle = world.create_object("muzzle");
     muzzle->transform().set_position(from);
     muzzle->transform().look_at(player->transform().position());
-    pb::Object* ball = ObjectPooling::instance->spawnObject("red", muzzle->transform(), shooter);
+    pb::Object* ball = ObjectPooling::instance->get()->spawnObject("red", muzzle->transform(), shooter);
     ball->get<PBbehaviour>()->Shoot(muzzle->transform(), 1000.0f, damage);
     world.destroy(muzzle);
   }

@@ -57,7 +57,7 @@ class EnemyTest : public test::GameWorldFixture {
     const glm::vec3 to = target->transform().position();
     muzzle->transform().set_position(to + glm::vec3(0, 0, -2));
     muzzle->transform().look_at(to);
-    pb::Object* ball = ObjectPooling::instance->spawnObject("red", muzzle->transform(), shooter);
+    pb::Object* ball = ObjectPooling::instance->get()->spawnObject("red", muzzle->transform(), shooter);
     ball->get<PBbehaviour>()->Shoot(muzzle->transform(), 1000.0f, damage);
     world.destroy(muzzle);
     world.run_for(0.3);
@@ -181,7 +181,7 @@ TEST_F(EnemyTest, CloseAttackerBecomesTheTarget) {
   enemy* near = bot_at({1, 1, -1.5f}, 0, "Near");
   enemy* far = bot_at({0, 1, -4}, 0, "Far");
   auto touch = [&](enemy* shooter) {
-    pb::Object* ball = ObjectPooling::instance->spawnObject("red", shooter->transform(), &shooter->object());
+    pb::Object* ball = ObjectPooling::instance->get()->spawnObject("red", shooter->transform(), &shooter->object());
     ball->get<PBbehaviour>()->Shoot(shooter->transform(), 1000.0f, 1);
     pb::Contact contact;
     contact.other = ball;

@@ -71,7 +71,7 @@ TEST_F(VeskNotificationManagerTest, ASecondManagerGoesAtOnceAndNothingIsSchedule
   world.register_scene("Next", [this](pb::World&) { make(60, pb::RepeatInterval::None); });
   world.load_scene_now("Next");
   world.frames(2);
-  EXPECT_EQ(Vesk_NotificationManager::Instance.get(), first);
+  EXPECT_EQ(Vesk_NotificationManager::Instance->get(), first);
   EXPECT_EQ(service.scheduled.size(), 1u);
   EXPECT_EQ(service.listener_count(), 1u);
 }

@@ -44,10 +44,10 @@ TEST_F(GameManagerTest, InitializeGameLoadsTheSaveFileOnlyOnce) {
   EXPECT_TRUE(log.contains("New Save Game File Created"));
 
   SaveData::Instance->UserCoins = 30;
-  const auto in_use = SaveData::Instance;
+  const std::shared_ptr<SaveData> in_use = SaveData::Instance.ptr();
   log.clear();
   gm.InitializeGame();
-  EXPECT_EQ(SaveData::Instance, in_use);
+  EXPECT_EQ(SaveData::Instance.ptr(), in_use);
   EXPECT_EQ(SaveData::Instance->UserCoins, 30);
   EXPECT_TRUE(log.entries().empty());
 }

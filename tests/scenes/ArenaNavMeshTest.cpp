@@ -65,8 +65,12 @@ TEST_F(ArenaNavMeshTest, CacheBesideTheArenaIsUsedUntilTheGeometryChangesOrTheFi
     std::string damaged = bytes;
     damaged[at] = static_cast<char>(damaged[at] ^ 0x20);
     std::ofstream(cache, std::ios::binary | std::ios::trunc) << damaged;
+    pb::LogCapture log;
     EXPECT_TRUE(built(arena(3), arena_path));
     EXPECT_EQ(slurp(cache), bytes) << "rebuilt and written again";
+    if (at > 11) {  // past the format's magic: this format's bytes, damaged (not another format's)
+      EXPECT_TRUE(log.contains("The navigation mesh cache " + cache + " is damaged")) << "a warning names the file";
+    }
   }
   std::ofstream(cache, std::ios::binary | std::ios::trunc) << bytes.substr(0, bytes.size() / 2);
   EXPECT_TRUE(built(arena(3), arena_path)) << "cut short";

@@ -1,6 +1,7 @@
 // Object lifecycle, activation, destruction and handles.
 #include <gtest/gtest.h>
 
+#include "platform/core/WorldLocal.h"
 #include "support/TestWorld.h"
 
 using test::Recorder;
@@ -143,3 +144,44 @@ TEST_F(WorldTest, FindObjectOfTypeSearchesActiveObjectsOnly) {
 }
 
 }  // namespace
+
+namespace {
+
+// Records, in its world's own slot, which world its update ran in.
+pb::WorldLocal<std::vector<int>> g_seen;
+pb::WorldLocal<int> g_inherited{pb::Inherit::ThreadValue};
+
+class SeesCurrent : public pb::Behaviour {
+ public:
+  int mark = 0;
+  void update() override {
+    g_seen->push_back(mark);
+    if (pb::World::current() != &world()) g_seen->push_back(-1);
+  }
+};
+
+}  // namespace
+
+TEST(WorldLocalTest, WorldsSteppedInTurnKeepTheirOwnValuesAndTheCurrentWorldFollowsTheStep) {
+  *g_inherited = 7;  // the thread's value, before either world exists
+  auto a = std::make_unique<pb::World>();
+  pb::World b;
+  a->create_object("a")->add<SeesCurrent>()->mark = 1;
+  b.create_object("b")->add<SeesCurrent>()->mark = 2;
+  for (int i = 0; i < 2; ++i) {
+    a->step(1.0 / 60.0);
+    b.step(1.0 / 60.0);
+  }
+  EXPECT_EQ(g_seen.in(*a), (std::vector<int>{1, 1}));
+  EXPECT_EQ(g_seen.in(b), (std::vector<int>{2, 2}));
+  EXPECT_TRUE(g_seen.thread_value().empty());
+
+  EXPECT_EQ(g_inherited.in(*a), 7) << "a world starts with its thread's value";
+  g_inherited.in(*a) = 8;
+  EXPECT_EQ(g_inherited.in(b), 7);
+  EXPECT_EQ(g_inherited.thread_value(), 7);
+
+  a->make_current();
+  a.reset();
+  EXPECT_EQ(pb::World::current(), &b) << "the live world is current again once the current one goes";
+}

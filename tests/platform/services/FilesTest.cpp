@@ -3,14 +3,27 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <thread>
+#include <vector>
 
 #include "platform/services/Files.h"
 #include "support/TempDir.h"
 
 namespace {
+
+// The names in a folder, sorted.
+std::vector<std::string> names_in(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
 
 TEST(FilesTest, AtomicWriteReplacesTheFileAndLeavesNoTemporary) {
   test::TempDir dir;
@@ -20,7 +33,30 @@ TEST(FilesTest, AtomicWriteReplacesTheFileAndLeavesNoTemporary) {
   ASSERT_TRUE(fs.write_atomic(path, "old", error)) << error;
   ASSERT_TRUE(fs.write_atomic(path, "new content", error)) << error;
   EXPECT_EQ(test::read_file(path), "new content");
-  EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
+  EXPECT_EQ(names_in(dir.file("nested/folder")), std::vector<std::string>{"save.json"});
+}
+
+// Writers saving one file at once (threads here, processes alike) each write a temporary file
+// of their own: every save succeeds and the file holds one whole save, never a mix.
+TEST(FilesTest, WritersSavingTheSameFileAtOnceDoNotMeet) {
+  test::TempDir dir;
+  const std::string path = dir.file("SaveFile.json");
+  constexpr int kWriters = 4, kSaves = 40;
+  std::atomic<int> failures{0};
+  std::vector<std::thread> writers;
+  for (int w = 0; w < kWriters; ++w)
+    writers.emplace_back([&, w] {
+      pb::DesktopFileSystem fs;
+      const std::string content(2000 + w, static_cast<char>('a' + w));
+      for (int i = 0; i < kSaves; ++i)
+        if (std::string error; !fs.write_atomic(path, content, error)) ++failures;
+    });
+  for (std::thread& t : writers) t.join();
+  EXPECT_EQ(failures, 0);
+  const std::string saved = test::read_file(path);
+  ASSERT_GE(saved.size(), 2000u);
+  EXPECT_EQ(saved, std::string(saved.size(), saved[0])) << "one writer's save, whole";
+  EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"SaveFile.json"});
 }
 
 TEST(FilesTest, FailedWriteKeepsTheOldFileAndSaysWhy) {
@@ -33,13 +69,15 @@ TEST(FilesTest, FailedWriteKeepsTheOldFileAndSaysWhy) {
   EXPECT_FALSE(fs.write_atomic(path, "data", error));
   EXPECT_FALSE(error.empty());
   EXPECT_TRUE(std::filesystem::is_directory(path + "/inside"));
-  EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
-  EXPECT_NE(error.find("cannot rename " + path + ".tmp to " + path), std::string::npos) << error;
+  EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"occupied"}) << "the temporary file is gone";
+  EXPECT_EQ(error.rfind("cannot rename " + path + ".tmp-", 0), 0u) << error;
+  EXPECT_NE(error.find(" to " + path + ": "), std::string::npos) << error;
 
-  // A temporary file that cannot be made is named as the file at fault, not the target.
-  std::filesystem::create_directories(path + ".tmp/inside");
-  EXPECT_FALSE(fs.write_atomic(path, "data", error));
-  EXPECT_EQ(error.rfind("cannot create " + path + ".tmp: ", 0), 0u) << error;
+  // A temporary file that cannot be made is named as the file at fault, not the target: here
+  // its name is too long for the file system while the target's is not.
+  const std::string longest = dir.file(std::string(250, 'n'));
+  EXPECT_FALSE(fs.write_atomic(longest, "data", error));
+  EXPECT_EQ(error.rfind("cannot create " + longest + ".tmp-", 0), 0u) << error;
 }
 
 TEST(FilesTest, ThingsThatAreNotRegularFilesAreRefusedWithoutWaiting) {
@@ -53,10 +91,6 @@ TEST(FilesTest, ThingsThatAreNotRegularFilesAreRefusedWithoutWaiting) {
   EXPECT_EQ(error, "is not a regular file");
   EXPECT_FALSE(fs.read_all(dir.path(), 1000, error));
   EXPECT_EQ(error, "is a folder, not a file");
-  // A FIFO where the temporary file goes: the write fails at once and names it.
-  ASSERT_EQ(::mkfifo(dir.file("settings.json.tmp").c_str(), 0600), 0);
-  EXPECT_FALSE(fs.write_atomic(dir.file("settings.json"), "{}", error));
-  EXPECT_NE(error.find("settings.json.tmp"), std::string::npos) << error;
   ::alarm(0);
 }
 
