@@ -528,7 +528,7 @@ struct ProjectileTouch {
   Body* other;
   btVector3 point;   // on the other's surface
   btVector3 normal;  // from the other toward the ball
-  btScalar separation;
+  btScalar separation;  // <= 0: touching, a contact; above: near, within Bullet's contact margin
 };
 
 std::uint32_t group_of(const Body& b) { return b.group; }
@@ -671,7 +671,7 @@ struct PhysicsWorld::Impl {
   static bool wants_projectile(const Body& b);
   void set_projectile(Body& b, bool on);
   void gather_mover_bounds();
-  void touch_projectiles();
+  void touch_projectiles(btScalar dt);
   void fly_projectiles(btScalar dt);
   bool projectile_touch(Body& ball, Body& other, ProjectileTouch& out);
   void sweep_projectile(const Body& ball, const Body& other, const btVector3& from,
@@ -974,7 +974,8 @@ void PhysicsWorld::Impl::fill_contact(Contact& out, const btPersistentManifold& 
 //     static bodies take none;
 //   - after the step, the ball's velocity takes gravity and it moves on, swept against what is
 //     there now with the same smaller sphere (kCcdSweptShare of its radius) as Bullet's continuous
-//     collision: it stops where that sphere first touches something it moves into, a little
+//     collision: it stops where that sphere first touches something it runs into by more than
+//     Bullet's allowed penetration over the step (glancing touches pass, as in Bullet), a little
 //     inside, so the next step sees a real contact.
 
 void PhysicsWorld::Impl::gather_mover_bounds() {
@@ -1036,12 +1037,18 @@ bool PhysicsWorld::Impl::projectile_touch(Body& ball, Body& other, ProjectileTou
   } else if (!detail::sphere_against(*other.body, centre, radius, touch)) {
     return false;
   }
-  if (touch.separation > 0) return false;
+  // Bullet keeps contact points a little apart too (its contact breaking threshold); its solver
+  // then lets the pair close no faster than the gap in one step, without a reported contact.
+  btScalar near = gContactBreakingThreshold;
+  if (dispatcher.getDispatcherFlags() & btCollisionDispatcher::CD_USE_RELATIVE_CONTACT_BREAKING_THRESHOLD)
+    near = btMin(ball.shape->getContactBreakingThreshold(gContactBreakingThreshold),
+                 other.shape->getContactBreakingThreshold(gContactBreakingThreshold));
+  if (touch.separation > near) return false;
   out = {&ball, &other, touch.point, touch.normal, touch.separation};
   return true;
 }
 
-void PhysicsWorld::Impl::touch_projectiles() {
+void PhysicsWorld::Impl::touch_projectiles(btScalar dt) {
   projectile_touches.clear();
   if (projectiles.empty()) return;
   gather_mover_bounds();
@@ -1051,25 +1058,28 @@ void PhysicsWorld::Impl::touch_projectiles() {
     const btVector3 centre = ball.body->getWorldTransform().getOrigin();
     const btScalar radius = ball.ccd_radius;
     ProjectileTouch touch;
+    const btScalar reach = radius + gContactBreakingThreshold;  // with room for near points
     const auto try_static = [&](const StaticEntry& e) {
-      if (inside_grown(centre, e.lo, e.hi, radius) && bodies_meet(ball, *e.body) &&
+      if (inside_grown(centre, e.lo, e.hi, reach) && bodies_meet(ball, *e.body) &&
           projectile_touch(ball, *e.body, touch))
         projectile_touches.push_back(touch);
     };
-    if (radius <= StaticGrid::kMargin) {
+    if (reach <= StaticGrid::kMargin) {
       grid.walk(centre, btVector3(0, 0, 0), try_static, [] { return btScalar(2); });
     } else {
       for (const StaticEntry& e : static_entries) try_static(e);
     }
     for (const MoverBounds& m : mover_bounds)
-      if (inside_grown(centre, m.lo, m.hi, radius) && bodies_meet(ball, *m.body) &&
+      if (inside_grown(centre, m.lo, m.hi, reach) && bodies_meet(ball, *m.body) &&
           projectile_touch(ball, *m.body, touch))
         projectile_touches.push_back(touch);
     for (std::size_t j = i + 1; j < projectiles.size(); ++j)
       if (bodies_meet(ball, *projectiles[j]) && projectile_touch(ball, *projectiles[j], touch))
         projectile_touches.push_back(touch);
   }
-  // The impulse that stops each ball's motion into what it touches.
+  // The impulse Bullet's solver would give each pair, in short: the ball's motion into the other
+  // stopped (restitution 0), or for a pair still apart slowed to close no more than the gap in one
+  // step, with friction against the sliding; kinematic and static bodies take none.
   for (const ProjectileTouch& t : projectile_touches) {
     btRigidBody& a = *t.ball->body;
     btRigidBody& b = *t.other->body;
@@ -1080,9 +1090,18 @@ void PhysicsWorld::Impl::touch_projectiles() {
     const btVector3 other_velocity =
         t.other->projectile || t.other->motion == Motion::Static ? b.getLinearVelocity()
                                                                  : b.getVelocityInLocalPoint(t.point - b.getCenterOfMassPosition());
-    const btScalar closing = (a.getLinearVelocity() - other_velocity).dot(t.normal);
-    if (closing >= 0) continue;
-    const btVector3 impulse = t.normal * (-closing / (inv_a + inv_b));
+    const btVector3 relative = a.getLinearVelocity() - other_velocity;
+    const btScalar closing = relative.dot(t.normal);
+    const btScalar allowed = t.separation > 0 ? -t.separation / dt : btScalar(0);
+    if (closing >= allowed) continue;
+    const btScalar normal_impulse = (allowed - closing) / (inv_a + inv_b);
+    btVector3 impulse = t.normal * normal_impulse;
+    const btVector3 sliding = relative - t.normal * closing;
+    const btScalar slide = sliding.length();
+    if (slide > SIMD_EPSILON) {
+      const btScalar friction = a.getFriction() * b.getFriction();
+      impulse -= sliding / slide * btMin(slide / (inv_a + inv_b), friction * normal_impulse);
+    }
     a.setLinearVelocity(a.getLinearVelocity() + impulse * inv_a);
     if (!other_moves) continue;
     if (t.other->projectile)
@@ -1095,6 +1114,9 @@ void PhysicsWorld::Impl::touch_projectiles() {
 void PhysicsWorld::Impl::sweep_projectile(const Body& ball, const Body& other, const btVector3& from,
                                           const btVector3& delta, btScalar radius, btScalar& best_t) {
   if (&ball == &other || !bodies_meet(ball, other)) return;
+  // As Bullet's continuous collision: a touch where the step runs less than this far into the
+  // surface is let pass (the next step's contact test still sees a real touch).
+  const btScalar min_approach = dynamics.getDispatchInfo().m_allowedCcdPenetration;
   btScalar t = 1;
   if (is_mesh_body(other)) {
     sweep_shape.setUnscaledRadius(radius);
@@ -1103,11 +1125,11 @@ void PhysicsWorld::Impl::sweep_projectile(const Body& ball, const Body& other, c
                                         btTransform(btQuaternion::getIdentity(), from + delta),
                                         other.body.get(), other.body->getCollisionShape(),
                                         other.body->getWorldTransform(), cb, 0);
-    if (!cb.hasHit() || cb.m_hitNormalWorld.dot(delta) >= 0) return;
+    if (!cb.hasHit() || cb.m_hitNormalWorld.dot(delta) >= -min_approach) return;
     t = cb.m_closestHitFraction;
   } else {
     btVector3 normal;
-    if (!detail::sphere_sweep(*other.body, from, delta, radius, t, normal)) return;
+    if (!detail::sphere_sweep(*other.body, from, delta, radius, min_approach, t, normal)) return;
   }
   best_t = std::min(best_t, t);
 }
@@ -1277,7 +1299,7 @@ void PhysicsWorld::fixed_step(float dt) {
   Impl& m = *impl_;
   sync_transforms();
   m.static_bounds();  // fresh for the sweeps of continuous bodies inside the step
-  m.touch_projectiles();
+  m.touch_projectiles(dt);
   m.dynamics.stepSimulation(dt, 0);
   m.fly_projectiles(dt);
 
@@ -1307,6 +1329,7 @@ void PhysicsWorld::fixed_step(float dt) {
   }
   for (std::size_t k = 0; k < m.projectile_touches.size(); ++k) {
     const ProjectileTouch& t = m.projectile_touches[k];
+    if (t.separation > 0) continue;  // near, not touching
     m.touches.push_back({pair_key(t.ball->serial, t.other->serial), manifolds + static_cast<int>(k)});
   }
   std::sort(m.touches.begin(), m.touches.end(), [](const Touch& x, const Touch& y) {

@@ -93,7 +93,7 @@ bool sphere_against(const btCollisionObject& object, const btVector3& centre, bt
 }
 
 bool sphere_sweep(const btCollisionObject& object, const btVector3& from, const btVector3& delta,
-                  btScalar radius, btScalar& t, btVector3& normal) {
+                  btScalar radius, btScalar min_approach, btScalar& t, btVector3& normal) {
   const btScalar length = delta.length();
   if (!(length > SIMD_EPSILON)) return false;
   // Conservative advancement: the distance to a convex shape shrinks at most as fast as the sphere
@@ -107,7 +107,7 @@ bool sphere_sweep(const btCollisionObject& object, const btVector3& from, const 
     if (!point_shape(object, from + delta * at, on, n, distance)) return false;
     const btScalar gap = distance - radius;
     if (gap <= kTouching) {
-      if (n.dot(delta) >= 0) return false;  // leaving or sliding along: no hit
+      if (n.dot(delta) >= -btMax(min_approach, btScalar(0))) return false;  // glancing, leaving or along
       t = at;
       normal = n;
       return true;

@@ -18,9 +18,11 @@ bool sphere_against(const btCollisionObject& object, const btVector3& centre, bt
                     SphereTouch& out);
 
 /// The first share t (0..1) of the path from `from` by `delta` at which the moving sphere of
-/// `radius` touches the object's shape, and the shape's normal there. A sphere that starts
-/// touching counts only while it moves into the shape; one moving away or along it passes.
+/// `radius` touches the object's shape, and the shape's normal there. A touch counts only when
+/// the path runs into the shape by more than `min_approach` along its normal (as the physics
+/// library's continuous collision, which lets glancing touches pass); a sphere that starts
+/// touching and moves away or along the shape passes.
 bool sphere_sweep(const btCollisionObject& object, const btVector3& from, const btVector3& delta,
-                  btScalar radius, btScalar& t, btVector3& normal);
+                  btScalar radius, btScalar min_approach, btScalar& t, btVector3& normal);
 
 }  // namespace pb::detail
