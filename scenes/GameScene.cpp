@@ -1,17 +1,11 @@
 #include "scenes/GameScene.h"
 
-#include <unistd.h>
-
-#include <atomic>
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-
-#include <algorithm>
 #include <map>
 #include <memory>
 #include <mutex>
-#include <sstream>
 
 #include <glm/gtc/quaternion.hpp>
 
@@ -50,34 +44,20 @@ const ArenaData* load_arena(const std::string& path, std::string& error) {
 
 // Cache files are read and written straight on disk, not through the game's file service: a
 // cache that cannot be read or written is no error, only a slower start.
+// Reading goes through the desktop file system too: a FIFO or device planted at the name is
+// refused without waiting on it, and so is a file far larger than any arena's mesh.
 std::optional<std::string> read_cache(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  if (!in && !in.eof()) return std::nullopt;
-  return std::move(bytes).str();
+  constexpr std::size_t kMaxCacheBytes = 64u << 20;
+  std::string error;
+  return pb::DesktopFileSystem().read_all(path, kMaxCacheBytes, error);
 }
 
 bool write_cache(const std::string& path, const std::string& bytes) {
-  static std::atomic<unsigned> serial{0};
-  std::error_code ec;
-  std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
-  // A name of its own, so processes or threads writing at once never share a half-written file.
-  const std::string temp = path + ".tmp." + std::to_string(::getpid()) + "." + std::to_string(serial++);
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) {
-      std::filesystem::remove(temp, ec);
-      return false;
-    }
-  }
-  std::filesystem::rename(temp, path, ec);
-  if (ec) std::filesystem::remove(temp, ec);
-  return !ec;
+  // The desktop file system's atomic write: a temporary file of its own beside the cache (opened
+  // exclusively, never through a link), so processes writing at once never share a half-written
+  // file and nothing planted at a guessable name is written through.
+  std::string error;
+  return pb::DesktopFileSystem().write_atomic(path, bytes, error);
 }
 
 glm::quat yaw_rotation(float degrees) {

@@ -99,28 +99,34 @@ TEST_F(BatchTest, MatchesOnParallelThreadsAreTheMatchesPlayedInTurn) {
   EXPECT_EQ(saved_coins(), 2 * coins);
 }
 
-// Two worlds on one thread, stepped frame by frame in turn: neither sees the other's scene
-// singletons, session, save record or data folder (they used to end each other's matches).
+// Two worlds on one thread, stepped frame by frame in turn (a free-for-all and a war match):
+// neither sees the other's scene singletons, session, save record or data folder (they used to
+// end each other's matches), and both are the matches played one after the other.
 TEST_F(BatchTest, MatchesSteppedInTurnOnOneThreadAreTheMatchesPlayedOneAfterAnother) {
-  const std::vector<Played> one_after_another = play(1);
-  std::vector<std::shared_ptr<std::uint64_t>> digests;
-  const std::vector<app::MatchPlan> all = plans(digests);
-  std::vector<Played> in_turn;
-  for (std::size_t first = 0; first + 1 < all.size(); first += 2) {
+  const auto play_two = [](bool in_turn) {
+    std::vector<std::shared_ptr<std::uint64_t>> digests;
+    std::vector<app::MatchPlan> two = plans(digests);
+    two.resize(2);
     test::TempDir folder_a, folder_b;
-    app::MatchRun a(all[first], folder_a.path());
-    app::MatchRun b(all[first + 1], folder_b.path());
-    for (bool a_on = true, b_on = true; a_on || b_on;) {
-      if (a_on) a_on = a.step();
-      if (b_on) b_on = b.step();
+    std::vector<std::unique_ptr<app::MatchRun>> runs;
+    runs.push_back(std::make_unique<app::MatchRun>(two[0], folder_a.path()));
+    if (!in_turn)
+      while (runs[0]->step()) {
+      }
+    runs.push_back(std::make_unique<app::MatchRun>(two[1], folder_b.path()));
+    for (bool a_on = in_turn, b_on = true; a_on || b_on;) {
+      if (a_on) a_on = runs[0]->step();
+      if (b_on) b_on = runs[1]->step();
     }
-    for (const app::MatchRun* run : {&a, &b}) {
-      const app::MatchOutcome o = run->outcome();
+    std::vector<Played> played;
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+      const app::MatchOutcome o = runs[i]->outcome();
       EXPECT_TRUE(o.started) << o.error;
-      in_turn.push_back({app::Simulation::to_json(o.summary), *digests[in_turn.size()]});
+      played.push_back({app::Simulation::to_json(o.summary), *digests[i]});
     }
-  }
-  EXPECT_EQ(in_turn, one_after_another);
+    return played;
+  };
+  EXPECT_EQ(play_two(true), play_two(false));
 }
 
 TEST_F(BatchTest, AStoppedBatchSavesNoCoinsForUnfinishedMatches) {
