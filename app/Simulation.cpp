@@ -11,6 +11,7 @@
 #include "combat/BotDifficulty.h"
 #include "match/CombatRecord.h"
 #include "platform/nav/NavMeshAgent.h"
+#include "scenes/Effects.h"
 #include "scenes/GameScene.h"
 #include "combat/PlayerScript.h"
 #include "combat/enemy.h"
@@ -45,6 +46,8 @@ bool Simulation::start(std::string& error) {
   session.ArenaName = options_.arena;
   world_.random().reseed(seed_);
   world_.load_scene_now(SceneName(Scenes::gameScene));
+  // Nobody watches a simulated match: its effects are left out (they never touch play).
+  if (auto* fx = world_.find_object_of_type<scenes::MatchEffects>()) fx->set_shown(false);
   started_at_ = world_.time().time();
   last_observed_ = started_at_;
 

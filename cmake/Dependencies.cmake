@@ -2,6 +2,9 @@
 find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
 find_package(nlohmann_json 3 REQUIRED)
+# The crypto library is linked in whole: one shared library fewer to load and relocate at each
+# start of the simulator (about a millisecond of `paintball --help`).
+set(OPENSSL_USE_STATIC_LIBS TRUE)
 find_package(OpenSSL REQUIRED)
 find_package(glm REQUIRED)
 find_package(CLI11 REQUIRED)

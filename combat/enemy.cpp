@@ -319,8 +319,14 @@ bool enemy::clearShot(const pb::Object& target) {
   const glm::vec3 offsets[] = {glm::vec3(0.0f),         side * shotClearance, -side * shotClearance,
                                up * shotClearance,      -up * shotClearance,  (side + up) * d,
                                (side - up) * d,         (up - side) * d,      -(side + up) * d};
-  for (const glm::vec3& o : offsets)
-    if (physics->raycast(muzzle + o, along, length, hit, mask) && !passes(hit)) return false;
+  constexpr std::size_t kRays = sizeof(offsets) / sizeof(offsets[0]);
+  glm::vec3 origins[kRays];
+  for (std::size_t i = 0; i < kRays; ++i) origins[i] = muzzle + offsets[i];
+  pb::RaycastHit hits[kRays];
+  bool found[kRays];
+  physics->raycast_parallel(origins, along, length, hits, found, mask);
+  for (std::size_t i = 0; i < kRays; ++i)
+    if (found[i] && !passes(hits[i])) return false;
   return true;
 }
 

@@ -39,6 +39,15 @@ MatchEffects* MatchEffects::Of(pb::World& world, pb::Handle<MatchEffects>& cache
   return cache.get();
 }
 
+bool MatchEffects::Hidden(pb::World& world, pb::Handle<MatchEffects>& cache, bool& looked) {
+  if (!looked) {
+    looked = true;
+    cache = world.find_object_of_type<MatchEffects>();
+  }
+  const MatchEffects* fx = cache.get();
+  return fx && !fx->shown_;
+}
+
 void MatchEffects::make(Particle& p, const char* name, int primitive, glm::vec4 colour, bool glow) {
   p.object = world().create_object(name, &transform());
   p.object->transform().set_position(kIdle);
@@ -69,6 +78,8 @@ MatchEffects::Particle& MatchEffects::next(std::array<Particle, N>& pool, std::s
 }
 
 void MatchEffects::Flash(glm::vec3 at, glm::vec3 direction) {
+  if (!shown_) return;
+  ++flashes_made_;
   const glm::vec3 d = safe_normalize(direction, {0, 0, 1});
   Particle& f = next(flashes_, flash_cursor_);
   f.age = 0.0f;
@@ -96,6 +107,7 @@ void MatchEffects::Flash(glm::vec3 at, glm::vec3 direction) {
 }
 
 void MatchEffects::Burst(glm::vec3 at, glm::vec3 velocity, glm::vec4 colour) {
+  if (!shown_) return;
   const glm::vec3 back = -safe_normalize(velocity, {0, 0, 1});
   glm::vec3 u, v;
   across(back, u, v);
@@ -120,7 +132,7 @@ void MatchEffects::Mark(glm::vec3 at, glm::quat rotation, glm::vec4 colour, floa
   pb::Object* m = marks_[mark_cursor_];
   mark_cursor_ = (mark_cursor_ + 1) % kMarks;
   ++marks_made_;
-  if (!m) return;
+  if (!m || !shown_) return;
   m->transform().set_position_and_rotation(at, rotation);
   auto* mesh = m->get<pb::MeshRenderer>();
   mesh->colour = colour;
@@ -150,7 +162,7 @@ float age_particle(P& p, float dt) {
 
 void MatchEffects::update() {
   const float dt = time().delta_time();
-  if (dt <= 0.0f) return;
+  if (dt <= 0.0f || !shown_) return;
   for (Particle& f : flashes_) {
     const float t = age_particle(f, dt);
     if (t < 0.0f) continue;
@@ -195,6 +207,7 @@ void BallEffects::on_disable() {
 }
 
 void BallEffects::late_update() {
+  if (MatchEffects::Hidden(world(), fx_, fx_looked_)) return;
   const glm::vec3 v = body_ ? body_->velocity() : glm::vec3(0.0f);
   const float speed2 = glm::dot(v, v);
   if (speed2 < 1e-6f) return;  // waiting at the muzzle, or parked in the pool

@@ -34,6 +34,9 @@ class MatchEffects : public pb::Behaviour {
 
   /// The match's effects, or nullptr when the scene has none; `cache` keeps the answer.
   static MatchEffects* Of(pb::World& world, pb::Handle<MatchEffects>& cache);
+  /// Whether the scene's effects are switched off (false when it has none), for the looks kept
+  /// elsewhere (trails, the figures' motion). The scene is searched once: `looked` says so.
+  static bool Hidden(pb::World& world, pb::Handle<MatchEffects>& cache, bool& looked);
 
   /// A shot leaving a muzzle at `at` along `direction`.
   void Flash(glm::vec3 at, glm::vec3 direction);
@@ -43,6 +46,14 @@ class MatchEffects : public pb::Behaviour {
   void Mark(glm::vec3 at, glm::quat rotation, glm::vec4 colour, float diameter);
 
   std::size_t marks_made() const { return marks_made_; }
+  /// Muzzle flashes placed (none while the effects are not shown).
+  std::size_t flashes_made() const { return flashes_made_; }
+
+  /// Whether anyone sees the effects. A match played with no window (the simulator) switches
+  /// them off: flashes, trails, bursts and marks are then neither placed nor aged, the figures
+  /// stand still, and the match plays the same.
+  bool shown() const { return shown_; }
+  void set_shown(bool shown) { shown_ = shown; }
 
   void awake() override;
   void update() override;
@@ -67,7 +78,9 @@ class MatchEffects : public pb::Behaviour {
   std::array<pb::Object*, kMarks> marks_{};
   std::size_t flash_cursor_ = 0, puff_cursor_ = 0, drop_cursor_ = 0, mark_cursor_ = 0;
   std::size_t marks_made_ = 0;
+  std::size_t flashes_made_ = 0;
   std::uint32_t spread_ = 1;  // a small generator of its own, apart from the game's
+  bool shown_ = true;
 };
 
 /// On a paintball: the trail behind it, the muzzle flash when it is launched and the burst when
@@ -91,6 +104,7 @@ class BallEffects : public pb::Behaviour {
   bool fresh_ = false;
   glm::vec3 last_velocity_{0.0f};
   pb::Handle<MatchEffects> fx_;
+  bool fx_looked_ = false;
 };
 
 /// On a paint splash: leaves a lasting mark where it lands on the arena (not on bots).

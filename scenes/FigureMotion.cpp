@@ -8,6 +8,7 @@
 #include "platform/core/Time.h"
 #include "platform/core/World.h"
 #include "platform/render/Animator.h"
+#include "scenes/Effects.h"
 #include "scenes/MatchAudio.h"
 #include "scenes/Player.h"
 #include "kit/SoundBank.h"
@@ -46,7 +47,7 @@ void FigureMotion::on_enable() {
 
 void FigureMotion::on_disable() {
   if (mode != Mode::Walk || !brain || brain->Health > 0.0f || object().is_pending_destroy()) return;
-  dress_downed_figure();
+  if (!MatchEffects::Hidden(world(), fx_, fx_looked_)) dress_downed_figure();
   if (MatchAudio* audio = MatchAudio::Of(world(), audio_))
     audio->PlayAt(kit::SoundBank::Shared().BotDowned, transform().position());
 }
@@ -69,7 +70,7 @@ void FigureMotion::dress_downed_figure() const {
 
 void FigureMotion::late_update() {
   const float dt = time().delta_time();
-  if (dt <= 0.0f) return;
+  if (dt <= 0.0f || MatchEffects::Hidden(world(), fx_, fx_looked_)) return;
   if (mode == Mode::Slump) {
     if (slump_ >= kSlumpSeconds) return;
     slump_ = std::min(slump_ + dt, kSlumpSeconds);

@@ -54,6 +54,8 @@ class FigureMotion : public pb::Behaviour {
   float running_ = 0.0f;  // eased
   float slump_ = 0.0f;    // seconds since the slump began
   pb::Handle<class MatchAudio> audio_;
+  pb::Handle<class MatchEffects> fx_;
+  bool fx_looked_ = false;
 };
 
 }  // namespace scenes

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 
 #include "platform/core/Log.h"
 
@@ -188,6 +189,7 @@ void World::attach_component(Object& object, Component* c) {
   if (auto* b = dynamic_cast<Behaviour*>(c)) {
     b->list_index_ = static_cast<std::uint32_t>(behaviours_.size());
     behaviours_.push_back(b);
+    behaviour_live_.push_back(0);
   }
   if (!object.active_in_hierarchy_) return;
   if (build_depth_ > 0) {
@@ -238,6 +240,7 @@ void World::refresh_live(Component& c) {
                     c.wants_enabled();
   if (live == c.live_) return;
   c.live_ = live;
+  if (auto* b = dynamic_cast<Behaviour*>(&c)) behaviour_live_[b->list_index_] = live;
   if (live) {
     c.on_enable();
   } else {
@@ -309,6 +312,7 @@ void World::destroy_now(Object& object) {
     if (auto* b = dynamic_cast<Behaviour*>(c)) {
       stop_routines(*b);
       behaviours_[b->list_index_] = nullptr;
+      behaviour_live_[b->list_index_] = 0;
     }
     if (c->awoken_) c->on_destroy();
   }
@@ -339,12 +343,14 @@ void World::compact() {
     }
   objects_.resize(n);
   n = 0;
-  for (Behaviour* b : behaviours_)
-    if (b) {
+  for (std::size_t i = 0; i < behaviours_.size(); ++i)
+    if (Behaviour* b = behaviours_[i]) {
       b->list_index_ = static_cast<std::uint32_t>(n);
+      behaviour_live_[n] = behaviour_live_[i];
       behaviours_[n++] = b;
     }
   behaviours_.resize(n);
+  behaviour_live_.resize(n);
 }
 
 Object* World::find(std::string_view name) const {
@@ -364,6 +370,28 @@ void World::remove_system(System* system) { std::erase(systems_, system); }
 // ---------------------------------------------------------------------------------------------
 // Frame
 
+template <class Call>
+void World::each_live_behaviour(std::size_t count, Call call) {
+  // Eight flags at a time: most behaviours are pooled and inactive. A word is read only when the
+  // pass reaches it, so a behaviour made live by an earlier one in this pass is still called.
+  std::size_t i = 0;
+  for (;;) {
+    const std::size_t n = count == kGrowing ? behaviours_.size() : count;
+    if (i >= n) return;
+    if (i + 8 <= n) {
+      std::uint64_t word = 0;
+      std::memcpy(&word, behaviour_live_.data() + i, sizeof word);
+      if (word == 0) {
+        i += 8;
+        continue;
+      }
+    }
+    for (const std::size_t end = std::min(n, i + 8); i < end; ++i)
+      if (behaviour_live_[i])
+        if (Behaviour* b = behaviours_[i]; b && b->live_) call(*b);
+  }
+}
+
 void World::step(double real_dt) {
   g_current = this;
   time_.begin_frame(real_dt);
@@ -374,26 +402,25 @@ void World::step(double real_dt) {
   while (fixed_accumulator_ + kClockSlack >= fixed && fixed_steps < kMaxFixedStepsPerFrame) {
     fixed_accumulator_ -= fixed;
     ++fixed_steps;
-    const std::size_t n = behaviours_.size();
-    for (std::size_t i = 0; i < n; ++i)
-      if (Behaviour* b = behaviours_[i]; b && b->live_ && b->started_) b->fixed_update();
+    each_live_behaviour(behaviours_.size(), [](Behaviour& b) {
+      if (b.started_) b.fixed_update();
+    });
     for (System* s : systems_) s->fixed_step(time_.fixed_delta_time());
   }
   if (fixed_steps == kMaxFixedStepsPerFrame && fixed_accumulator_ > fixed)
     fixed_accumulator_ = 0.0;  // fell behind: drop the backlog rather than spiral
 
   // Start: behaviours that start during this pass (made by another's start) start too.
-  for (std::size_t i = 0; i < behaviours_.size(); ++i) {
-    Behaviour* b = behaviours_[i];
-    if (b && b->live_ && !b->started_) {
-      b->started_ = true;
-      b->start();
+  each_live_behaviour(kGrowing, [](Behaviour& b) {
+    if (!b.started_) {
+      b.started_ = true;
+      b.start();
     }
-  }
+  });
   {
-    const std::size_t n = behaviours_.size();
-    for (std::size_t i = 0; i < n; ++i)
-      if (Behaviour* b = behaviours_[i]; b && b->live_ && b->started_) b->update();
+    each_live_behaviour(behaviours_.size(), [](Behaviour& b) {
+      if (b.started_) b.update();
+    });
   }
   for (System* s : systems_) s->frame_update(time_.delta_time());
 
@@ -401,9 +428,9 @@ void World::step(double real_dt) {
   resume_routines();
 
   {
-    const std::size_t n = behaviours_.size();
-    for (std::size_t i = 0; i < n; ++i)
-      if (Behaviour* b = behaviours_[i]; b && b->live_ && b->started_) b->late_update();
+    each_live_behaviour(behaviours_.size(), [](Behaviour& b) {
+      if (b.started_) b.late_update();
+    });
   }
 
   flush_destroys();

@@ -219,6 +219,14 @@ class World {
   Input* input_ = nullptr;
   std::vector<Object*> objects_;       // creation order; nullptr where destroyed
   std::vector<Behaviour*> behaviours_; // creation order; nullptr where destroyed
+  // Beside behaviours_: 1 where that behaviour is live, so the frame passes skip the many pooled,
+  // inactive ones without touching them.
+  std::vector<std::uint8_t> behaviour_live_;
+  // Calls `call` for each live behaviour in list order among the first `count` (kGrowing: the
+  // list as it grows during the pass).
+  static constexpr std::size_t kGrowing = static_cast<std::size_t>(-1);
+  template <class Call>
+  void each_live_behaviour(std::size_t count, Call call);
   std::size_t live_objects_ = 0;
   bool needs_compaction_ = false;
   std::vector<ObjectId> pending_destroy_;

@@ -41,7 +41,14 @@ struct Body : SmallAllocated {
   std::uint32_t index = 0;       // in PhysicsWorld's list of all bodies
   std::uint32_t live_index = 0;  // in its list of live bodies, while live
   std::uint32_t mover_index = 0;  // in its list of live moving bodies, while live and not static
+  std::uint32_t projectile_index = 0;  // in its list of projectiles, while one
+  std::uint32_t group = 0;  // its layer bit while live, as its broadphase proxy has it
+  std::uint32_t mask = 0;   // the layers it meets while live
   bool live = false;
+  // A live, dynamic, continuous sphere: it flies outside Bullet's step (see PhysicsWorld.cpp), its
+  // Bullet body out of Bullet's world, holding its pose and velocity.
+  bool projectile = false;
+  bool in_bullet = false;  // in Bullet's world: live and not a projectile
 };
 
 inline btVector3 to_bt(glm::vec3 v) { return {v.x, v.y, v.z}; }

@@ -16,6 +16,7 @@
 #include "platform/physics/BulletPool.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/physics/SphereQueries.h"
 
 namespace pb {
 
@@ -40,14 +41,6 @@ constexpr int kRoomBodies = 1024;
 constexpr int kRoomPairs = 1024;
 constexpr int kRoomManifolds = 512;
 constexpr int kRoomContacts = 1024;
-// Bodies out of play wait in the broadphase far from the arena, each on its own point of a grid,
-// so idle bodies never crowd the queries of live ones (a pool's whole stock is cloned at one
-// spot). Bullet's broadphase looks for new pairs of a body only when its bounds jump; coming back
-// from here always is such a jump.
-btVector3 idle_spot(std::uint32_t serial) {
-  return {1e6f + 4.0f * static_cast<float>(serial % 1024u), 1e6f,
-          1e6f + 4.0f * static_cast<float>(serial / 1024u)};
-}
 
 bool layers_meet(const btCollisionObject* a, const btCollisionObject* b) {
   const btBroadphaseProxy* pa = a->getBroadphaseHandle();
@@ -56,30 +49,26 @@ bool layers_meet(const btCollisionObject* a, const btCollisionObject* b) {
          (pb->m_collisionFilterGroup & pa->m_collisionFilterMask) != 0;
 }
 
-// Decides which overlapping bounds become broadphase pairs: bodies whose layers meet, except two
-// static bodies, which never move by physics and never touch (stacked walls would otherwise give
-// a pair for every two overlapping boxes, all kept and walked every step).
-bool is_static_body(const btCollisionObject* o) {
-  return (o->getCollisionFlags() & (btCollisionObject::CF_STATIC_OBJECT |
-                                    btCollisionObject::CF_KINEMATIC_OBJECT)) ==
-         btCollisionObject::CF_STATIC_OBJECT;
-}
-
+// Decides which overlapping bounds become broadphase pairs: bodies whose layers meet, except where
+// neither is dynamic: such pairs never touch (stacked walls would otherwise give a pair for every
+// two overlapping boxes, all kept and walked every step, and each combatant walking the arena
+// would make and drop pairs with the walls it passes). A body that turns dynamic looks for its
+// pairs afresh (apply_motion).
 class PairFilter final : public btOverlapFilterCallback {
  public:
   bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override {
     if ((a->m_collisionFilterGroup & b->m_collisionFilterMask) == 0 ||
         (b->m_collisionFilterGroup & a->m_collisionFilterMask) == 0)
       return false;
-    return !(is_static_body(static_cast<const btCollisionObject*>(a->m_clientObject)) &&
-             is_static_body(static_cast<const btCollisionObject*>(b->m_clientObject)));
+    const auto* oa = static_cast<const btCollisionObject*>(a->m_clientObject);
+    const auto* ob = static_cast<const btCollisionObject*>(b->m_clientObject);
+    return !(oa->isStaticOrKinematicObject() && ob->isStaticOrKinematicObject());
   }
 };
 
 // Decides, every step, which broadphase pairs are worked on. Pairs where neither side is dynamic
 // never touch (a kinematic combatant against the floor, a ball still held at the muzzle against a
-// wall). Bodies out of play have filter bits 0: pairs they had when they left linger in the
-// broadphase until its clean-up drops them, and are neither worked on nor solved meanwhile.
+// wall); the pair filter above keeps most of them from forming at all.
 class FilteringDispatcher final : public btCollisionDispatcher {
  public:
   explicit FilteringDispatcher(btCollisionConfiguration* config) : btCollisionDispatcher(config) {
@@ -142,11 +131,8 @@ bool shape_contains(const btCollisionObject& o, const btVector3& point) {
 // touches; the sweep in the integration step already stops a continuous body at what it hits, and
 // its contact is reported on the next step, so they are left out.
 //
-// Bodies out of play stay in the world (so the broadphase and the order of everything else stay as
-// they are) with activation state DISABLE_SIMULATION; Bullet's per-body loops below would still
-// damp, predict and re-derive the velocity of each of them every step. Each loop treats bodies one
-// at a time, so leaving out the parked ones changes nothing for the live ones; a parked body's
-// poses and velocities are set afresh when it goes live again.
+// Bodies out of play leave Bullet's world; the loops below still skip bodies whose activation
+// state is DISABLE_SIMULATION, as Bullet's own would not. Each loop treats bodies one at a time.
 // Hands islands to the solver as Bullet's own callback does (batched until the batch holds more
 // than the solver's minimum of manifolds), except islands without a single manifold: a ball in
 // flight touches nothing, and for such a body the solver would only add its external force and
@@ -312,8 +298,8 @@ class DynamicsWorld final : public btDiscreteDynamicsWorld {
 };
 
 // The broadphase's ray test serves one caller here: the swept sphere of continuous collision,
-// once for each fast body each step. Bullet walks both of its trees for it, whose leaves include
-// every body out of play; the live bodies are a few dozen, so they are tried directly, each
+// once for each fast body each step (paintballs fly outside Bullet's step, so only another
+// continuous body would ask). The live bodies are a few dozen, so they are tried directly, each
 // whose bounds the sweep passes through, with Bullet's own per-object test behind the callback.
 // Any body the sweep can touch is among them, so the hits found are the same.
 // A static body's bounds as the broadphase has them, kept side by side for quick tests.
@@ -380,12 +366,23 @@ class StaticGrid {
     cols_ = std::max(1, static_cast<int>(std::ceil((hi_x_ - lo_x_) / cell_)));
     rows_ = std::max(1, static_cast<int>(std::ceil((hi_z_ - lo_z_) / cell_)));
     starts_.assign(static_cast<std::size_t>(cols_ * rows_) + 1, 0);
+    // Entries over a large share of the grid (the floor, the long outer walls) would sit in most
+    // cells and be skipped as already visited cell after cell: every walk visits them first.
+    big_.clear();
+    const auto is_big = [&](const StaticEntry& e) {
+      const int span_c = col(e.hi.x() + kMargin) - col(e.lo.x() - kMargin) + 1;
+      const int span_r = row(e.hi.z() + kMargin) - row(e.lo.z() - kMargin) + 1;
+      return span_c * span_r > kBigCells;
+    };
+    for (std::uint32_t i = 0; i < entries.size(); ++i)
+      if (is_big(entries[i])) big_.push_back(i);
     for (int pass = 0; pass < 2; ++pass) {
       std::vector<std::uint32_t>& fill = fill_;  // kept: rebuilt whenever a static body comes or goes
       fill.assign(starts_.begin(), starts_.end() - 1);
       if (pass == 1) items_.assign(starts_.back(), 0);
       for (std::uint32_t i = 0; i < entries.size(); ++i) {
         const StaticEntry& e = entries[i];
+        if (is_big(e)) continue;
         for (int r = row(e.lo.z() - kMargin); r <= row(e.hi.z() + kMargin); ++r)
           for (int c = col(e.lo.x() - kMargin); c <= col(e.hi.x() + kMargin); ++c) {
             const auto cell = static_cast<std::size_t>(r * cols_ + c);
@@ -399,8 +396,9 @@ class StaticGrid {
   }
 
   // Calls visit(entry) once for each entry in a cell the segment from + t * delta (t in [0, 1])
-  // crosses, cell by cell in order; `nearest()` gives the share of the segment within which a hit
-  // has been found, and cells entered beyond it are not visited.
+  // crosses: the entries over much of the grid first, then cell by cell in order; `nearest()`
+  // gives the share of the segment within which a hit has been found, and cells entered beyond it
+  // are not visited.
   template <class Visit, class Nearest>
   void walk(const btVector3& from, const btVector3& delta, Visit visit, Nearest nearest) {
     if (cols_ == 0) return;
@@ -423,6 +421,7 @@ class StaticGrid {
       t1 = std::min(t1, e1);
       if (t0 > t1) return;
     }
+    for (const std::uint32_t i : big_) visit((*entries_)[i]);
     int c = col(o[0] + d[0] * t0), r = row(o[1] + d[1] * t0);
     const int step_c = d[0] > 0 ? 1 : -1, step_r = d[1] > 0 ? 1 : -1;
     const btScalar inf = std::numeric_limits<btScalar>::infinity();
@@ -460,7 +459,9 @@ class StaticGrid {
   int col(btScalar x) const { return std::clamp(static_cast<int>((x - lo_x_) / cell_), 0, cols_ - 1); }
   int row(btScalar z) const { return std::clamp(static_cast<int>((z - lo_z_) / cell_), 0, rows_ - 1); }
 
+  static constexpr int kBigCells = 32;
   const std::vector<StaticEntry>* entries_ = nullptr;
+  std::vector<std::uint32_t> big_;  // entries visited by every walk, listed in no cell
   btScalar lo_x_ = 0, lo_z_ = 0, hi_x_ = 0, hi_z_ = 0, cell_ = 1;
   int cols_ = 0, rows_ = 0;
   std::vector<std::uint32_t> starts_;  // per cell, where its entries begin in items_
@@ -494,6 +495,7 @@ class SweepBroadphase final : public btDbvtBroadphase {
       for (const StaticEntry& e : *statics) try_static(e);
     }
     for (Body* b : *movers) {
+      if (b->projectile) continue;  // not in Bullet's step
       btBroadphaseProxy* proxy = b->body->getBroadphaseHandle();
       if (segment.meets(proxy->m_aabbMin - aabb_max, proxy->m_aabbMax - aabb_min)) callback.process(proxy);
     }
@@ -511,8 +513,32 @@ struct ContactEvent {
 
 struct Touch {
   std::uint64_t key;
-  int manifold;
+  int manifold;  // Bullet's manifold, or (from the manifold count on) a projectile's touch
 };
+
+// A moving body's bounds at its pose now, for the projectiles' tests.
+struct MoverBounds {
+  btVector3 lo, hi;
+  Body* body;
+};
+
+// A projectile touching another body at the start of a step.
+struct ProjectileTouch {
+  Body* ball;
+  Body* other;
+  btVector3 point;   // on the other's surface
+  btVector3 normal;  // from the other toward the ball
+  btScalar separation;  // <= 0: touching, a contact; above: near, within Bullet's contact margin
+};
+
+std::uint32_t group_of(const Body& b) { return b.group; }
+std::uint32_t mask_of(const Body& b) { return b.mask; }
+bool is_mesh_body(const Body& b) {
+  return b.body->getCollisionShape()->getShapeType() == TRIANGLE_MESH_SHAPE_PROXYTYPE;
+}
+bool bodies_meet(const Body& a, const Body& b) {
+  return (group_of(a) & mask_of(b)) != 0 && (group_of(b) & mask_of(a)) != 0;
+}
 
 }  // namespace
 
@@ -538,6 +564,7 @@ struct PhysicsWorld::Impl {
   std::vector<Body*> bodies;  // every built body
   std::vector<Body*> live;    // bodies taking part in the simulation
   std::vector<Body*> movers;  // the live ones that are not static
+  std::vector<Body*> projectiles;  // the movers that fly outside Bullet's step
   std::uint32_t next_serial = 1;
   std::array<std::uint32_t, 32> layer_masks = filled_masks();  // the layers each layer meets
 
@@ -559,9 +586,19 @@ struct PhysicsWorld::Impl {
   // the few moving ones from the live list.
   std::vector<Body*> statics;
   std::vector<StaticEntry> static_entries;  // the same bodies, their bounds side by side
+  std::uint32_t static_groups = 0;          // the layers they are on
   StaticGrid grid;
   bool statics_dirty = true;
   std::vector<Body*> overlap_scratch;
+  std::vector<const StaticEntry*> ray_scratch;
+  std::vector<const Body*> ray_movers_scratch;
+
+  // Projectiles: scratch of each step.
+  std::vector<MoverBounds> mover_bounds;
+  std::vector<ProjectileTouch> projectile_touches;
+  btSphereShape sweep_shape{1.0f};
+  btCollisionObject sweep_object;
+
   void gather_statics() {
     if (!statics_dirty) return;
     statics.clear();
@@ -569,7 +606,9 @@ struct PhysicsWorld::Impl {
       if (b->motion == Motion::Static) statics.push_back(b);
     std::sort(statics.begin(), statics.end(), [](const Body* x, const Body* y) { return x->serial < y->serial; });
     static_entries.clear();
+    static_groups = 0;
     for (Body* b : statics) {
+      static_groups |= b->group;
       const btBroadphaseProxy* proxy = b->body->getBroadphaseHandle();
       static_entries.push_back({proxy->m_aabbMin, proxy->m_aabbMax,
                                 static_cast<std::uint32_t>(proxy->m_collisionFilterGroup), b});
@@ -578,10 +617,6 @@ struct PhysicsWorld::Impl {
     statics_dirty = false;
   }
 
-  const std::vector<Body*>& static_bodies() {
-    gather_statics();
-    return statics;
-  }
   const std::vector<StaticEntry>& static_bounds() {
     gather_statics();
     return static_entries;
@@ -590,8 +625,12 @@ struct PhysicsWorld::Impl {
   // Room for a match's worth of bodies, pairs and contacts in the arrays that would otherwise grow
   // while it runs (see kRoomBodies).
   void make_room() {
-    for (std::vector<Body*>* list : {&bodies, &live, &movers, &statics, &overlap_scratch})
+    for (std::vector<Body*>* list : {&bodies, &live, &movers, &projectiles, &statics, &overlap_scratch})
       list->reserve(kRoomBodies);
+    mover_bounds.reserve(kRoomBodies);
+    projectile_touches.reserve(kRoomPairs);
+    ray_scratch.reserve(kRoomBodies);
+    ray_movers_scratch.reserve(kRoomBodies);
     static_entries.reserve(kRoomBodies);
     previous_keys.reserve(kRoomPairs);
     touches.reserve(kRoomPairs);
@@ -620,6 +659,7 @@ struct PhysicsWorld::Impl {
     // Static bodies only move when game code moves them; their bounds are refreshed then.
     dynamics.setForceUpdateAllAabbs(false);
     query_object.setCollisionShape(&query_shape);
+    sweep_object.setCollisionShape(&sweep_shape);
     broadphase.movers = &movers;
     broadphase.statics = &static_entries;
     broadphase.grid = &grid;
@@ -628,15 +668,29 @@ struct PhysicsWorld::Impl {
   void build(Collider& c, PhysicsWorld& owner);
   void destroy(Body& b);
   void apply_motion(Body& b);
+  static bool wants_projectile(const Body& b);
+  void set_projectile(Body& b, bool on);
+  void gather_mover_bounds();
+  void touch_projectiles(btScalar dt);
+  void fly_projectiles(btScalar dt);
+  bool projectile_touch(Body& ball, Body& other, ProjectileTouch& out);
+  void sweep_projectile(const Body& ball, const Body& other, const btVector3& from,
+                        const btVector3& delta, btScalar radius, btScalar& best_t);
   void go_live(Body& b);
   void park(Body& b);
   void teleport(Body& b, glm::vec3 position, glm::quat rotation, bool keep_velocity);
-  void move_to_idle_spot(Body& b) {
-    // An idle body pairs with nothing, so the broadphase's search for new pairs is skipped.
-    broadphase.m_deferedcollide = true;
-    broadphase.setAabb(b.body->getBroadphaseHandle(), idle_spot(b.serial), idle_spot(b.serial),
-                       &dispatcher);
-    broadphase.m_deferedcollide = false;
+  // Bullet holds only the bodies it steps: live ones, projectiles aside. A body joins with its
+  // pose and layers as they are (the broadphase finds its pairs at once) and leaves with its
+  // pairs and contacts; the pooled balls and ragdolls waiting out of play cost Bullet nothing.
+  void enter_bullet(Body& b) {
+    if (b.in_bullet) return;
+    dynamics.addRigidBody(b.body.get(), static_cast<int>(b.group), static_cast<int>(b.mask));
+    b.in_bullet = true;
+  }
+  void leave_bullet(Body& b) {
+    if (!b.in_bullet) return;
+    dynamics.removeRigidBody(b.body.get());
+    b.in_bullet = false;
   }
   static bool still_touchable(Collider* c, ObjectId id, std::uint32_t generation) {
     Object* o = ObjectRegistry::lookup(id);
@@ -645,6 +699,7 @@ struct PhysicsWorld::Impl {
   }
   void fill_contact(Contact& out, const btPersistentManifold& m, bool receiver_is_body0,
                     Collider& other, const btRigidBody& self, const btRigidBody& other_body);
+  void add_projectile_event(const ProjectileTouch& t);
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -720,9 +775,6 @@ void PhysicsWorld::Impl::build(Collider& c, PhysicsWorld& owner) {
   b->body = std::make_unique<btRigidBody>(info);
   b->body->setUserPointer(&c);
   b->body->setFlags(b->body->getFlags() | BT_DISABLE_WORLD_GRAVITY);
-  b->body->setWorldTransform(btTransform(btQuaternion::getIdentity(), idle_spot(b->serial)));
-  dynamics.addRigidBody(b->body.get(), 0, 0);  // out of play until go_live
-  move_to_idle_spot(*b);
   if (b->motion != Motion::Static) b->body->forceActivationState(DISABLE_SIMULATION);
 
   b->index = static_cast<std::uint32_t>(bodies.size());
@@ -736,7 +788,7 @@ void PhysicsWorld::Impl::build(Collider& c, PhysicsWorld& owner) {
 void PhysicsWorld::Impl::destroy(Body& b) {
   if (b.live) park(b);
   statics_dirty = true;
-  dynamics.removeRigidBody(b.body.get());
+  leave_bullet(b);
   Body* last = bodies.back();
   bodies[b.index] = last;
   last->index = b.index;
@@ -749,6 +801,7 @@ void PhysicsWorld::Impl::destroy(Body& b) {
 
 void PhysicsWorld::Impl::apply_motion(Body& b) {
   if (b.motion == Motion::Static || !b.rigidbody) return;
+  const Motion was = b.motion;
   const Rigidbody& r = *b.rigidbody;
   btRigidBody& rb = *b.body;
   const int flags = rb.getCollisionFlags() & ~(btCollisionObject::CF_STATIC_OBJECT |
@@ -775,6 +828,41 @@ void PhysicsWorld::Impl::apply_motion(Body& b) {
     rb.setCcdMotionThreshold(0.0f);
     rb.setCcdSweptSphereRadius(0.0f);
   }
+  set_projectile(b, wants_projectile(b));
+  if (was == Motion::Kinematic && b.motion == Motion::Dynamic && b.in_bullet) {
+    // The broadphase made no pairs for it while it was kinematic: joining afresh finds them.
+    leave_bullet(b);
+    enter_bullet(b);
+  }
+}
+
+bool PhysicsWorld::Impl::wants_projectile(const Body& b) {
+  return b.live && b.motion == Motion::Dynamic && b.rigidbody && b.rigidbody->is_continuous() &&
+         b.collider->shape() == Collider::Shape::Sphere && b.ccd_radius > 0.0f;
+}
+
+void PhysicsWorld::Impl::set_projectile(Body& b, bool on) {
+  if (b.projectile == on) return;
+  btRigidBody& rb = *b.body;
+  if (on) {
+    b.projectile = true;
+    b.projectile_index = static_cast<std::uint32_t>(projectiles.size());
+    projectiles.push_back(&b);
+    // Out of Bullet's step; its pose and velocity stay on its Bullet body.
+    leave_bullet(b);
+    rb.forceActivationState(DISABLE_SIMULATION);
+    return;
+  }
+  Body* last = projectiles.back();
+  projectiles[b.projectile_index] = last;
+  last->projectile_index = b.projectile_index;
+  projectiles.pop_back();
+  b.projectile = false;
+  if (b.live) {
+    rb.forceActivationState(DISABLE_DEACTIVATION);
+    rb.setInterpolationWorldTransform(rb.getWorldTransform());
+    enter_bullet(b);
+  }
 }
 
 void PhysicsWorld::Impl::teleport(Body& b, glm::vec3 position, glm::quat rotation,
@@ -790,7 +878,7 @@ void PhysicsWorld::Impl::teleport(Body& b, glm::vec3 position, glm::quat rotatio
   rb.setInterpolationLinearVelocity(rb.getLinearVelocity());
   rb.setInterpolationAngularVelocity(rb.getAngularVelocity());
   rb.clearForces();
-  if (b.live) dynamics.updateSingleAabb(&rb);
+  if (b.in_bullet) dynamics.updateSingleAabb(&rb);
   if (b.motion == Motion::Static) statics_dirty = true;
   b.synced_position = position;
   b.synced_rotation = rotation;
@@ -808,24 +896,28 @@ void PhysicsWorld::Impl::go_live(Body& b) {
   }
   ++b.generation;
   btRigidBody& rb = *b.body;
+  b.group = layer_bit(object.layer());
+  b.mask = layer_masks[static_cast<std::size_t>(object.layer() & 31)];
   if (b.motion != Motion::Static) rb.forceActivationState(DISABLE_DEACTIVATION);
-  apply_motion(b);
-  btBroadphaseProxy* proxy = rb.getBroadphaseHandle();
-  proxy->m_collisionFilterGroup = static_cast<int>(layer_bit(object.layer()));
-  proxy->m_collisionFilterMask = static_cast<int>(layer_masks[static_cast<std::size_t>(object.layer() & 31)]);
+  apply_motion(b);  // decides whether it flies as a projectile
   // A body comes back where its object is now, with no memory of where it was.
   teleport(b, object.transform().position(), object.transform().rotation(), false);
   if (b.motion == Motion::Dynamic && b.rigidbody)
     rb.setLinearVelocity(to_bt(b.rigidbody->velocity_));
+  if (!b.projectile) enter_bullet(b);
 }
 
 void PhysicsWorld::Impl::park(Body& b) {
   if (b.motion == Motion::Static) statics_dirty = true;
+  if (b.projectile) {
+    b.live = false;  // leaves the projectiles without coming back into Bullet's step
+    set_projectile(b, false);
+    b.live = true;
+  }
   btRigidBody& rb = *b.body;
-  btBroadphaseProxy* proxy = rb.getBroadphaseHandle();
-  proxy->m_collisionFilterGroup = 0;
-  proxy->m_collisionFilterMask = 0;
-  move_to_idle_spot(b);
+  leave_bullet(b);
+  b.group = 0;
+  b.mask = 0;
   if (b.motion != Motion::Static) {
     rb.forceActivationState(DISABLE_SIMULATION);
     rb.setLinearVelocity(btVector3(0, 0, 0));
@@ -866,6 +958,247 @@ void PhysicsWorld::Impl::fill_contact(Contact& out, const btPersistentManifold& 
     cp.normal = to_glm(receiver_is_body0 ? p.m_normalWorldOnB : -p.m_normalWorldOnB);
     cp.separation = p.getDistance();
   }
+}
+
+
+// ---------------------------------------------------------------------------------------------
+// Projectiles
+//
+// A paintball is a small sphere flying a straight (or, under gravity, a ballistic) line; in Bullet
+// each one costs a bounds update and a pair search, a swept-sphere test through the broadphase,
+// an integration and an island every step. Here it flies outside Bullet's step, as Bullet would
+// move it:
+//   - before the step, at the poses the step starts from, a projectile touching a body (distance
+//     <= 0, full radius) is a contact, reported after the step like Bullet's, and the two trade
+//     the impulse that stops the ball's motion into the other (restitution 0); kinematic and
+//     static bodies take none;
+//   - after the step, the ball's velocity takes gravity and it moves on, swept against what is
+//     there now with the same smaller sphere (kCcdSweptShare of its radius) as Bullet's continuous
+//     collision: it stops where that sphere first touches something it runs into by more than
+//     Bullet's allowed penetration over the step (glancing touches pass, as in Bullet), a little
+//     inside, so the next step sees a real contact.
+
+void PhysicsWorld::Impl::gather_mover_bounds() {
+  mover_bounds.clear();
+  for (Body* b : movers) {
+    if (b->projectile) continue;
+    MoverBounds& m = mover_bounds.emplace_back();
+    m.body = b;
+    b->body->getCollisionShape()->getAabb(b->body->getWorldTransform(), m.lo, m.hi);
+  }
+}
+
+namespace {
+
+// The deepest point of a sphere query against a triangle mesh, from Bullet's narrow phase.
+struct DeepestPoint final : btCollisionWorld::ContactResultCallback {
+  const btCollisionObject* query = nullptr;
+  bool found = false;
+  btVector3 point{0, 0, 0}, normal{0, 1, 0};
+  btScalar distance = BT_LARGE_FLOAT;
+  btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
+                           const btCollisionObjectWrapper*, int, int) override {
+    if (cp.getDistance() >= distance) return 0;
+    distance = cp.getDistance();
+    found = true;
+    // Bullet's normal points from body B toward body A.
+    if (w0->getCollisionObject() == query) {
+      point = cp.getPositionWorldOnB();
+      normal = cp.m_normalWorldOnB;
+    } else {
+      point = cp.getPositionWorldOnA();
+      normal = -cp.m_normalWorldOnB;
+    }
+    return 0;
+  }
+};
+
+bool inside_grown(const btVector3& p, const btVector3& lo, const btVector3& hi, btScalar grow) {
+  return p.x() >= lo.x() - grow && p.x() <= hi.x() + grow && p.y() >= lo.y() - grow &&
+         p.y() <= hi.y() + grow && p.z() >= lo.z() - grow && p.z() <= hi.z() + grow;
+}
+
+}  // namespace
+
+bool PhysicsWorld::Impl::projectile_touch(Body& ball, Body& other, ProjectileTouch& out) {
+  const btVector3 centre = ball.body->getWorldTransform().getOrigin();
+  const btScalar radius = ball.ccd_radius;
+  detail::SphereTouch touch;
+  if (is_mesh_body(other)) {
+    query_shape.setUnscaledRadius(radius);
+    query_object.setWorldTransform(btTransform(btQuaternion::getIdentity(), centre));
+    DeepestPoint cb;
+    cb.query = &query_object;
+    dynamics.contactPairTest(&query_object, other.body.get(), cb);
+    if (!cb.found) return false;
+    touch.point = cb.point;
+    touch.normal = cb.normal;
+    touch.separation = cb.distance;
+  } else if (!detail::sphere_against(*other.body, centre, radius, touch)) {
+    return false;
+  }
+  // Bullet keeps contact points a little apart too (its contact breaking threshold); its solver
+  // then lets the pair close no faster than the gap in one step, without a reported contact.
+  btScalar near = gContactBreakingThreshold;
+  if (dispatcher.getDispatcherFlags() & btCollisionDispatcher::CD_USE_RELATIVE_CONTACT_BREAKING_THRESHOLD)
+    near = btMin(ball.shape->getContactBreakingThreshold(gContactBreakingThreshold),
+                 other.shape->getContactBreakingThreshold(gContactBreakingThreshold));
+  if (touch.separation > near) return false;
+  out = {&ball, &other, touch.point, touch.normal, touch.separation};
+  return true;
+}
+
+void PhysicsWorld::Impl::touch_projectiles(btScalar dt) {
+  projectile_touches.clear();
+  if (projectiles.empty()) return;
+  gather_mover_bounds();
+  gather_statics();
+  for (std::size_t i = 0; i < projectiles.size(); ++i) {
+    Body& ball = *projectiles[i];
+    const btVector3 centre = ball.body->getWorldTransform().getOrigin();
+    const btScalar radius = ball.ccd_radius;
+    ProjectileTouch touch;
+    const btScalar reach = radius + gContactBreakingThreshold;  // with room for near points
+    const auto try_static = [&](const StaticEntry& e) {
+      if (inside_grown(centre, e.lo, e.hi, reach) && bodies_meet(ball, *e.body) &&
+          projectile_touch(ball, *e.body, touch))
+        projectile_touches.push_back(touch);
+    };
+    if (reach <= StaticGrid::kMargin) {
+      grid.walk(centre, btVector3(0, 0, 0), try_static, [] { return btScalar(2); });
+    } else {
+      for (const StaticEntry& e : static_entries) try_static(e);
+    }
+    for (const MoverBounds& m : mover_bounds)
+      if (inside_grown(centre, m.lo, m.hi, reach) && bodies_meet(ball, *m.body) &&
+          projectile_touch(ball, *m.body, touch))
+        projectile_touches.push_back(touch);
+    for (std::size_t j = i + 1; j < projectiles.size(); ++j)
+      if (bodies_meet(ball, *projectiles[j]) && projectile_touch(ball, *projectiles[j], touch))
+        projectile_touches.push_back(touch);
+  }
+  // The impulse Bullet's solver would give each pair, in short: the ball's motion into the other
+  // stopped (restitution 0), or for a pair still apart slowed to close no more than the gap in one
+  // step, with friction against the sliding; kinematic and static bodies take none.
+  for (const ProjectileTouch& t : projectile_touches) {
+    btRigidBody& a = *t.ball->body;
+    btRigidBody& b = *t.other->body;
+    const bool other_moves = t.other->motion == Motion::Dynamic;
+    const btScalar inv_a = a.getInvMass();
+    const btScalar inv_b = other_moves ? b.getInvMass() : btScalar(0);
+    if (!(inv_a + inv_b > 0)) continue;
+    const btVector3 other_velocity =
+        t.other->projectile || t.other->motion == Motion::Static ? b.getLinearVelocity()
+                                                                 : b.getVelocityInLocalPoint(t.point - b.getCenterOfMassPosition());
+    const btVector3 relative = a.getLinearVelocity() - other_velocity;
+    const btScalar closing = relative.dot(t.normal);
+    const btScalar allowed = t.separation > 0 ? -t.separation / dt : btScalar(0);
+    if (closing >= allowed) continue;
+    const btScalar normal_impulse = (allowed - closing) / (inv_a + inv_b);
+    btVector3 impulse = t.normal * normal_impulse;
+    const btVector3 sliding = relative - t.normal * closing;
+    const btScalar slide = sliding.length();
+    if (slide > SIMD_EPSILON) {
+      const btScalar friction = a.getFriction() * b.getFriction();
+      impulse -= sliding / slide * btMin(slide / (inv_a + inv_b), friction * normal_impulse);
+    }
+    a.setLinearVelocity(a.getLinearVelocity() + impulse * inv_a);
+    if (!other_moves) continue;
+    if (t.other->projectile)
+      b.setLinearVelocity(b.getLinearVelocity() - impulse * inv_b);
+    else
+      b.applyImpulse(-impulse, t.point - b.getCenterOfMassPosition());
+  }
+}
+
+void PhysicsWorld::Impl::sweep_projectile(const Body& ball, const Body& other, const btVector3& from,
+                                          const btVector3& delta, btScalar radius, btScalar& best_t) {
+  if (&ball == &other || !bodies_meet(ball, other)) return;
+  // As Bullet's continuous collision: a touch where the step runs less than this far into the
+  // surface is let pass (the next step's contact test still sees a real touch).
+  const btScalar min_approach = dynamics.getDispatchInfo().m_allowedCcdPenetration;
+  btScalar t = 1;
+  if (is_mesh_body(other)) {
+    sweep_shape.setUnscaledRadius(radius);
+    btCollisionWorld::ClosestConvexResultCallback cb(from, from + delta);
+    btCollisionWorld::objectQuerySingle(&sweep_shape, btTransform(btQuaternion::getIdentity(), from),
+                                        btTransform(btQuaternion::getIdentity(), from + delta),
+                                        other.body.get(), other.body->getCollisionShape(),
+                                        other.body->getWorldTransform(), cb, 0);
+    if (!cb.hasHit() || cb.m_hitNormalWorld.dot(delta) >= -min_approach) return;
+    t = cb.m_closestHitFraction;
+  } else {
+    btVector3 normal;
+    if (!detail::sphere_sweep(*other.body, from, delta, radius, min_approach, t, normal)) return;
+  }
+  best_t = std::min(best_t, t);
+}
+
+void PhysicsWorld::Impl::fly_projectiles(btScalar dt) {
+  if (projectiles.empty()) return;
+  gather_mover_bounds();
+  for (Body* p : projectiles) {
+    Body& ball = *p;
+    btRigidBody& rb = *ball.body;
+    const btVector3 velocity = rb.getLinearVelocity() + rb.getGravity() * dt;
+    rb.setLinearVelocity(velocity);
+    btTransform pose = rb.getWorldTransform();
+    const btVector3 from = pose.getOrigin();
+    const btVector3 delta = velocity * dt;
+    btScalar best_t = 1;
+    const btScalar threshold = kCcdThresholdShare * ball.ccd_radius;
+    if (delta.length2() > threshold * threshold) {
+      const btScalar swept = kCcdSweptShare * ball.ccd_radius;
+      const Segment segment(from, delta);
+      const auto try_static = [&](const StaticEntry& e) {
+        if (segment.meets(e.lo - btVector3(swept, swept, swept), e.hi + btVector3(swept, swept, swept)))
+          sweep_projectile(ball, *e.body, from, delta, swept, best_t);
+      };
+      if (swept <= StaticGrid::kMargin) {
+        grid.walk(from, delta, try_static, [&] { return best_t; });
+      } else {
+        for (const StaticEntry& e : static_entries) try_static(e);
+      }
+      for (const MoverBounds& m : mover_bounds)
+        if (segment.meets(m.lo - btVector3(swept, swept, swept), m.hi + btVector3(swept, swept, swept)))
+          sweep_projectile(ball, *m.body, from, delta, swept, best_t);
+      for (Body* other : projectiles)
+        if (other != p && bodies_meet(ball, *other)) sweep_projectile(ball, *other, from, delta, swept, best_t);
+    }
+    pose.setOrigin(from + delta * best_t);
+    rb.setWorldTransform(pose);
+    rb.setInterpolationWorldTransform(pose);
+  }
+}
+
+void PhysicsWorld::Impl::add_projectile_event(const ProjectileTouch& t) {
+  Body& ball = *t.ball;
+  Body& other = *t.other;
+  const btVector3 ball_velocity = ball.body->getLinearVelocity();
+  const btVector3 other_velocity = other.body->getLinearVelocity();
+  Contact to_ball, to_other;
+  to_ball.other = &other.collider->object();
+  to_ball.other_collider = other.collider;
+  to_ball.relative_velocity = to_glm(other_velocity - ball_velocity);
+  to_ball.point_count = 1;
+  to_ball.points[0] = {to_glm(t.point), to_glm(t.normal), t.separation};
+  to_other.other = &ball.collider->object();
+  to_other.other_collider = ball.collider;
+  to_other.relative_velocity = to_glm(ball_velocity - other_velocity);
+  to_other.point_count = 1;
+  const btVector3 on_ball = ball.body->getWorldTransform().getOrigin() - t.normal * ball.ccd_radius;
+  to_other.points[0] = {to_glm(on_ball), to_glm(-t.normal), t.separation};
+  // The lower serial is told first.
+  const bool ball_first = ball.serial < other.serial;
+  ContactEvent& e = events.emplace_back();
+  e.a = ball_first ? ball.collider : other.collider;
+  e.b = ball_first ? other.collider : ball.collider;
+  e.object_a = e.a->object().id();
+  e.object_b = e.b->object().id();
+  e.generation_a = e.a->body_->generation;
+  e.generation_b = e.b->body_->generation;
+  e.contact_a = ball_first ? to_ball : to_other;
+  e.contact_b = ball_first ? to_other : to_ball;
 }
 
 namespace {
@@ -966,7 +1299,9 @@ void PhysicsWorld::fixed_step(float dt) {
   Impl& m = *impl_;
   sync_transforms();
   m.static_bounds();  // fresh for the sweeps of continuous bodies inside the step
+  m.touch_projectiles(dt);
   m.dynamics.stepSimulation(dt, 0);
+  m.fly_projectiles(dt);
 
   for (Body* b : m.live) {
     if (b->motion != Motion::Dynamic) continue;
@@ -992,6 +1327,11 @@ void PhysicsWorld::fixed_step(float dt) {
     const Collider* b = collider_of(pm->getBody1());
     m.touches.push_back({pair_key(a->body_->serial, b->body_->serial), i});
   }
+  for (std::size_t k = 0; k < m.projectile_touches.size(); ++k) {
+    const ProjectileTouch& t = m.projectile_touches[k];
+    if (t.separation > 0) continue;  // near, not touching
+    m.touches.push_back({pair_key(t.ball->serial, t.other->serial), manifolds + static_cast<int>(k)});
+  }
   std::sort(m.touches.begin(), m.touches.end(), [](const Touch& x, const Touch& y) {
     return x.key != y.key ? x.key < y.key : x.manifold < y.manifold;
   });
@@ -1002,6 +1342,10 @@ void PhysicsWorld::fixed_step(float dt) {
     if (touch.key == last_key) continue;  // one pair, several manifolds
     last_key = touch.key;
     if (std::binary_search(m.previous_keys.begin(), m.previous_keys.end(), touch.key)) continue;
+    if (touch.manifold >= manifolds) {
+      m.add_projectile_event(m.projectile_touches[static_cast<std::size_t>(touch.manifold - manifolds)]);
+      continue;
+    }
     const btPersistentManifold& pm = *m.dispatcher.getManifoldByIndexInternal(touch.manifold);
     Collider* c0 = collider_of(pm.getBody0());
     Collider* c1 = collider_of(pm.getBody1());
@@ -1093,17 +1437,16 @@ void PhysicsWorld::set_layers_collide(int a, int b, bool collide) {
     m.layer_masks[ia] &= ~layer_bit(b);
     m.layer_masks[ib] &= ~layer_bit(a);
   }
-  for (Body* body : m.live)
+  for (Body* body : m.live) {
+    body->mask = m.layer_masks[static_cast<std::size_t>(body->collider->object().layer() & 31)];
     if (btBroadphaseProxy* proxy = body->body->getBroadphaseHandle())
-      proxy->m_collisionFilterMask =
-          static_cast<int>(m.layer_masks[static_cast<std::size_t>(body->collider->object().layer() & 31)]);
+      proxy->m_collisionFilterMask = static_cast<int>(body->mask);
+  }
 }
 
 namespace {
 
-bool layer_in(const Body& b, std::uint32_t mask) {
-  return (static_cast<std::uint32_t>(b.body->getBroadphaseHandle()->m_collisionFilterGroup) & mask) != 0;
-}
+bool layer_in(const Body& b, std::uint32_t mask) { return (b.group & mask) != 0; }
 
 // Whether the sphere (world centre, radius) overlaps or touches the body's convex shape.
 bool sphere_touches(const Body& b, const btVector3& center, btScalar radius) {
@@ -1259,7 +1602,20 @@ int PhysicsWorld::overlap_sphere(glm::vec3 center, float radius, std::span<Colli
       found.push_back(b);
     }
   };
-  for (Body* b : m.static_bodies()) consider(b);
+  m.gather_statics();
+  if ((m.static_groups & layer_mask) == 0) {
+    // No static body on these layers (a search for combatants).
+  } else if (radius <= StaticGrid::kMargin) {
+    // A small sphere: the static bodies listed in the grid cell of its centre.
+    m.grid.walk(
+        c, btVector3(0, 0, 0),
+        [&](const StaticEntry& e) {
+          if (inside_grown(c, e.lo, e.hi, radius)) consider(e.body);
+        },
+        [] { return btScalar(2); });
+  } else {
+    for (Body* b : m.statics) consider(b);
+  }
   for (Body* b : m.movers) consider(b);
   // Reported in the order the colliders joined the world.
   std::sort(found.begin(), found.end(), [](const Body* x, const Body* y) { return x->serial < y->serial; });
@@ -1268,26 +1624,52 @@ int PhysicsWorld::overlap_sphere(glm::vec3 center, float radius, std::span<Colli
   return static_cast<int>(n);
 }
 
-bool PhysicsWorld::raycast(glm::vec3 origin, glm::vec3 direction, float max_distance,
-                           RaycastHit& hit, std::uint32_t layer_mask) {
-  const float length = glm::length(direction);
-  if (!(length > 0.0f) || !(max_distance > 0.0f)) return false;
-  Impl& m = *impl_;
-  const btVector3 from = to_bt(origin);
-  const btVector3 to = to_bt(origin + direction / length * max_distance);
-  const btVector3 delta = to - from;
+namespace {
+
+// One ray's search: the bodies offered to it are tested exactly, and the nearest hit is kept
+// (between hits at the same distance, the collider that joined the world first).
+struct RayQuery {
+  btVector3 from, to, delta;
+  Segment segment;
+  std::uint32_t mask;
   const Body* best = nullptr;
   btScalar best_t = 2;
-  btVector3 best_normal(0, 1, 0);
-  const Segment segment(from, delta);
+  btVector3 best_normal{0, 1, 0};
+
+  RayQuery(const btVector3& origin, const btVector3& end, std::uint32_t layer_mask)
+      : from(origin), to(end), delta(end - origin), segment(origin, end - origin), mask(layer_mask) {}
+
+  // A moving body, its layer already checked.
+  void offer_mover(const Body* b) {
+    btVector3 lo, hi;
+    mover_bounds(*b, lo, hi);
+    if (segment.meets(lo, hi)) consider(b);
+  }
+  // The bounds of a moving body as queries see it.
+  static void mover_bounds(const Body& b, btVector3& lo, btVector3& hi) {
+    if (b.projectile) {  // out of Bullet's broadphase
+      const btVector3 c = b.body->getWorldTransform().getOrigin();
+      const btVector3 r(b.ccd_radius, b.ccd_radius, b.ccd_radius);
+      lo = c - r;
+      hi = c + r;
+      return;
+    }
+    const btBroadphaseProxy* proxy = b.body->getBroadphaseHandle();
+    lo = proxy->m_aabbMin;
+    hi = proxy->m_aabbMax;
+  }
+  void offer_static(const StaticEntry& e) {
+    if ((e.group & mask) != 0 && segment.meets(e.lo, e.hi)) consider(e.body);
+  }
+
   // `b` passed the layer and bounds tests.
-  const auto consider = [&](const Body* b) {
+  void consider(const Body* b) {
     btScalar t = 0;
     btVector3 normal;
     if (is_mesh(*b)) {
       RayCallback cb;
       cb.from = from;
-      cb.mask = layer_mask;
+      cb.mask = mask;
       cb.m_flags = btTriangleRaycastCallback::kF_FilterBackfaces;
       btCollisionWorld::rayTestSingle(btTransform(btQuaternion::getIdentity(), from),
                                       btTransform(btQuaternion::getIdentity(), to), b->body.get(),
@@ -1304,26 +1686,81 @@ bool PhysicsWorld::raycast(glm::vec3 origin, glm::vec3 direction, float max_dist
       best_t = t;
       best_normal = normal;
     }
-  };
-  // Moving bodies first, so the walk over the static ones can stop at the nearest of their hits.
-  for (const Body* b : m.movers) {
-    if (!layer_in(*b, layer_mask)) continue;
-    const btBroadphaseProxy* proxy = b->body->getBroadphaseHandle();
-    if (segment.meets(proxy->m_aabbMin, proxy->m_aabbMax)) consider(b);
   }
+
+  bool answer(glm::vec3 origin, glm::vec3 unit, float max_distance, RaycastHit& hit) const {
+    if (!best) return false;
+    hit.collider = best->collider;
+    hit.distance = best_t * max_distance;
+    hit.point = origin + unit * hit.distance;
+    hit.normal = glm::normalize(to_glm(best_normal));
+    return true;
+  }
+};
+
+}  // namespace
+
+bool PhysicsWorld::raycast(glm::vec3 origin, glm::vec3 direction, float max_distance,
+                           RaycastHit& hit, std::uint32_t layer_mask) {
+  const float length = glm::length(direction);
+  if (!(length > 0.0f) || !(max_distance > 0.0f)) return false;
+  Impl& m = *impl_;
+  RayQuery ray(to_bt(origin), to_bt(origin + direction / length * max_distance), layer_mask);
+  // Moving bodies first, so the walk over the static ones can stop at the nearest of their hits.
+  for (const Body* b : m.movers)
+    if (layer_in(*b, layer_mask)) ray.offer_mover(b);
   m.gather_statics();
   m.grid.walk(
-      from, delta,
+      ray.from, ray.delta, [&](const StaticEntry& e) { ray.offer_static(e); },
+      [&] { return ray.best_t; });
+  return ray.answer(origin, direction / length, max_distance, hit);
+}
+
+void PhysicsWorld::raycast_parallel(std::span<const glm::vec3> origins, glm::vec3 direction,
+                                    float max_distance, std::span<RaycastHit> hits,
+                                    std::span<bool> found, std::uint32_t layer_mask) {
+  const std::size_t n = std::min({origins.size(), hits.size(), found.size()});
+  if (n == 0) return;
+  std::fill(found.begin(), found.begin() + static_cast<std::ptrdiff_t>(n), false);
+  const float length = glm::length(direction);
+  if (!(length > 0.0f) || !(max_distance > 0.0f)) return;
+  float spread = 0.0f;
+  for (std::size_t i = 1; i < n; ++i) spread = std::max(spread, glm::distance(origins[i], origins[0]));
+  if (!(spread <= StaticGrid::kMargin)) {  // too far apart to share one walk of the grid
+    for (std::size_t i = 0; i < n; ++i) found[i] = raycast(origins[i], direction, max_distance, hits[i], layer_mask);
+    return;
+  }
+  Impl& m = *impl_;
+  const glm::vec3 unit = direction / length;
+  // The bodies near the first ray: the grid lists each static body in every cell within its
+  // margin, so the walk along the first ray meets every one a ray this close to it can hit; the
+  // moving ones are few, tried against the first ray with their bounds grown by the spread.
+  m.gather_statics();
+  std::vector<const StaticEntry*>& near = m.ray_scratch;
+  near.clear();
+  const btVector3 from0 = to_bt(origins[0]);
+  const btVector3 grow(spread, spread, spread);
+  const Segment first(from0, to_bt(origins[0] + unit * max_distance) - from0);
+  m.grid.walk(
+      from0, to_bt(origins[0] + unit * max_distance) - from0,
       [&](const StaticEntry& e) {
-        if ((e.group & layer_mask) != 0 && segment.meets(e.lo, e.hi)) consider(e.body);
+        if ((e.group & layer_mask) != 0 && first.meets(e.lo - grow, e.hi + grow)) near.push_back(&e);
       },
-      [&] { return best_t; });
-  if (!best) return false;
-  hit.collider = best->collider;
-  hit.distance = best_t * max_distance;
-  hit.point = origin + direction / length * hit.distance;
-  hit.normal = glm::normalize(to_glm(best_normal));
-  return true;
+      [] { return btScalar(2); });
+  std::vector<const Body*>& movers_near = m.ray_movers_scratch;
+  movers_near.clear();
+  for (const Body* b : m.movers) {
+    if (!layer_in(*b, layer_mask)) continue;
+    btVector3 lo, hi;
+    RayQuery::mover_bounds(*b, lo, hi);
+    if (first.meets(lo - grow, hi + grow)) movers_near.push_back(b);
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    RayQuery ray(to_bt(origins[i]), to_bt(origins[i] + direction / length * max_distance), layer_mask);
+    for (const Body* b : movers_near) ray.offer_mover(b);
+    for (const StaticEntry* e : near) ray.offer_static(*e);
+    found[i] = ray.answer(origins[i], direction / length, max_distance, hits[i]);
+  }
 }
 
 }  // namespace pb

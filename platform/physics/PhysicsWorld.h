@@ -92,6 +92,14 @@ class PhysicsWorld final : public System {
   bool raycast(glm::vec3 origin, glm::vec3 direction, float max_distance, RaycastHit& hit,
                std::uint32_t layer_mask = kAllLayers);
 
+  /// Parallel rays from each of `origins` along one `direction` within `max_distance`: found[i]
+  /// and hits[i] are what raycast() answers for origins[i] (as many as the shortest of the three
+  /// spans). Cheaper than one call each when the origins lie close together (a bundle around a
+  /// line of fire): they share one search of the arena.
+  void raycast_parallel(std::span<const glm::vec3> origins, glm::vec3 direction, float max_distance,
+                        std::span<RaycastHit> hits, std::span<bool> found,
+                        std::uint32_t layer_mask = kAllLayers);
+
   /// Colliders taking part in the simulation now (live), and all built ones (live or parked).
   std::size_t live_body_count() const;
   std::size_t body_count() const;

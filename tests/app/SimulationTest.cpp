@@ -10,6 +10,7 @@
 #include "combat/enemy.h"
 #include "match/AIManager.h"
 #include "platform/nav/NavMeshAgent.h"
+#include "scenes/Effects.h"
 #include "support/GameWorld.h"
 
 namespace {
@@ -27,7 +28,7 @@ class SimulationTest : public test::GameWorldFixture {
     return play_in(world, input, mode, seed, arena);
   }
   Played play_in(pb::World& in, pb::Input& controls, const char* mode, std::uint64_t seed,
-                 const char* arena = "paint_yard") {
+                 const char* arena = "paint_yard", scenes::MatchEffects** shown_effects = nullptr) {
     app::SimulateOptions options;
     options.mode = mode;
     options.arena = arena;
@@ -35,6 +36,10 @@ class SimulationTest : public test::GameWorldFixture {
     app::Simulation sim(in, controls, options, seed);
     std::string error;
     EXPECT_TRUE(sim.start(error)) << error;
+    if (shown_effects) {  // as a window would show them
+      *shown_effects = in.find_object_of_type<scenes::MatchEffects>();
+      if (*shown_effects) (*shown_effects)->set_shown(true);
+    }
 
     // Per bot: where it was when it last moved a unit while roaming, and since when.
     struct Watch {
@@ -151,6 +156,19 @@ TEST_F(SimulationTest, TheSameSeedPlaysTheSameMatch) {
   const std::string second = app::Simulation::to_json(play_in(again.world, again.input, "ffa", 5).summary);
   EXPECT_EQ(first, second);
   EXPECT_TRUE(nlohmann::json::accept(first));
+}
+
+TEST_F(SimulationTest, LeavingTheEffectsOutChangesNothingOfTheMatch) {
+  const std::string without = app::Simulation::to_json(play("ffa", 3).summary);
+  world.load_scene_now("SplashScreen");
+  GameManager::ResetInstance();
+  SaveData::Instance = std::make_shared<SaveData>();
+  FreshWorld again;
+  scenes::MatchEffects* fx = nullptr;
+  const std::string with = app::Simulation::to_json(play_in(again.world, again.input, "ffa", 3, "paint_yard", &fx).summary);
+  ASSERT_NE(fx, nullptr);
+  EXPECT_GT(fx->flashes_made(), 0u) << "the effects ran";
+  EXPECT_EQ(without, with);
 }
 
 }  // namespace

@@ -172,15 +172,15 @@ TEST_F(PhysicsWorldTest, SameInputsGiveTheSameMotion) {
   EXPECT_EQ(first, second);
 }
 
-TEST_F(PhysicsWorldTest, StackedStaticBoxesMakeNoPairsAmongThemselves) {
+TEST_F(PhysicsWorldTest, OnlyPairsWithADynamicBodyAreMade) {
   for (int i = 0; i < 40; ++i) box("stack" + std::to_string(i), {0, 0.01f * static_cast<float>(i), 0}, {2, 1, 2});
   capsule("bot", {0, 0, 0});
-  ball("ball", {0, 1, 0}, {0, 0, 0});
+  ball("ball", {0, 0.3f, 0}, {0, 0, 0}, 0.1f, false);
   world.frames(2);
   // The kinematic bot and the ball each overlap every box; the boxes among themselves would add
-  // 40 * 39 / 2 pairs.
-  EXPECT_LE(physics.broadphase_pair_count(), 2u * 40u + 1u);
-  EXPECT_GE(physics.broadphase_pair_count(), 2u) << "moving bodies still pair with the walls";
+  // 40 * 39 / 2 pairs, the bot 40 more, and none of them can ever touch.
+  EXPECT_LE(physics.broadphase_pair_count(), 40u + 1u);
+  EXPECT_GE(physics.broadphase_pair_count(), 40u) << "a dynamic body still pairs with the walls";
 }
 
 TEST_F(PhysicsWorldTest, OverlapSphereFillsAtMostTheBufferWithLiveCollidersOfTheMask) {
@@ -393,6 +393,42 @@ TEST_F(PhysicsWorldTest, RaysFindTheNearestOfManyBoxes) {
     }
   }
   EXPECT_GT(hits, 50) << "many rays meet a box";
+}
+
+// A bundle of parallel rays around a line answers each ray as a single ray would, also where only
+// the rays at the bundle's edge graze a wall, a crate or a capsule beside the line.
+TEST_F(PhysicsWorldTest, ParallelRaysAnswerAsSingleRays) {
+  box("floor", {0, -0.5f, 0}, {60, 1, 60});
+  box("wall", {4, 1, 10}, {6, 3, 0.3f});
+  box("crate", {-0.25f, 0.9f, 6}, {0.2f, 0.2f, 0.2f});
+  capsule("bot", {0.3f, 0, 14}, 0.1f, 1.8f);
+  ball("ball", {0.1f, 1.1f, 3}, {0, 0, 0}, 0.1f);
+  physics.sync_transforms();
+  pb::Random random(3);
+  const auto uniform = [&](float a, float b) {
+    return a + (b - a) * static_cast<float>(random.range(0, 10001)) / 10000.0f;
+  };
+  for (int n = 0; n < 60; ++n) {
+    const glm::vec3 centre(uniform(-1, 1), uniform(0.7f, 1.3f), uniform(-2, 1));
+    const glm::vec3 along = glm::normalize(glm::vec3(uniform(-0.1f, 0.1f), uniform(-0.05f, 0.05f), 1.0f));
+    const float spread = uniform(0.05f, 0.25f);
+    const glm::vec3 side = glm::normalize(glm::cross(along, glm::vec3(0, 1, 0)));
+    const glm::vec3 up = glm::cross(side, along);
+    const std::array<glm::vec3, 5> origins = {centre, centre + side * spread, centre - side * spread,
+                                              centre + up * spread, centre - up * spread};
+    const float reach = uniform(3, 25);
+    std::array<pb::RaycastHit, 5> hits;
+    bool found[5];
+    physics.raycast_parallel(origins, along, reach, hits, found);
+    for (std::size_t i = 0; i < origins.size(); ++i) {
+      pb::RaycastHit one;
+      ASSERT_EQ(found[i], physics.raycast(origins[i], along, reach, one)) << n << " ray " << i;
+      if (!found[i]) continue;
+      EXPECT_EQ(hits[i].collider, one.collider) << n << " ray " << i;
+      EXPECT_EQ(hits[i].distance, one.distance) << n << " ray " << i;
+      EXPECT_EQ(hits[i].normal, one.normal) << n << " ray " << i;
+    }
+  }
 }
 
 }  // namespace

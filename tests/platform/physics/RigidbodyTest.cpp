@@ -67,6 +67,21 @@ TEST(ContinuousCollision, WithoutItAFastBallPassesAThinWall) {
   EXPECT_GT(ball->transform().position().z, 2.5f);
 }
 
+TEST(ContinuousCollision, ABallJustApartFromAWallClosesOnlyTheGapBeforeItTouches) {
+  // 0.001 from the wall's face when the step starts: the ball may close the gap in the step, no
+  // faster, and is not told of a contact until it touches.
+  test::PhysicsScene s;
+  s.box("wall", {0, 0, 3}, {20, 4, 1});
+  pb::Object* ball = s.ball("ball", {0, 0, 2.5f - 0.1f - 0.001f}, {3, 0, 10});
+  auto* log = ball->add<ContactLog>();
+  s.world.step(1.0 / 60.0);
+  EXPECT_TRUE(log->contacts.empty());
+  const glm::vec3 v = ball->get<pb::Rigidbody>()->velocity();
+  EXPECT_LE(v.z, 0.001f * 60.0f + 1e-3f) << "into the wall no faster than the gap allows";
+  EXPECT_GT(v.x, 0.0f) << "still sliding along it";
+  EXPECT_LT(ball->transform().position().z, 2.5f - 0.1f + 1e-4f) << "not into the wall";
+}
+
 TEST(Rigidbody, KinematicHoldsStillThenDynamicFliesFromWhereItWasPlaced) {
   test::PhysicsScene s;
   pb::Object* ball = s.ball("ball", {0, 5, 0}, {0, 0, 0}, 0.1f, true, true);
