@@ -249,8 +249,11 @@ void BallEffects::on_contact(const pb::Contact& contact) {
 }
 
 void SplashMark::start() {
-  // Splashes on bots and downed figures move with them and go with them.
-  if (transform().parent()) return;
+  // A splash on the arena is held by the wall or floor it hit, and leaves a mark there; one on a
+  // bot or a downed figure moves with it and goes with it.
+  if (const pb::Transform* holder = transform().parent();
+      holder && !holder->object().compare_tag(tags::kWalls))
+    return;
   if (MatchEffects* fx = MatchEffects::Of(world(), fx_))
     fx->Mark(transform().position(), transform().rotation(), colour, diameter);
 }

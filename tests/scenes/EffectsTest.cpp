@@ -4,6 +4,7 @@
 
 #include "platform/core/World.h"
 #include "platform/render/MeshRenderer.h"
+#include "match/SceneTags.h"
 #include "scenes/Effects.h"
 
 namespace {
@@ -32,6 +33,30 @@ TEST(EffectsTest, LastingMarksAreBoundedAndTheOldestIsMoved) {
   EXPECT_EQ(oldest->transform().position(), glm::vec3(-5.0f, 0.0f, 2.0f)) << "the oldest mark moved";
   EXPECT_EQ(oldest->get<pb::MeshRenderer>()->colour, glm::vec4(0, 0, 1, 1));
   EXPECT_EQ(fx->marks_made(), scenes::MatchEffects::kMarks + 1);
+}
+
+// A splash leaves a lasting mark where it lands on the arena, held by the wall it hit or by
+// nothing; a splash on a bot or a downed figure leaves none.
+TEST(EffectsTest, ASplashMarksTheArenaButNotABot) {
+  const struct {
+    std::string_view holder_tag;  // empty: the splash has no parent
+    bool marks;
+  } cases[] = {{"", true}, {tags::kWalls, true}, {tags::kEnemy, false}, {tags::kRagdoll, false}};
+  for (const auto& c : cases) {
+    pb::World world(3);
+    auto* fx = world.create_object("Effects")->add<scenes::MatchEffects>();
+    pb::Object* splash = world.create_object("Splash");
+    splash->set_active(false);
+    splash->add<scenes::SplashMark>();
+    if (!c.holder_tag.empty()) {
+      pb::Object* holder = world.create_object("Holder");
+      holder->set_tag(c.holder_tag);
+      splash->transform().set_parent(&holder->transform(), true);
+    }
+    splash->set_active(true);
+    world.step(1.0 / 60.0);
+    EXPECT_EQ(fx->marks_made(), c.marks ? 1u : 0u) << (c.holder_tag.empty() ? "no parent" : c.holder_tag);
+  }
 }
 
 // Effects draw nothing from the game's random numbers, so a match plays the same with them.
