@@ -42,10 +42,9 @@ const ArenaData* load_arena(const std::string& path, std::string& error) {
   return &arenas.emplace(path, std::move(*arena)).first->second;
 }
 
-// Cache files are read and written straight on disk, not through the game's file service: a
-// cache that cannot be read or written is no error, only a slower start.
-// Reading goes through the desktop file system too: a FIFO or device planted at the name is
-// refused without waiting on it, and so is a file far larger than any arena's mesh.
+// Cache files go through the desktop file system, not the game's file service: a cache that
+// cannot be read or written is no error, only a slower start. A FIFO or device planted at the
+// name is refused without waiting on it, and so is a file far larger than any arena's mesh.
 std::optional<std::string> read_cache(const std::string& path) {
   constexpr std::size_t kMaxCacheBytes = 64u << 20;
   std::string error;

@@ -1149,9 +1149,10 @@ void PhysicsWorld::Impl::fly_projectiles(btScalar dt) {
     const btScalar threshold = kCcdThresholdShare * ball.ccd_radius;
     if (delta.length2() > threshold * threshold) {
       const btScalar swept = kCcdSweptShare * ball.ccd_radius;
+      const btVector3 grow(swept, swept, swept);
       const Segment segment(from, delta);
       const auto try_static = [&](const StaticEntry& e) {
-        if (segment.meets(e.lo - btVector3(swept, swept, swept), e.hi + btVector3(swept, swept, swept)))
+        if (segment.meets(e.lo - grow, e.hi + grow))
           sweep_projectile(ball, *e.body, from, delta, swept, best_t);
       };
       if (swept <= StaticGrid::kMargin) {
@@ -1160,7 +1161,7 @@ void PhysicsWorld::Impl::fly_projectiles(btScalar dt) {
         for (const StaticEntry& e : static_entries) try_static(e);
       }
       for (const MoverBounds& m : mover_bounds)
-        if (segment.meets(m.lo - btVector3(swept, swept, swept), m.hi + btVector3(swept, swept, swept)))
+        if (segment.meets(m.lo - grow, m.hi + grow))
           sweep_projectile(ball, *m.body, from, delta, swept, best_t);
       for (Body* other : projectiles)
         if (other != p && bodies_meet(ball, *other)) sweep_projectile(ball, *other, from, delta, swept, best_t);
@@ -1573,10 +1574,6 @@ bool segment_enters(const Body& b, const btVector3& from, const btVector3& to, b
 }
 
 
-bool is_mesh(const Body& b) {
-  return b.body->getCollisionShape()->getShapeType() == TRIANGLE_MESH_SHAPE_PROXYTYPE;
-}
-
 }  // namespace
 
 int PhysicsWorld::overlap_sphere(glm::vec3 center, float radius, std::span<Collider*> results,
@@ -1588,7 +1585,7 @@ int PhysicsWorld::overlap_sphere(glm::vec3 center, float radius, std::span<Colli
   found.clear();
   const auto consider = [&](Body* b) {
     if (!layer_in(*b, layer_mask)) return;
-    if (is_mesh(*b)) {
+    if (is_mesh_body(*b)) {
       m.query_shape.setUnscaledRadius(radius);
       m.query_object.setWorldTransform(btTransform(btQuaternion::getIdentity(), c));
       Collider* one = nullptr;
@@ -1666,7 +1663,7 @@ struct RayQuery {
   void consider(const Body* b) {
     btScalar t = 0;
     btVector3 normal;
-    if (is_mesh(*b)) {
+    if (is_mesh_body(*b)) {
       RayCallback cb;
       cb.from = from;
       cb.mask = mask;
@@ -1739,10 +1736,11 @@ void PhysicsWorld::raycast_parallel(std::span<const glm::vec3> origins, glm::vec
   std::vector<const StaticEntry*>& near = m.ray_scratch;
   near.clear();
   const btVector3 from0 = to_bt(origins[0]);
+  const btVector3 delta0 = to_bt(origins[0] + unit * max_distance) - from0;
   const btVector3 grow(spread, spread, spread);
-  const Segment first(from0, to_bt(origins[0] + unit * max_distance) - from0);
+  const Segment first(from0, delta0);
   m.grid.walk(
-      from0, to_bt(origins[0] + unit * max_distance) - from0,
+      from0, delta0,
       [&](const StaticEntry& e) {
         if ((e.group & layer_mask) != 0 && first.meets(e.lo - grow, e.hi + grow)) near.push_back(&e);
       },
@@ -1756,10 +1754,10 @@ void PhysicsWorld::raycast_parallel(std::span<const glm::vec3> origins, glm::vec
     if (first.meets(lo - grow, hi + grow)) movers_near.push_back(b);
   }
   for (std::size_t i = 0; i < n; ++i) {
-    RayQuery ray(to_bt(origins[i]), to_bt(origins[i] + direction / length * max_distance), layer_mask);
+    RayQuery ray(to_bt(origins[i]), to_bt(origins[i] + unit * max_distance), layer_mask);
     for (const Body* b : movers_near) ray.offer_mover(b);
     for (const StaticEntry* e : near) ray.offer_static(*e);
-    found[i] = ray.answer(origins[i], direction / length, max_distance, hits[i]);
+    found[i] = ray.answer(origins[i], unit, max_distance, hits[i]);
   }
 }
 
