@@ -54,6 +54,15 @@ float bounding_radius(const glm::mat4& m, const MeshKey& key) {
   return std::sqrt(glm::dot(a, a) + glm::dot(b, b) + glm::dot(c, c));
 }
 
+// Radius of the round part of a sphere or capsule under `m`, the size its outline's segments
+// are measured against.
+float round_radius(const glm::mat4& m, const MeshKey& key) {
+  const float across = std::max(glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[2])));
+  return 0.5f * (key.primitive == Primitive::Sphere ? std::max(across, glm::length(glm::vec3(m[1]))) : across);
+}
+
+bool has_detail_levels(Primitive p) { return p == Primitive::Sphere || p == Primitive::Capsule; }
+
 struct Frustum {
   std::array<glm::vec4, 6> planes;
   explicit Frustum(const glm::mat4& vp) {
@@ -187,7 +196,7 @@ glm::vec3 mesh_scale(Primitive primitive, glm::vec3 size, std::uint16_t variant)
   return size;
 }
 
-void build_draw_lists(const World& world, float aspect, DrawLists& out, glm::vec3 sun_direction) {
+void build_draw_lists(const World& world, float aspect, DrawLists& out, glm::vec3 sun_direction, float rows) {
   out.clear();
 
   // The eye: the first live camera.
@@ -220,6 +229,11 @@ void build_draw_lists(const World& world, float aspect, DrawLists& out, glm::vec
   const ShadowFit shadow = fit_shadow(*eye_transform, v, aspect, camera->vertical_fov(std::max(aspect, 0.01f)), sun_direction);
   out.light_view_projection = shadow.light_view_projection;
   out.shadow_extent = shadow.extent;
+  // Pixels per unit at one unit in front of the eye, and shadow texels per unit.
+  const float pixels_per_unit =
+      0.5f * std::max(rows, 1.0f) /
+      std::tan(glm::radians(std::clamp(camera->vertical_fov(std::max(aspect, 0.01f)), 1.0f, 170.0f)) * 0.5f);
+  const float texels_per_unit = static_cast<float>(kShadowMapSize) / shadow.extent;
 
   const LiveList<MeshRenderer>* meshes = world.find_live_list<MeshRenderer>();
   for (const MeshRenderer* mesh : meshes ? meshes->items() : std::span<MeshRenderer* const>{}) {
@@ -247,9 +261,14 @@ void build_draw_lists(const World& world, float aspect, DrawLists& out, glm::vec
 
     const glm::vec3 centre{m[3]};
     const float radius = bounding_radius(m, key);
-    if (pass == kOpaque && mesh->cast_shadow && radius > kSmallestCaster && shadow.covers(centre, radius))
+    const bool rounded = has_detail_levels(key.primitive);
+    const float round = rounded ? round_radius(m, key) : 0.0f;
+    if (pass == kOpaque && mesh->cast_shadow && radius > kSmallestCaster && shadow.covers(centre, radius)) {
+      MeshKey caster = key;
+      if (rounded) caster.detail = detail_for(round * texels_per_unit);
       out.pending_shadow_.push_back(
-          {kOpaque, kLookPlain, key, 0.0f, static_cast<std::uint32_t>(out.pending_shadow_.size()), inst});
+          {kOpaque, kLookPlain, caster, 0.0f, static_cast<std::uint32_t>(out.pending_shadow_.size()), inst});
+    }
     // Opaque meshes sort by their nearest point; the others by their centre.
     const float along = glm::dot(centre - v.eye, v.forward);
     if (pass != kOverlay && (frustum.outside(centre, radius) || radius < along * kTinyAngle)) {
@@ -257,7 +276,11 @@ void build_draw_lists(const World& world, float aspect, DrawLists& out, glm::vec
       continue;
     }
     const Look look = pass == kOpaque ? look_of(mesh->surface) : kLookPlain;
-    out.pending_.push_back({pass, look, key, pass == kOpaque ? along - radius : along,
+    MeshKey shown = key;
+    // The gun in view is always close; anything reaching behind the near plane is too.
+    if (rounded && pass != kOverlay && along - radius > v.near_plane)
+      shown.detail = detail_for(round * pixels_per_unit / along);
+    out.pending_.push_back({pass, look, shown, pass == kOpaque ? along - radius : along,
                             static_cast<std::uint32_t>(out.pending_.size()), inst});
   }
 

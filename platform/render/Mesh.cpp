@@ -74,11 +74,32 @@ float capsule_height_of(std::uint16_t variant) {
   return static_cast<float>(std::max(variant, kSphereVariant)) * kCapsuleHeightStep;
 }
 
-MeshData make_mesh(Primitive primitive, std::uint16_t variant) {
+namespace {
+// Per level: segments round the axis, sphere rings, capsule cap rings.
+struct Detail {
+  int segments, rings, cap_rings;
+  float largest_radius_px;  // the level serves radii below this
+};
+// Where a level's facets sink furthest below the true surface (the middle of a quad's diagonal,
+// measured in MeshTest) the outline is a pixel inside the circle's at 7.4 pixels of radius for
+// 8 segments and at 15.4 for 12. Without antialiasing an edge is a pixel's stair anyway.
+// Rings step by the same angle as the segments, and segments come in fours so every level keeps
+// the full extent along each axis.
+constexpr Detail kDetails[kDetailLevels] = {{16, 12, 5, 1e30f}, {12, 6, 3, 15.4f}, {8, 4, 2, 7.4f}};
+}  // namespace
+
+std::uint8_t detail_for(float radius_px) {
+  std::uint8_t level = 0;
+  while (level + 1 < kDetailLevels && radius_px < kDetails[level + 1].largest_radius_px) ++level;
+  return level;
+}
+
+MeshData make_mesh(Primitive primitive, std::uint16_t variant, std::uint8_t detail) {
+  const Detail& d = kDetails[std::min<std::size_t>(detail, kDetailLevels - 1)];
   switch (primitive) {
     case Primitive::Box: return make_box();
-    case Primitive::Sphere: return make_sphere();
-    case Primitive::Capsule: return make_capsule(capsule_height_of(variant));
+    case Primitive::Sphere: return make_sphere(d.segments, d.rings);
+    case Primitive::Capsule: return make_capsule(capsule_height_of(variant), d.segments, d.cap_rings);
     case Primitive::Plane: return make_plane();
     case Primitive::Disc: return make_disc();
     case Primitive::Cylinder: return make_cylinder();

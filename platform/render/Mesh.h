@@ -39,8 +39,17 @@ std::uint16_t capsule_variant(float diameter, float height);
 /// The height, in diameters, a variant stands for.
 float capsule_height_of(std::uint16_t variant);
 
-/// A primitive's unit mesh. `variant` only matters for capsules (see capsule_variant).
-MeshData make_mesh(Primitive primitive, std::uint16_t variant = 0);
+/// Rounded meshes come in coarser forms for things that cover few pixels: software renderers
+/// pay per triangle, and a far head with 352 triangles costs as much as a wall. Level 0 is the
+/// full mesh; each level after it has fewer segments round its axis.
+inline constexpr std::uint8_t kDetailLevels = 3;
+/// The coarsest level whose outline stays within a pixel (or texel) of the true one, for a
+/// sphere or capsule whose round part has a radius of `radius_px` pixels.
+std::uint8_t detail_for(float radius_px);
+
+/// A primitive's unit mesh. `variant` only matters for capsules (see capsule_variant); `detail`
+/// (below kDetailLevels) only for spheres and capsules.
+MeshData make_mesh(Primitive primitive, std::uint16_t variant = 0, std::uint8_t detail = 0);
 
 MeshData make_box();
 /// [Limit: segments >= 3, rings >= 2]

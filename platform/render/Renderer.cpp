@@ -218,7 +218,7 @@ struct Renderer::Gpu {
   const GpuMesh& mesh(const MeshKey& key) {
     auto it = meshes.find(key);
     if (it != meshes.end()) return it->second;
-    const MeshData data = make_mesh(key.primitive, key.variant);
+    const MeshData data = make_mesh(key.primitive, key.variant, key.detail);
     GpuMesh m;
     m.index_count = static_cast<GLsizei>(data.indices.size());
     glGenVertexArrays(1, &m.vao);
@@ -369,7 +369,8 @@ bool Renderer::init(GlslDialect dialect, std::string& error) {
   }
 
   // The unit meshes every scene uses, made now so the first frames do not stall on them.
-  for (Primitive p : {Primitive::Box, Primitive::Sphere, Primitive::Plane, Primitive::Disc}) g.mesh({p, 0});
+  for (Primitive p : {Primitive::Box, Primitive::Plane, Primitive::Disc}) g.mesh({p, 0});
+  for (std::uint8_t level = 0; level < kDetailLevels; ++level) g.mesh({Primitive::Sphere, 0, level});
   warm_up();
   if (glGetError() != GL_NO_ERROR) log::warning("The renderer met a GL error while starting");
   return true;
@@ -407,7 +408,8 @@ void Renderer::warm_up() {
 
 void Renderer::prepare(const World& world, glm::ivec2 size) {
   size_ = glm::max(size, glm::ivec2(1));
-  build_draw_lists(world, static_cast<float>(size_.x) / static_cast<float>(size_.y), lists_, lighting.sun_direction);
+  build_draw_lists(world, static_cast<float>(size_.x) / static_cast<float>(size_.y), lists_, lighting.sun_direction,
+                   static_cast<float>(size_.y));
   ui_.clear();
   build_ui(lists_.canvases, glm::vec2(size_), font_, ui_);
   // The screen fade lies over everything, the interface included.

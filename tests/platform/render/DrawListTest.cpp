@@ -7,6 +7,7 @@
 
 #include "platform/render/Camera.h"
 #include "platform/render/DrawList.h"
+#include "platform/render/Mesh.h"
 #include "platform/render/WorldBar.h"
 #include "platform/ui/Widgets.h"
 #include "support/TestWorld.h"
@@ -116,6 +117,32 @@ TEST_F(DrawListTest, TransparentMeshesComeFarToNearAndOpaqueOnesNearFirst) {
   EXPECT_FLOAT_EQ(crates[0].z, 6.0f);
   EXPECT_FLOAT_EQ(crates[2].z, 14.0f);
   EXPECT_EQ(d.opaque.size(), 1u) << "one mesh, one batch";
+}
+
+// Spheres and capsules far away, in the view or in the shadow map, get coarser meshes; near
+// ones and the gun in view (however small) keep the full one, and a taller window means finer.
+TEST_F(DrawListTest, FarRoundMeshesAreCoarserAndNearOnesAndTheGunInViewAreFull) {
+  mesh("Near", {0, 0, 3}, Primitive::Sphere);
+  mesh("Far", {0, 0, 25}, Primitive::Sphere)->size = glm::vec3(0.2f);  // a paintball
+  MeshRenderer* gun = mesh("Gun", {0, -0.3f, 1}, Primitive::Capsule, glm::vec4(1.0f), &eye->transform());
+  gun->size = glm::vec3(0.01f, 0.1f, 0.01f);
+  auto detail_at = [](const DrawLists& d, const std::vector<Batch>& batches, const std::vector<Instance>& instances,
+                      float z) {
+    for (const Batch& b : batches)
+      for (std::uint32_t i = 0; i < b.count; ++i)
+        if (instances[b.first + i].model[3].z == z) return int(b.mesh.detail);
+    ADD_FAILURE() << "nothing at z " << z << " among " << d.instances.size() << " instances";
+    return -1;
+  };
+  const DrawLists d = build();
+  EXPECT_EQ(detail_at(d, d.opaque, d.instances, 3.0f), 0);
+  EXPECT_EQ(detail_at(d, d.opaque, d.instances, 25.0f), pb::render::kDetailLevels - 1);
+  EXPECT_EQ(detail_at(d, d.overlay, d.instances, 1.0f), 0);
+  EXPECT_EQ(detail_at(d, d.shadow, d.shadow_instances, 25.0f), pb::render::kDetailLevels - 1);
+
+  DrawLists tall;
+  pb::render::build_draw_lists(world, 16.0f / 9.0f, tall, pb::render::kDefaultSunDirection, 4320.0f);
+  EXPECT_LT(detail_at(tall, tall.opaque, tall.instances, 25.0f), pb::render::kDetailLevels - 1);
 }
 
 // A bot's health bar: a dark frame and a fill from the left, by its Image's fill amount.

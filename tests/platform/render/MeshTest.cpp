@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include <glm/geometric.hpp>
@@ -11,6 +12,7 @@ namespace {
 
 using pb::Primitive;
 using pb::render::MeshData;
+constexpr std::uint8_t kCoarsest = pb::render::kDetailLevels - 1;
 
 struct Shape {
   const char* name;
@@ -29,6 +31,10 @@ TEST(MeshTest, PrimitivesAreWoundOutwardWithUnitNormalsAndTheirDocumentedSize) {
       {"plane", pb::render::make_plane(), {0.5f, 0.0f, 0.5f}, false},
       {"disc", pb::render::make_disc(), {0.5f, 0.0f, 0.5f}, false},
       {"cylinder", pb::render::make_cylinder(), glm::vec3(0.5f), true},
+      {"sphere, middle detail", pb::render::make_mesh(Primitive::Sphere, 0, 1), glm::vec3(0.5f), true},
+      {"sphere, least detail", pb::render::make_mesh(Primitive::Sphere, 0, kCoarsest), glm::vec3(0.5f), true},
+      {"capsule, least detail", pb::render::make_mesh(Primitive::Capsule, pb::render::capsule_variant(1.0f, 2.5f), kCoarsest),
+       {0.5f, 1.25f, 0.5f}, true},
   };
   for (const Shape& s : shapes) {
     SCOPED_TRACE(s.name);
@@ -58,6 +64,50 @@ TEST(MeshTest, PrimitivesAreWoundOutwardWithUnitNormalsAndTheirDocumentedSize) {
       EXPECT_GT(glm::dot(face, a.normal + b.normal + c.normal), 0.0f) << "triangle " << i << " faces inward";
     }
   }
+}
+
+// The largest gap, in diameters, between a rounded mesh's edges and the true surface: where an
+// edge's midpoint sinks below it.
+float deepest_edge(const MeshData& m, float half_height) {
+  float deepest = 0.0f;
+  for (std::size_t i = 0; i < m.indices.size(); ++i) {
+    const glm::vec3 a = m.vertices[m.indices[i]].position;
+    const glm::vec3 b = m.vertices[m.indices[i % 3 == 2 ? i - 2 : i + 1]].position;
+    glm::vec3 mid = (a + b) * 0.5f;
+    // On a capsule, the distance is to the axis segment, not to the centre.
+    mid.y = std::copysign(std::max(std::abs(mid.y) - half_height, 0.0f), mid.y);
+    deepest = std::max(deepest, 0.5f - glm::length(mid));
+  }
+  return deepest;
+}
+
+// Coarser meshes are picked only for things small enough that their outline stays within a
+// pixel of the true one; they really are cheaper; smaller never means finer.
+TEST(MeshTest, CoarserDetailIsPickedOnlyWhereItsOutlineStaysWithinAPixel) {
+  const std::uint16_t capsule = pb::render::capsule_variant(1.0f, 2.0f);
+  std::size_t triangles[2] = {~std::size_t{0}, ~std::size_t{0}};
+  for (std::uint8_t level = 0; level < pb::render::kDetailLevels; ++level) {
+    const MeshData meshes[2] = {pb::render::make_mesh(Primitive::Sphere, 0, level),
+                                pb::render::make_mesh(Primitive::Capsule, capsule, level)};
+    for (int k = 0; k < 2; ++k) {
+      EXPECT_LT(meshes[k].indices.size(), triangles[k]) << "level " << int(level);
+      triangles[k] = meshes[k].indices.size();
+    }
+  }
+  std::uint8_t previous = pb::render::kDetailLevels;
+  for (float radius_px = 0.25f; radius_px < 200.0f; radius_px *= 1.1f) {
+    const std::uint8_t level = pb::render::detail_for(radius_px);
+    ASSERT_LT(level, pb::render::kDetailLevels);
+    EXPECT_LE(level, previous) << radius_px;
+    previous = level;
+    if (level == 0) continue;  // the full mesh is what everything near looks like
+    SCOPED_TRACE(radius_px);
+    // A unit mesh is one diameter across: gaps in diameters times 2 r are pixels.
+    EXPECT_LE(deepest_edge(pb::render::make_mesh(Primitive::Sphere, 0, level), 0.0f) * 2.0f * radius_px, 1.0f);
+    EXPECT_LE(deepest_edge(pb::render::make_mesh(Primitive::Capsule, capsule, level), 0.5f) * 2.0f * radius_px, 1.0f);
+  }
+  EXPECT_EQ(pb::render::detail_for(1.0f), kCoarsest);
+  EXPECT_EQ(pb::render::detail_for(100.0f), 0);
 }
 
 // A capsule keeps round ends whatever its proportions: the mesh is picked by height in steps and
