@@ -377,30 +377,36 @@ bool Renderer::init(GlslDialect dialect, std::string& error) {
 }
 
 void Renderer::warm_up() {
-  // One throwaway frame with something in every pass. Drivers that build their pipelines on
-  // first use (software ones take a tenth of a second each) do it now rather than at the first
-  // splash of a match. The next frame clears it all.
+  // Throwaway frames with every mesh in every pass. Drivers that build their pipelines on first
+  // use (software ones take a tenth of a second each) do it now rather than at the first splash
+  // of a match. llvmpipe keys what it builds on more than the program and its state: a disc
+  // and a box in the same pass get a pipeline each, and a frame drawn after the interface pass
+  // of another gets new ones again; hence every primitive, and two frames.
   DrawLists& d = lists_;
   d.clear();
   d.view.has_camera = true;
   d.view.projection = glm::perspective(1.2f, 1.0f, 0.1f, 100.0f);
   Instance i;
   i.model = glm::translate(glm::mat4(1.0f), {0.0f, 0.0f, -5.0f});
-  for (std::vector<Batch>* pass : {&d.opaque, &d.splashes, &d.decals, &d.transparent, &d.bars, &d.overlay}) {
-    pass->push_back({{Primitive::Box, 0}, static_cast<std::uint32_t>(d.instances.size()), 1});
-    d.instances.push_back(i);
-  }
-  for (int k = 1; k < kLookCount; ++k) {
-    d.opaque.push_back({{Primitive::Box, 0}, static_cast<std::uint32_t>(d.instances.size()), 1, static_cast<Look>(k)});
-    d.instances.push_back(i);
-  }
-  d.shadow.push_back({{Primitive::Box, 0}, 0, 1});
-  d.shadow_instances.push_back(i);
-  ui_.clear();
-  ui_.vertices.resize(12, UiVertex{{0.0f, 0.0f}, {0.0f, 0.0f}, glm::vec4(1.0f), glm::vec4(1.0f), 0.0f});
-  for (std::size_t k = 6; k < 12; ++k) ui_.vertices[k].mode = static_cast<float>(UiMode::Text);
+  const MeshKey meshes[] = {{Primitive::Box, 0},   {Primitive::Sphere, 0}, {Primitive::Capsule, capsule_variant(1.0f, 2.0f)},
+                            {Primitive::Plane, 0}, {Primitive::Disc, 0},   {Primitive::Cylinder, 0}};
+  auto add = [&](std::vector<Batch>& pass, std::vector<Instance>& instances, Look look) {
+    for (const MeshKey& mesh : meshes) {
+      pass.push_back({mesh, static_cast<std::uint32_t>(instances.size()), 1, look});
+      instances.push_back(i);
+    }
+  };
+  for (int k = 0; k < kLookCount; ++k) add(d.opaque, d.instances, static_cast<Look>(k));
+  for (std::vector<Batch>* pass : {&d.splashes, &d.decals, &d.transparent, &d.bars, &d.overlay})
+    add(*pass, d.instances, kLookPlain);
+  add(d.shadow, d.shadow_instances, kLookPlain);
   size_ = {16, 16};
-  submit();
+  for (int frame = 0; frame < 2; ++frame) {
+    ui_.clear();
+    ui_.vertices.resize(12, UiVertex{{0.0f, 0.0f}, {0.0f, 0.0f}, glm::vec4(1.0f), glm::vec4(1.0f), 0.0f});
+    for (std::size_t k = 6; k < 12; ++k) ui_.vertices[k].mode = static_cast<float>(UiMode::Text);
+    submit();
+  }
   glFinish();
   d.clear();
   ui_.clear();
