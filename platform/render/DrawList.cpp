@@ -26,7 +26,7 @@ constexpr float kDecalLift = 0.012f;        // units along the surface normal
 // Meshes that would cover less than about a pixel (radius over distance, at 720 rows and a
 // 70 degree view) are left out, and ones smaller than about two shadow texels cast no shadow.
 constexpr float kTinyAngle = 0.0012f;
-constexpr float kSmallestCaster = 0.06f;  // units of bounding radius
+constexpr float kSmallestCaster = 2.0f;  // shadow texels of bounding radius
 constexpr float kBarBorder = 0.025f;        // units of dark frame around a world bar
 constexpr glm::vec4 kBarBack{0.04f, 0.04f, 0.05f, 0.65f};
 
@@ -54,14 +54,16 @@ float bounding_radius(const glm::mat4& m, const MeshKey& key) {
   return std::sqrt(glm::dot(a, a) + glm::dot(b, b) + glm::dot(c, c));
 }
 
-// Radius of the round part of a sphere or capsule under `m`, the size its outline's segments
-// are measured against.
+// Radius of the round part of a sphere, capsule or cylinder under `m`, the size its outline's
+// segments are measured against.
 float round_radius(const glm::mat4& m, const MeshKey& key) {
   const float across = std::max(glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[2])));
   return 0.5f * (key.primitive == Primitive::Sphere ? std::max(across, glm::length(glm::vec3(m[1]))) : across);
 }
 
-bool has_detail_levels(Primitive p) { return p == Primitive::Sphere || p == Primitive::Capsule; }
+bool has_detail_levels(Primitive p) {
+  return p == Primitive::Sphere || p == Primitive::Capsule || p == Primitive::Cylinder;
+}
 
 struct Frustum {
   std::array<glm::vec4, 6> planes;
@@ -263,7 +265,8 @@ void build_draw_lists(const World& world, float aspect, DrawLists& out, glm::vec
     const float radius = bounding_radius(m, key);
     const bool rounded = has_detail_levels(key.primitive);
     const float round = rounded ? round_radius(m, key) : 0.0f;
-    if (pass == kOpaque && mesh->cast_shadow && radius > kSmallestCaster && shadow.covers(centre, radius)) {
+    if (pass == kOpaque && mesh->cast_shadow && radius * texels_per_unit > kSmallestCaster &&
+        shadow.covers(centre, radius)) {
       MeshKey caster = key;
       if (rounded) caster.detail = detail_for(round * texels_per_unit);
       out.pending_shadow_.push_back(

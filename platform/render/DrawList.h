@@ -36,7 +36,7 @@ namespace pb::render {
 struct MeshKey {
   Primitive primitive = Primitive::Box;
   std::uint16_t variant = 0;  // capsule height step (see capsule_variant); 0 otherwise
-  std::uint8_t detail = 0;    // spheres and capsules: 0 the full mesh, coarser above (Mesh.h)
+  std::uint8_t detail = 0;    // rounded meshes: 0 the full mesh, coarser above (Mesh.h)
   friend auto operator<=>(const MeshKey&, const MeshKey&) = default;
 };
 
@@ -123,8 +123,8 @@ inline constexpr glm::vec3 kDefaultSunDirection{0.55f, 0.62f, -0.56f};
 
 /// Fills `out` (its buffers are reused from frame to frame) from the live objects of `world`,
 /// for a view of width / height = `aspect` and `rows` pixels high, lit from `sun_direction`
-/// (toward the sun). Spheres and capsules get the coarsest mesh that looks the same at the size
-/// they cover on the screen, or in the shadow map.
+/// (toward the sun). Spheres, capsules and cylinders get the coarsest mesh that looks the same
+/// at the size they cover on the screen, or in the shadow map.
 void build_draw_lists(const World& world, float aspect, DrawLists& out,
                       glm::vec3 sun_direction = kDefaultSunDirection, float rows = 720.0f);
 

@@ -102,7 +102,7 @@ MeshData make_mesh(Primitive primitive, std::uint16_t variant, std::uint8_t deta
     case Primitive::Capsule: return make_capsule(capsule_height_of(variant), d.segments, d.cap_rings);
     case Primitive::Plane: return make_plane();
     case Primitive::Disc: return make_disc();
-    case Primitive::Cylinder: return make_cylinder();
+    case Primitive::Cylinder: return make_cylinder(d.segments);
   }
   return make_box();
 }

@@ -44,11 +44,11 @@ float capsule_height_of(std::uint16_t variant);
 /// full mesh; each level after it has fewer segments round its axis.
 inline constexpr std::uint8_t kDetailLevels = 3;
 /// The coarsest level whose outline stays within a pixel (or texel) of the true one, for a
-/// sphere or capsule whose round part has a radius of `radius_px` pixels.
+/// sphere, capsule or cylinder whose round part has a radius of `radius_px` pixels.
 std::uint8_t detail_for(float radius_px);
 
 /// A primitive's unit mesh. `variant` only matters for capsules (see capsule_variant); `detail`
-/// (below kDetailLevels) only for spheres and capsules.
+/// (below kDetailLevels) only for spheres, capsules and cylinders.
 MeshData make_mesh(Primitive primitive, std::uint16_t variant = 0, std::uint8_t detail = 0);
 
 MeshData make_box();
