@@ -5,13 +5,14 @@
 //
 // Passes, in drawing order:
 //   shadow       opaque meshes with cast_shadow near the eye, seen from the sun
+//   overlay      meshes under the camera's object (the gun in view), drawn first in a slice of
+//                depth in front of the world, so they never poke through a wall the player
+//                stands against and hide what lies behind them before it is shaded
 //   opaque       every other solid mesh (alpha 1), culled to the view
 //   splashes     discs with `decal` (paint splashes): lifted along their normal, cut to a splat
 //   decals       other meshes with `decal`, lifted the same way
 //   transparent  meshes with alpha < 1, far to near
 //   bars         world-space bars, unlit, far to near
-//   overlay      meshes under the camera's object (the gun in view), drawn over the world so
-//                they never poke through a wall the player stands against
 //
 // What is drawn comes from the world's live lists (LiveList.h), never from a walk over every
 // object: MeshRenderers, the eye (the first live Camera, in awake order), WorldBars and the root

@@ -24,6 +24,9 @@
 namespace pb::render {
 namespace {
 
+// The share of the depth range in front of the world that the gun in view is drawn into.
+constexpr double kOverlayDepth = 0.002;
+
 
 // The shaders light in linear values and show their square roots (a gamma of 2).
 glm::vec3 to_linear(glm::vec3 c) { return c * c; }
@@ -510,13 +513,24 @@ void Renderer::submit() {
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, g.shadow_map);
 
-    // 2. Solid surfaces.
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
     glFrontFace(GL_CW);  // the eye frame mirrors Z, which turns outward faces clockwise
     glDisable(GL_BLEND);
+
+    // 2. The gun in view first, in a thin slice at the front of the depth range and the world
+    //    behind it: the gun never pokes through a wall the player stands against, and nothing
+    //    hidden behind it is shaded.
+    if (!d.overlay.empty()) {
+      glDepthRange(0.0, kOverlayDepth);
+      use_surface(g.surface);
+      g.draw_batches(d.overlay, 0);
+      glDepthRange(kOverlayDepth, 1.0);
+    }
+
+    // 3. Solid surfaces.
     // Batches come grouped by look: one program switch per look.
     for (std::size_t i = 0; i < d.opaque.size();) {
       std::size_t j = i;
@@ -526,7 +540,7 @@ void Renderer::submit() {
       i = j;
     }
 
-    // 3. Sky where nothing was drawn.
+    // 4. Sky where nothing was drawn.
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_FALSE);
     glDisable(GL_CULL_FACE);
@@ -540,7 +554,7 @@ void Renderer::submit() {
     glDrawArrays(GL_TRIANGLES, 0, 3);
     glBindVertexArray(0);
 
-    // 4. Splashes and other decals, pulled toward the eye in depth so they never fight the
+    // 5. Splashes and other decals, pulled toward the eye in depth so they never fight the
     //    surface under them.
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
@@ -554,23 +568,14 @@ void Renderer::submit() {
     g.draw_batches(d.decals, 0);
     glDisable(GL_POLYGON_OFFSET_FILL);
 
-    // 5. See-through meshes, then the bars over bots' heads, far to near.
+    // 6. See-through meshes, then the bars over bots' heads, far to near.
     g.draw_batches(d.transparent, 0);
     if (!d.bars.empty()) {
       use_surface(g.unlit);
       g.draw_batches(d.bars, 0);
     }
 
-    // 6. The gun in view, over everything in the world.
-    if (!d.overlay.empty()) {
-      use_surface(g.surface);
-      glDepthMask(GL_TRUE);
-      glClear(GL_DEPTH_BUFFER_BIT);
-      glDepthFunc(GL_LESS);
-      glDisable(GL_BLEND);
-      glEnable(GL_CULL_FACE);
-      g.draw_batches(d.overlay, 0);
-    }
+    glDepthRange(0.0, 1.0);
   }
 
   // 7. The interface.
