@@ -41,6 +41,10 @@ constexpr int kRoomBodies = 1024;
 constexpr int kRoomPairs = 1024;
 constexpr int kRoomManifolds = 512;
 constexpr int kRoomContacts = 1024;
+// A dynamic body that has rested this long (seconds) sleeps: Bullet leaves it, and its pairs with
+// sleeping or static bodies, out of the step until something moves it. A downed figure settles
+// within a second of toppling and lies still for the rest of its short life.
+constexpr btScalar kSleepAfter = 0.5f;
 
 bool layers_meet(const btCollisionObject* a, const btCollisionObject* b) {
   const btBroadphaseProxy* pa = a->getBroadphaseHandle();
@@ -271,13 +275,15 @@ class DynamicsWorld final : public btDiscreteDynamicsWorld {
     }
   }
   void updateActivationState(btScalar dt) override {
-    // Live bodies here never sleep (DISABLE_DEACTIVATION); parked ones cannot change state.
+    // Kinematic bodies never sleep (DISABLE_DEACTIVATION); parked ones cannot change state. A
+    // dynamic body sleeps once it has rested (below Bullet's sleeping speeds) for kSleepAfter.
     for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
       btRigidBody* body = m_nonStaticRigidBodies[i];
       const int state = body->getActivationState();
       if (state == DISABLE_SIMULATION || state == DISABLE_DEACTIVATION) continue;
       body->updateDeactivation(dt);
-      if (body->wantsSleeping()) {
+      const int now = body->getActivationState();
+      if (now == ISLAND_SLEEPING || now == WANTS_DEACTIVATION || body->getDeactivationTime() > kSleepAfter) {
         if (body->isStaticOrKinematicObject()) {
           body->setActivationState(ISLAND_SLEEPING);
         } else {
@@ -687,6 +693,17 @@ struct PhysicsWorld::Impl {
     dynamics.addRigidBody(b.body.get(), static_cast<int>(b.group), static_cast<int>(b.mask));
     b.in_bullet = true;
   }
+  // Back to being stepped: kinematic bodies always are (they wake what they touch, and the step
+  // refreshes their bounds), a dynamic one until it rests again.
+  static void wake(Body& b) {
+    btRigidBody& rb = *b.body;
+    if (b.motion == Motion::Kinematic) {
+      rb.forceActivationState(DISABLE_DEACTIVATION);
+    } else if (b.motion == Motion::Dynamic && !b.projectile) {
+      rb.forceActivationState(ACTIVE_TAG);
+      rb.setDeactivationTime(0);
+    }
+  }
   void leave_bullet(Body& b) {
     if (!b.in_bullet) return;
     dynamics.removeRigidBody(b.body.get());
@@ -829,6 +846,7 @@ void PhysicsWorld::Impl::apply_motion(Body& b) {
     rb.setCcdSweptSphereRadius(0.0f);
   }
   set_projectile(b, wants_projectile(b));
+  if (b.live) wake(b);
   if (was == Motion::Kinematic && b.motion == Motion::Dynamic && b.in_bullet) {
     // The broadphase made no pairs for it while it was kinematic: joining afresh finds them.
     leave_bullet(b);
@@ -859,7 +877,7 @@ void PhysicsWorld::Impl::set_projectile(Body& b, bool on) {
   projectiles.pop_back();
   b.projectile = false;
   if (b.live) {
-    rb.forceActivationState(DISABLE_DEACTIVATION);
+    wake(b);
     rb.setInterpolationWorldTransform(rb.getWorldTransform());
     enter_bullet(b);
   }
@@ -878,6 +896,7 @@ void PhysicsWorld::Impl::teleport(Body& b, glm::vec3 position, glm::quat rotatio
   rb.setInterpolationLinearVelocity(rb.getLinearVelocity());
   rb.setInterpolationAngularVelocity(rb.getAngularVelocity());
   rb.clearForces();
+  if (b.live) wake(b);
   if (b.in_bullet) dynamics.updateSingleAabb(&rb);
   if (b.motion == Motion::Static) statics_dirty = true;
   b.synced_position = position;
@@ -898,8 +917,7 @@ void PhysicsWorld::Impl::go_live(Body& b) {
   btRigidBody& rb = *b.body;
   b.group = layer_bit(object.layer());
   b.mask = layer_masks[static_cast<std::size_t>(object.layer() & 31)];
-  if (b.motion != Motion::Static) rb.forceActivationState(DISABLE_DEACTIVATION);
-  apply_motion(b);  // decides whether it flies as a projectile
+  apply_motion(b);  // decides whether it flies as a projectile, and wakes it
   // A body comes back where its object is now, with no memory of where it was.
   teleport(b, object.transform().position(), object.transform().rotation(), false);
   if (b.motion == Motion::Dynamic && b.rigidbody)
@@ -1106,8 +1124,10 @@ void PhysicsWorld::Impl::touch_projectiles(btScalar dt) {
     if (!other_moves) continue;
     if (t.other->projectile)
       b.setLinearVelocity(b.getLinearVelocity() - impulse * inv_b);
-    else
+    else {
+      Impl::wake(*t.other);
       b.applyImpulse(-impulse, t.point - b.getCenterOfMassPosition());
+    }
   }
 }
 
@@ -1269,8 +1289,10 @@ void PhysicsWorld::rigidbody_changed(Rigidbody& r) {
 }
 
 void PhysicsWorld::set_body_velocity(Rigidbody& r, glm::vec3 velocity) {
-  if (r.body_ && r.body_->live && r.body_->motion == Motion::Dynamic)
+  if (r.body_ && r.body_->live && r.body_->motion == Motion::Dynamic) {
+    Impl::wake(*r.body_);
     r.body_->body->setLinearVelocity(to_bt(velocity));
+  }
 }
 
 glm::vec3 PhysicsWorld::body_velocity(const Rigidbody& r) const {
@@ -1286,7 +1308,6 @@ void PhysicsWorld::sync_transforms() {
     if (b->motion == Motion::Kinematic) {
       // Bullet works out the kinematic body's velocity from where it was to where it is now.
       b->body->setWorldTransform(btTransform(to_bt(q), to_bt(p + q * b->offset)));
-      impl_->dynamics.updateSingleAabb(b->body.get());
       b->synced_position = p;
       b->synced_rotation = q;
     } else {
