@@ -45,6 +45,8 @@ constexpr int kRoomContacts = 1024;
 // sleeping or static bodies, out of the step until something moves it. A downed figure settles
 // within a second of toppling and lies still for the rest of its short life.
 constexpr btScalar kSleepAfter = 0.5f;
+// A kinematic body this near (units) to a sleeping one's bounds has the step run, so it can wake it.
+constexpr btScalar kWakeReach = 0.1f;
 
 bool layers_meet(const btCollisionObject* a, const btCollisionObject* b) {
   const btBroadphaseProxy* pa = a->getBroadphaseHandle();
@@ -545,6 +547,10 @@ bool is_mesh_body(const Body& b) {
 bool bodies_meet(const Body& a, const Body& b) {
   return (group_of(a) & mask_of(b)) != 0 && (group_of(b) & mask_of(a)) != 0;
 }
+bool bounds_meet(const btVector3& a_lo, const btVector3& a_hi, const btVector3& b_lo, const btVector3& b_hi) {
+  return a_lo.x() <= b_hi.x() && b_lo.x() <= a_hi.x() && a_lo.y() <= b_hi.y() && b_lo.y() <= a_hi.y() &&
+         a_lo.z() <= b_hi.z() && b_lo.z() <= a_hi.z();
+}
 
 }  // namespace
 
@@ -692,6 +698,27 @@ struct PhysicsWorld::Impl {
     if (b.in_bullet) return;
     dynamics.addRigidBody(b.body.get(), static_cast<int>(b.group), static_cast<int>(b.mask));
     b.in_bullet = true;
+  }
+  static void refresh_bounds(Body& b) {
+    b.body->getCollisionShape()->getAabb(b.body->getWorldTransform(), b.lo, b.hi);
+    const btVector3 room(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
+    b.lo -= room;
+    b.hi += room;
+  }
+  // Whether Bullet's step has anything to do beyond the kinematic bodies' velocities: a dynamic
+  // body awake, or one asleep that a kinematic body comes near (the step would wake it). Pairs
+  // without a dynamic body are never made, so with neither the step would change nothing else.
+  bool step_needed() const {
+    const btVector3 near(kWakeReach, kWakeReach, kWakeReach);
+    for (const Body* b : movers) {
+      if (!b->in_bullet || b->motion != Motion::Dynamic) continue;
+      if (b->body->isActive()) return true;
+      for (const Body* k : movers)
+        if (k->in_bullet && k->motion == Motion::Kinematic && bodies_meet(*b, *k) &&
+            bounds_meet(b->lo - near, b->hi + near, k->lo, k->hi))
+          return true;
+    }
+    return false;
   }
   // Back to being stepped: kinematic bodies always are (they wake what they touch, and the step
   // refreshes their bounds), a dynamic one until it rests again.
@@ -889,6 +916,7 @@ void PhysicsWorld::Impl::teleport(Body& b, glm::vec3 position, glm::quat rotatio
   const btTransform x(to_bt(rotation), to_bt(position + rotation * b.offset));
   rb.setWorldTransform(x);
   rb.setInterpolationWorldTransform(x);
+  refresh_bounds(b);
   if (!keep_velocity) {
     rb.setLinearVelocity(btVector3(0, 0, 0));
     rb.setAngularVelocity(btVector3(0, 0, 0));
@@ -1002,7 +1030,8 @@ void PhysicsWorld::Impl::gather_mover_bounds() {
     if (b->projectile) continue;
     MoverBounds& m = mover_bounds.emplace_back();
     m.body = b;
-    b->body->getCollisionShape()->getAabb(b->body->getWorldTransform(), m.lo, m.hi);
+    m.lo = b->lo;
+    m.hi = b->hi;
   }
 }
 
@@ -1308,6 +1337,7 @@ void PhysicsWorld::sync_transforms() {
     if (b->motion == Motion::Kinematic) {
       // Bullet works out the kinematic body's velocity from where it was to where it is now.
       b->body->setWorldTransform(btTransform(to_bt(q), to_bt(p + q * b->offset)));
+      Impl::refresh_bounds(*b);
       b->synced_position = p;
       b->synced_rotation = q;
     } else {
@@ -1322,7 +1352,10 @@ void PhysicsWorld::fixed_step(float dt) {
   sync_transforms();
   m.static_bounds();  // fresh for the sweeps of continuous bodies inside the step
   m.touch_projectiles(dt);
-  m.dynamics.stepSimulation(dt, 0);
+  if (m.step_needed())
+    m.dynamics.stepSimulation(dt, 0);
+  else
+    m.dynamics.saveKinematicState(dt);  // as the step would
   m.fly_projectiles(dt);
 
   for (Body* b : m.live) {
@@ -1331,6 +1364,7 @@ void PhysicsWorld::fixed_step(float dt) {
     const btTransform& x = b->body->getWorldTransform();
     const glm::quat q = to_glm(x.getRotation());
     t.set_position_and_rotation(to_glm(x.getOrigin()) - q * b->offset, q);
+    Impl::refresh_bounds(*b);
     b->synced_position = t.position();
     b->synced_rotation = t.rotation();
   }
@@ -1672,9 +1706,8 @@ struct RayQuery {
       hi = c + r;
       return;
     }
-    const btBroadphaseProxy* proxy = b.body->getBroadphaseHandle();
-    lo = proxy->m_aabbMin;
-    hi = proxy->m_aabbMax;
+    lo = b.lo;
+    hi = b.hi;
   }
   void offer_static(const StaticEntry& e) {
     if ((e.group & mask) != 0 && segment.meets(e.lo, e.hi)) consider(e.body);
