@@ -607,6 +607,7 @@ struct PhysicsWorld::Impl {
 
   // Projectiles: scratch of each step.
   std::vector<MoverBounds> mover_bounds;
+  std::uint32_t projectile_groups = 0;  // the layers the projectiles are on
   std::vector<ProjectileTouch> projectile_touches;
   btSphereShape sweep_shape{1.0f};
   btCollisionObject sweep_object;
@@ -1025,6 +1026,8 @@ void PhysicsWorld::Impl::fill_contact(Contact& out, const btPersistentManifold& 
 //     inside, so the next step sees a real contact.
 
 void PhysicsWorld::Impl::gather_mover_bounds() {
+  projectile_groups = 0;
+  for (const Body* b : projectiles) projectile_groups |= b->group;
   mover_bounds.clear();
   for (Body* b : movers) {
     if (b->projectile) continue;
@@ -1120,9 +1123,10 @@ void PhysicsWorld::Impl::touch_projectiles(btScalar dt) {
       if (inside_grown(centre, m.lo, m.hi, reach) && bodies_meet(ball, *m.body) &&
           projectile_touch(ball, *m.body, touch))
         projectile_touches.push_back(touch);
-    for (std::size_t j = i + 1; j < projectiles.size(); ++j)
-      if (bodies_meet(ball, *projectiles[j]) && projectile_touch(ball, *projectiles[j], touch))
-        projectile_touches.push_back(touch);
+    if (ball.mask & projectile_groups)
+      for (std::size_t j = i + 1; j < projectiles.size(); ++j)
+        if (bodies_meet(ball, *projectiles[j]) && projectile_touch(ball, *projectiles[j], touch))
+          projectile_touches.push_back(touch);
   }
   // The impulse Bullet's solver would give each pair, in short: the ball's motion into the other
   // stopped (restitution 0), or for a pair still apart slowed to close no more than the gap in one
@@ -1212,8 +1216,9 @@ void PhysicsWorld::Impl::fly_projectiles(btScalar dt) {
       for (const MoverBounds& m : mover_bounds)
         if (segment.meets(m.lo - grow, m.hi + grow))
           sweep_projectile(ball, *m.body, from, delta, swept, best_t);
-      for (Body* other : projectiles)
-        if (other != p && bodies_meet(ball, *other)) sweep_projectile(ball, *other, from, delta, swept, best_t);
+      if (ball.mask & projectile_groups)
+        for (Body* other : projectiles)
+          if (other != p && bodies_meet(ball, *other)) sweep_projectile(ball, *other, from, delta, swept, best_t);
     }
     pose.setOrigin(from + delta * best_t);
     rb.setWorldTransform(pose);
