@@ -45,6 +45,10 @@ constexpr int kRoomContacts = 1024;
 // sleeping or static bodies, out of the step until something moves it. A downed figure settles
 // within a second of toppling and lies still for the rest of its short life.
 constexpr btScalar kSleepAfter = 0.5f;
+// Below these speeds (units/s, radians/s) a body counts as resting. Bullet's own are far higher: a
+// body standing on end and only starting to topple would fall asleep leaning.
+constexpr btScalar kRestingSpeed = 0.05f;
+constexpr btScalar kRestingSpin = 0.05f;
 // A kinematic body this near (units) to a sleeping one's bounds has the step run, so it can wake it.
 constexpr btScalar kWakeReach = 0.1f;
 
@@ -278,7 +282,7 @@ class DynamicsWorld final : public btDiscreteDynamicsWorld {
   }
   void updateActivationState(btScalar dt) override {
     // Kinematic bodies never sleep (DISABLE_DEACTIVATION); parked ones cannot change state. A
-    // dynamic body sleeps once it has rested (below Bullet's sleeping speeds) for kSleepAfter.
+    // dynamic body sleeps once it has rested (below kRestingSpeed and kRestingSpin) for kSleepAfter.
     for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
       btRigidBody* body = m_nonStaticRigidBodies[i];
       const int state = body->getActivationState();
@@ -730,6 +734,7 @@ struct PhysicsWorld::Impl {
     } else if (b.motion == Motion::Dynamic && !b.projectile) {
       rb.forceActivationState(ACTIVE_TAG);
       rb.setDeactivationTime(0);
+      rb.setSleepingThresholds(kRestingSpeed, kRestingSpin);
     }
   }
   void leave_bullet(Body& b) {

@@ -210,6 +210,18 @@ TEST(PhysicsSleepTest, ARestingBodyWakesWhenPushedHitOrGivenAVelocity) {
   }
 }
 
+// A body only leaning starts its fall slowly; it must not fall asleep before it has fallen.
+TEST_F(PhysicsWorldTest, ALeaningCapsuleTopplesOverBeforeItSleeps) {
+  box("floor", {0, -0.5f, 0}, {20, 1, 20});
+  pb::Object* doll = world.create_object("doll");
+  doll->transform().set_rotation(glm::angleAxis(glm::radians(12.0f), glm::vec3(1, 0, 0)));
+  doll->add<pb::Rigidbody>(60.0f);
+  doll->add<pb::CapsuleCollider>(0.4f, 1.8f, glm::vec3(0.0f, 0.9f, 0.0f));
+  world.run_for(3.0);
+  const glm::vec3 up = doll->transform().rotation() * glm::vec3(0, 1, 0);
+  EXPECT_LT(std::abs(up.y), 0.1f) << "it lies on the floor";
+}
+
 TEST_F(PhysicsWorldTest, OnlyPairsWithADynamicBodyAreMade) {
   for (int i = 0; i < 40; ++i) box("stack" + std::to_string(i), {0, 0.01f * static_cast<float>(i), 0}, {2, 1, 2});
   capsule("bot", {0, 0, 0});
