@@ -176,6 +176,7 @@ Look look_of(Surface surface) {
     case Surface::Inflatable: return kLookInflatable;
     case Surface::Grass: return kLookGrass;
     case Surface::Net: return kLookNet;
+    case Surface::Glow: return kLookGlow;
     default: return kLookPlain;
   }
 }
@@ -278,7 +279,8 @@ void build_draw_lists(const World& world, float aspect, DrawLists& out, glm::vec
       ++out.culled;
       continue;
     }
-    const Look look = pass == kOpaque ? look_of(mesh->surface) : kLookPlain;
+    const Look surface_look = look_of(mesh->surface);
+    const Look look = pass == kOpaque || (pass == kTransparent && surface_look == kLookGlow) ? surface_look : kLookPlain;
     MeshKey shown = key;
     // The gun in view is always close; anything reaching behind the near plane is too.
     if (rounded && pass != kOverlay && along - radius > v.near_plane)
@@ -326,8 +328,8 @@ void build_draw_lists(const World& world, float aspect, DrawLists& out, glm::vec
   // far to near.
   std::sort(out.pending_.begin(), out.pending_.end(), [](const detail::PendingItem& a, const detail::PendingItem& b) {
     if (a.pass != b.pass) return a.pass < b.pass;
-    if (a.look != b.look) return a.look < b.look;
     if ((a.pass == kTransparent || a.pass == kBar) && a.depth != b.depth) return a.depth > b.depth;
+    if (a.look != b.look) return a.look < b.look;
     if (a.pass != kDecal && a.pass != kSplash) {
       // Within a mesh, nearest first, so hidden surfaces fail the depth test before any shading.
       if (a.mesh != b.mesh) return a.mesh < b.mesh;

@@ -49,8 +49,18 @@ struct Instance {
 };
 
 /// The surface programs: each pattern is its own program so a pixel pays for one pattern only.
-/// Plain, metal, rubber and glow share the plain one.
-enum Look : std::uint8_t { kLookPlain, kLookPlanks, kLookConcrete, kLookInflatable, kLookGrass, kLookNet, kLookCount };
+/// Plain, metal and rubber share the plain one; glow has its own, unlit, so a muzzle flash near
+/// the eye costs next to nothing per pixel.
+enum Look : std::uint8_t {
+  kLookPlain,
+  kLookPlanks,
+  kLookConcrete,
+  kLookInflatable,
+  kLookGrass,
+  kLookNet,
+  kLookGlow,
+  kLookCount
+};
 Look look_of(Surface surface);
 
 /// A run of instances of one mesh, drawn with one surface program.
@@ -74,7 +84,7 @@ struct View {
 namespace detail {
 struct PendingItem {
   std::uint8_t pass;
-  Look look;  // kLookPlain outside the opaque pass
+  Look look;  // kLookPlain outside the opaque pass, but for glow in the transparent one
   MeshKey mesh;
   float depth;         // along the view direction; sorts the transparent pass
   std::uint32_t order; // scene order, the last tie-break (sorting then needs no scratch memory)

@@ -402,6 +402,7 @@ void Renderer::warm_up() {
   for (int k = 0; k < kLookCount; ++k) add(d.opaque, d.instances, static_cast<Look>(k));
   for (std::vector<Batch>* pass : {&d.splashes, &d.decals, &d.transparent, &d.bars, &d.overlay})
     add(*pass, d.instances, kLookPlain);
+  add(d.transparent, d.instances, kLookGlow);
   add(d.shadow, d.shadow_instances, kLookPlain);
   size_ = {16, 16};
   for (int frame = 0; frame < 2; ++frame) {
@@ -531,14 +532,17 @@ void Renderer::submit() {
     }
 
     // 3. Solid surfaces.
-    // Batches come grouped by look: one program switch per look.
-    for (std::size_t i = 0; i < d.opaque.size();) {
-      std::size_t j = i;
-      while (j < d.opaque.size() && d.opaque[j].look == d.opaque[i].look) ++j;
-      use_surface(g.looks[d.opaque[i].look]);
-      g.draw_batches(std::span<const Batch>(d.opaque.data() + i, j - i), 0);
-      i = j;
-    }
+    // Batches come grouped by look: one program switch per run of a look.
+    auto draw_by_look = [&](const std::vector<Batch>& batches) {
+      for (std::size_t i = 0; i < batches.size();) {
+        std::size_t j = i;
+        while (j < batches.size() && batches[j].look == batches[i].look) ++j;
+        use_surface(g.looks[batches[i].look]);
+        g.draw_batches(std::span<const Batch>(batches.data() + i, j - i), 0);
+        i = j;
+      }
+    };
+    draw_by_look(d.opaque);
 
     // 4. Sky where nothing was drawn.
     glDepthFunc(GL_LEQUAL);
@@ -569,7 +573,7 @@ void Renderer::submit() {
     glDisable(GL_POLYGON_OFFSET_FILL);
 
     // 6. See-through meshes, then the bars over bots' heads, far to near.
-    g.draw_batches(d.transparent, 0);
+    draw_by_look(d.transparent);
     if (!d.bars.empty()) {
       use_surface(g.unlit);
       g.draw_batches(d.bars, 0);

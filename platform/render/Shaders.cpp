@@ -168,7 +168,9 @@ void main() {
 #ifdef PB_UNLIT
   o_colour = vec4(sqrt(albedo), alpha);
 #else
-  if (surface == 8) {  // glow: its own light, a touch hotter in the middle of the view
+  // Glow: its own light, a touch hotter in the middle of the view. The glow program (PB_LOOK 6)
+  // is this and nothing more; the others meet glowing parts of a mesh drawn with them.
+  if (surface == 8 || PB_LOOK == 6) {
     o_colour = vec4(sqrt(min(albedo * 1.6, vec3(1.0))), alpha);
     return;
   }

@@ -107,13 +107,18 @@ TEST_F(DrawListTest, DecalsLiftAlongTheirOwnNormal) {
 TEST_F(DrawListTest, TransparentMeshesComeFarToNearAndOpaqueOnesNearFirst) {
   for (float z : {6.0f, 14.0f, 10.0f}) mesh("Glass", {0, 0, z}, Primitive::Sphere, {1, 1, 1, 0.4f});
   for (float z : {6.0f, 14.0f, 10.0f}) mesh("Crate", {1, 0, z}, Primitive::Sphere);
+  // A glowing streak between the panes has a program of its own, and still its place in depth.
+  mesh("Streak", {0, 0, 12}, Primitive::Sphere, {1, 1, 1, 0.4f})->surface = pb::Surface::Glow;
   const DrawLists d = build();
   const auto glass = positions(d, d.transparent);
   const auto crates = positions(d, d.opaque);
-  ASSERT_EQ(glass.size(), 3u);
+  ASSERT_EQ(glass.size(), 4u);
   ASSERT_EQ(crates.size(), 3u);
   EXPECT_FLOAT_EQ(glass[0].z, 14.0f);
-  EXPECT_FLOAT_EQ(glass[2].z, 6.0f);
+  EXPECT_FLOAT_EQ(glass[1].z, 12.0f);
+  EXPECT_FLOAT_EQ(glass[3].z, 6.0f);
+  ASSERT_EQ(d.transparent.size(), 3u) << "pane, streak, the two nearer panes";
+  EXPECT_EQ(d.transparent[1].look, pb::render::kLookGlow);
   EXPECT_FLOAT_EQ(crates[0].z, 6.0f);
   EXPECT_FLOAT_EQ(crates[2].z, 14.0f);
   EXPECT_EQ(d.opaque.size(), 1u) << "one mesh, one batch";
