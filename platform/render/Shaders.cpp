@@ -66,10 +66,25 @@ out vec3 v_shadow;
 // the rounded ones): x the sun's cosine, y the sky's share of the ambient, z the fill's cosine.
 out vec3 v_light;
 flat out vec4 v_params;
+#ifdef PB_SPLASH
+// Where a splat's drops land and how big they are depend only on the splat's number, so they
+// are worked out per vertex: x, y the centre on the disc (-1..1), z the radius.
+flat out vec3 v_drop[5];
+#endif
 
 void main() {
   mat4 model = mat4(i_model0, i_model1, i_model2, i_model3);
   vec4 world = model * vec4(a_position, 1.0);
+#ifdef PB_SPLASH
+  float s = i_params.y * 6.2831853;
+  for (int i = 0; i < 5; ++i) {
+    float fi = float(i);
+    float da = s + fi * 1.37 + sin(s * 2.0 + fi) * 0.6;
+    float dr = 0.78 + 0.14 * sin(s * 3.0 + fi * 2.1);
+    float size = 0.05 + 0.04 * fract(sin(s + fi * 12.9898) * 43758.5453);
+    v_drop[i] = vec3(vec2(cos(da), sin(da)) * dr, size);
+  }
+#endif
   // Normals follow rotation and the inverse of the scale (no shear in the scene's matrices).
   vec3 scale2 = vec3(dot(model[0].xyz, model[0].xyz), dot(model[1].xyz, model[1].xyz),
                      dot(model[2].xyz, model[2].xyz));
@@ -124,7 +139,9 @@ float sunlight(vec3 s) {
 }
 
 #ifdef PB_SPLASH
-// A paint splat on a disc: a ragged round blot with a few drops thrown past its rim.
+flat in vec3 v_drop[5];
+// A paint splat on a disc: a ragged round blot with a few drops thrown past its rim (placed by
+// the vertex shader).
 float splat(vec2 uv, float seed) {
   vec2 c = uv * 2.0 - 1.0;
   float r = length(c);
@@ -134,12 +151,8 @@ float splat(vec2 uv, float seed) {
   float blot = 1.0 - smoothstep(rim - 0.03, rim + 0.03, r);
   float drops = 0.0;
   for (int i = 0; i < 5; ++i) {
-    float fi = float(i);
-    float da = s + fi * 1.37 + sin(s * 2.0 + fi) * 0.6;
-    float dr = 0.78 + 0.14 * sin(s * 3.0 + fi * 2.1);
-    vec2 at = vec2(cos(da), sin(da)) * dr;
-    float size = 0.05 + 0.04 * fract(sin(s + fi * 12.9898) * 43758.5453);
-    drops = max(drops, 1.0 - smoothstep(size - 0.02, size + 0.02, length(c - at)));
+    float size = v_drop[i].z;
+    drops = max(drops, 1.0 - smoothstep(size - 0.02, size + 0.02, length(c - v_drop[i].xy)));
   }
   return max(blot, drops);
 }
