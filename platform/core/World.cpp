@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cstring>
 
 #include "platform/core/Log.h"
@@ -187,9 +188,10 @@ void World::attach_component(Object& object, Component* c) {
   c->object_ = &object;
   object.components_[object.component_count_++] = c;
   if (auto* b = dynamic_cast<Behaviour*>(c)) {
+    c->behaviour_ = b;
     b->list_index_ = static_cast<std::uint32_t>(behaviours_.size());
     behaviours_.push_back(b);
-    behaviour_live_.push_back(0);
+    if (behaviours_.size() > 64 * behaviour_live_.size()) behaviour_live_.push_back(0);
   }
   if (!object.active_in_hierarchy_) return;
   if (build_depth_ > 0) {
@@ -240,11 +242,11 @@ void World::refresh_live(Component& c) {
                     c.wants_enabled();
   if (live == c.live_) return;
   c.live_ = live;
-  if (auto* b = dynamic_cast<Behaviour*>(&c)) behaviour_live_[b->list_index_] = live;
+  if (Behaviour* b = c.behaviour_) set_live_bit(b->list_index_, live);
   if (live) {
     c.on_enable();
   } else {
-    if (auto* b = dynamic_cast<Behaviour*>(&c)) stop_routines(*b);
+    if (Behaviour* b = c.behaviour_) stop_routines(*b);
     c.on_disable();
   }
 }
@@ -303,16 +305,16 @@ void World::destroy_now(Object& object) {
     Component* c = object.components_[i];
     if (c->live_) {
       c->live_ = false;
-      if (auto* b = dynamic_cast<Behaviour*>(c)) stop_routines(*b);
+      if (Behaviour* b = c->behaviour_) stop_routines(*b);
       c->on_disable();
     }
   }
   for (std::size_t i = 0; i < object.component_count_; ++i) {
     Component* c = object.components_[i];
-    if (auto* b = dynamic_cast<Behaviour*>(c)) {
+    if (Behaviour* b = c->behaviour_) {
       stop_routines(*b);
       behaviours_[b->list_index_] = nullptr;
-      behaviour_live_[b->list_index_] = 0;
+      set_live_bit(b->list_index_, false);
     }
     if (c->awoken_) c->on_destroy();
   }
@@ -346,11 +348,12 @@ void World::compact() {
   for (std::size_t i = 0; i < behaviours_.size(); ++i)
     if (Behaviour* b = behaviours_[i]) {
       b->list_index_ = static_cast<std::uint32_t>(n);
-      behaviour_live_[n] = behaviour_live_[i];
+      set_live_bit(n, b->live_);
       behaviours_[n++] = b;
     }
   behaviours_.resize(n);
-  behaviour_live_.resize(n);
+  behaviour_live_.resize((n + 63) / 64);
+  if (n % 64) behaviour_live_.back() &= ~std::uint64_t(0) >> (64 - n % 64);
 }
 
 Object* World::find(std::string_view name) const {
@@ -372,23 +375,23 @@ void World::remove_system(System* system) { std::erase(systems_, system); }
 
 template <class Call>
 void World::each_live_behaviour(std::size_t count, Call call) {
-  // Eight flags at a time: most behaviours are pooled and inactive. A word is read only when the
-  // pass reaches it, so a behaviour made live by an earlier one in this pass is still called.
+  // From one live bit to the next: most behaviours are pooled and inactive. The bits are read
+  // afresh after each call, so a behaviour made live by an earlier one in this pass is still
+  // called, and one taken out of play before its turn is not.
   std::size_t i = 0;
   for (;;) {
     const std::size_t n = count == kGrowing ? behaviours_.size() : count;
     if (i >= n) return;
-    if (i + 8 <= n) {
-      std::uint64_t word = 0;
-      std::memcpy(&word, behaviour_live_.data() + i, sizeof word);
-      if (word == 0) {
-        i += 8;
-        continue;
-      }
+    const std::size_t w = i / 64;
+    const std::uint64_t word = behaviour_live_[w] & (~std::uint64_t(0) << (i % 64));
+    if (word == 0) {
+      i = (w + 1) * 64;
+      continue;
     }
-    for (const std::size_t end = std::min(n, i + 8); i < end; ++i)
-      if (behaviour_live_[i])
-        if (Behaviour* b = behaviours_[i]; b && b->live_) call(*b);
+    const std::size_t k = w * 64 + static_cast<std::size_t>(std::countr_zero(word));
+    if (k >= n) return;
+    if (Behaviour* b = behaviours_[k]; b && b->live_) call(*b);
+    i = k + 1;
   }
 }
 

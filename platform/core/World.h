@@ -219,9 +219,14 @@ class World {
   Input* input_ = nullptr;
   std::vector<Object*> objects_;       // creation order; nullptr where destroyed
   std::vector<Behaviour*> behaviours_; // creation order; nullptr where destroyed
-  // Beside behaviours_: 1 where that behaviour is live, so the frame passes skip the many pooled,
-  // inactive ones without touching them.
-  std::vector<std::uint8_t> behaviour_live_;
+  // Beside behaviours_, a bit each: set where that behaviour is live, so the frame passes skip the
+  // many pooled, inactive ones without touching them.
+  std::vector<std::uint64_t> behaviour_live_;
+  void set_live_bit(std::size_t i, bool live) {
+    const std::uint64_t bit = std::uint64_t(1) << (i % 64);
+    if (live) behaviour_live_[i / 64] |= bit;
+    else behaviour_live_[i / 64] &= ~bit;
+  }
   // Calls `call` for each live behaviour in list order among the first `count` (kGrowing: the
   // list as it grows during the pass).
   static constexpr std::size_t kGrowing = static_cast<std::size_t>(-1);
