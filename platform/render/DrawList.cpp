@@ -280,7 +280,8 @@ void build_draw_lists(const World& world, float aspect, DrawLists& out, glm::vec
       continue;
     }
     const Look surface_look = look_of(mesh->surface);
-    const Look look = pass == kOpaque || (pass == kTransparent && surface_look == kLookGlow) ? surface_look : kLookPlain;
+    const bool own_look = pass == kOpaque || (pass == kTransparent && surface_look == kLookGlow);
+    const Look look = own_look ? surface_look : kLookPlain;
     MeshKey shown = key;
     // The gun in view is always close; anything reaching behind the near plane is too.
     if (rounded && pass != kOverlay && along - radius > v.near_plane)

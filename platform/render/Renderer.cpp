@@ -27,7 +27,6 @@ namespace {
 // The share of the depth range in front of the world that the gun in view is drawn into.
 constexpr double kOverlayDepth = 0.002;
 
-
 // The shaders light in linear values and show their square roots (a gamma of 2).
 glm::vec3 to_linear(glm::vec3 c) { return c * c; }
 
@@ -391,8 +390,10 @@ void Renderer::warm_up() {
   d.view.projection = glm::perspective(1.2f, 1.0f, 0.1f, 100.0f);
   Instance i;
   i.model = glm::translate(glm::mat4(1.0f), {0.0f, 0.0f, -5.0f});
-  const MeshKey meshes[] = {{Primitive::Box, 0},   {Primitive::Sphere, 0}, {Primitive::Capsule, capsule_variant(1.0f, 2.0f)},
-                            {Primitive::Plane, 0}, {Primitive::Disc, 0},   {Primitive::Cylinder, 0}};
+  const MeshKey meshes[] = {{Primitive::Box, 0},      {Primitive::Sphere, 0},
+                            {Primitive::Capsule, capsule_variant(1.0f, 2.0f)},
+                            {Primitive::Plane, 0},    {Primitive::Disc, 0},
+                            {Primitive::Cylinder, 0}};
   auto add = [&](std::vector<Batch>& pass, std::vector<Instance>& instances, Look look) {
     for (const MeshKey& mesh : meshes) {
       pass.push_back({mesh, static_cast<std::uint32_t>(instances.size()), 1, look});

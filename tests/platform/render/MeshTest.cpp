@@ -34,7 +34,8 @@ TEST(MeshTest, PrimitivesAreWoundOutwardWithUnitNormalsAndTheirDocumentedSize) {
       {"sphere, middle detail", pb::render::make_mesh(Primitive::Sphere, 0, 1), glm::vec3(0.5f), true},
       {"sphere, least detail", pb::render::make_mesh(Primitive::Sphere, 0, kCoarsest), glm::vec3(0.5f), true},
       {"cylinder, least detail", pb::render::make_mesh(Primitive::Cylinder, 0, kCoarsest), glm::vec3(0.5f), true},
-      {"capsule, least detail", pb::render::make_mesh(Primitive::Capsule, pb::render::capsule_variant(1.0f, 2.5f), kCoarsest),
+      {"capsule, least detail",
+       pb::render::make_mesh(Primitive::Capsule, pb::render::capsule_variant(1.0f, 2.5f), kCoarsest),
        {0.5f, 1.25f, 0.5f}, true},
   };
   for (const Shape& s : shapes) {
