@@ -1216,9 +1216,18 @@ void PhysicsWorld::Impl::fly_projectiles(btScalar dt) {
       const btScalar swept = kCcdSweptShare * ball.ccd_radius;
       const btVector3 grow(swept, swept, swept);
       const Segment segment(from, delta);
+      // The bounds of the whole sweep, grown: bounds apart from them cannot meet the segment, and
+      // telling so is cheaper than the segment's own test.
+      btVector3 reach_lo = from, reach_hi = from;
+      reach_lo.setMin(from + delta);
+      reach_hi.setMax(from + delta);
+      reach_lo -= grow;
+      reach_hi += grow;
+      const auto near = [&](const btVector3& lo, const btVector3& hi) {
+        return bounds_meet(reach_lo, reach_hi, lo, hi) && segment.meets(lo - grow, hi + grow);
+      };
       const auto try_static = [&](const StaticEntry& e) {
-        if (segment.meets(e.lo - grow, e.hi + grow))
-          sweep_projectile(ball, *e.body, from, delta, swept, best_t);
+        if (near(e.lo, e.hi)) sweep_projectile(ball, *e.body, from, delta, swept, best_t);
       };
       if (swept <= StaticGrid::kMargin) {
         grid.walk(from, delta, try_static, [&] { return best_t; });
@@ -1226,8 +1235,7 @@ void PhysicsWorld::Impl::fly_projectiles(btScalar dt) {
         for (const StaticEntry& e : static_entries) try_static(e);
       }
       for (const MoverBounds& m : mover_bounds)
-        if (segment.meets(m.lo - grow, m.hi + grow))
-          sweep_projectile(ball, *m.body, from, delta, swept, best_t);
+        if (near(m.lo, m.hi)) sweep_projectile(ball, *m.body, from, delta, swept, best_t);
       if (ball.mask & projectile_groups)
         for (Body* other : projectiles)
           if (other != p && bodies_meet(ball, *other)) sweep_projectile(ball, *other, from, delta, swept, best_t);
@@ -1375,7 +1383,7 @@ void PhysicsWorld::fixed_step(float dt) {
     m.dynamics.saveKinematicState(dt);  // as the step would
   m.fly_projectiles(dt);
 
-  for (Body* b : m.live) {
+  for (Body* b : m.movers) {
     if (b->motion != Motion::Dynamic) continue;
     Transform& t = b->collider->object().transform();
     const btTransform& x = b->body->getWorldTransform();
