@@ -1713,14 +1713,23 @@ struct RayQuery {
   btScalar best_t = 2;
   btVector3 best_normal{0, 1, 0};
 
-  RayQuery(const btVector3& origin, const btVector3& end, std::uint32_t layer_mask)
-      : from(origin), to(end), delta(end - origin), segment(origin, end - origin), mask(layer_mask) {}
+  btVector3 reach_lo, reach_hi;  // the ray's own bounds: a cheap first test before the segment's
 
+  RayQuery(const btVector3& origin, const btVector3& end, std::uint32_t layer_mask)
+      : from(origin), to(end), delta(end - origin), segment(origin, end - origin), mask(layer_mask),
+        reach_lo(origin), reach_hi(origin) {
+    reach_lo.setMin(end);
+    reach_hi.setMax(end);
+  }
+
+  bool meets(const btVector3& lo, const btVector3& hi) const {
+    return bounds_meet(reach_lo, reach_hi, lo, hi) && segment.meets(lo, hi);
+  }
   // A moving body, its layer already checked.
   void offer_mover(const Body* b) {
     btVector3 lo, hi;
     mover_bounds(*b, lo, hi);
-    if (segment.meets(lo, hi)) consider(b);
+    if (meets(lo, hi)) consider(b);
   }
   // The bounds of a moving body as queries see it.
   static void mover_bounds(const Body& b, btVector3& lo, btVector3& hi) {
@@ -1735,7 +1744,7 @@ struct RayQuery {
     hi = b.hi;
   }
   void offer_static(const StaticEntry& e) {
-    if ((e.group & mask) != 0 && segment.meets(e.lo, e.hi)) consider(e.body);
+    if ((e.group & mask) != 0 && meets(e.lo, e.hi)) consider(e.body);
   }
 
   // `b` passed the layer and bounds tests.
