@@ -297,6 +297,7 @@ void NavigationSystem::frame_update(float dt) {
     }
   }
 
+  gate_avoidance();
   crowd_->crowd->update(dt, nullptr);
 
   for (NavMeshAgent* a : agents_) {
@@ -315,6 +316,37 @@ void NavigationSystem::frame_update(float dt) {
       }
     }
     write_transform(*a, dt);
+  }
+}
+
+void NavigationSystem::gate_avoidance() {
+  // The crowd's avoidance samples candidate velocities against nearby agents and walls. With no
+  // agent near it only steers round walls, which the path along the mesh keeps clear of anyway,
+  // at the cost of dozens of samples a frame: it runs only while another agent is near enough to
+  // be a neighbour in this step (the crowd's own test: within the query range across, the
+  // heights overlapping).
+  dtCrowd& crowd = *crowd_->crowd;
+  for (NavMeshAgent* a : agents_) {
+    if (a->crowd_index_ < 0) continue;
+    dtCrowdAgent* ag = crowd.getEditableAgent(a->crowd_index_);
+    const float range = ag->params.collisionQueryRange;
+    bool near = false;
+    for (const NavMeshAgent* b : agents_) {
+      if (b == a || b->crowd_index_ < 0) continue;
+      const dtCrowdAgent* other = crowd.getAgent(b->crowd_index_);
+      const float dy = ag->npos[1] - other->npos[1];
+      if (std::fabs(dy) >= (ag->params.height + other->params.height) / 2.0f) continue;
+      const float dx = ag->npos[0] - other->npos[0];
+      const float dz = ag->npos[2] - other->npos[2];
+      if (dx * dx + dz * dz <= range * range) {
+        near = true;
+        break;
+      }
+    }
+    if (near)
+      ag->params.updateFlags |= DT_CROWD_OBSTACLE_AVOIDANCE;
+    else
+      ag->params.updateFlags &= static_cast<unsigned char>(~DT_CROWD_OBSTACLE_AVOIDANCE);
   }
 }
 
