@@ -288,6 +288,23 @@ std::uint32_t enemy::sight_mask() const {
 bool enemy::clearShot(const pb::Object& target) {
   pb::PhysicsWorld* physics = world().physics();
   if (!physics || !Bulletspawnpoint) return false;
+  const glm::vec3 body_at = transform().position();
+  const glm::vec3 muzzle_at = Bulletspawnpoint->position();
+  const glm::vec3 target_at = target.transform().position();
+  const double now = time().time();
+  if (shot_clear_ && shot_target_ == target.id() && shot_body_ == body_at && shot_muzzle_ == muzzle_at &&
+      shot_target_at_ == target_at && now - shot_asked_at_ < kShotRecheckSeconds)
+    return shot_clear_;
+  shot_clear_ = test_shot(physics, target);
+  shot_target_ = target.id();
+  shot_body_ = body_at;
+  shot_muzzle_ = muzzle_at;
+  shot_target_at_ = target_at;
+  shot_asked_at_ = now;
+  return shot_clear_;
+}
+
+bool enemy::test_shot(pb::PhysicsWorld* physics, const pb::Object& target) {
   const std::uint32_t mask = sight_mask();
   // What a ball may touch on its way: the target, or another combatant that steps into the line.
   auto passes = [&](const pb::RaycastHit& hit) {

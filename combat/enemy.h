@@ -24,6 +24,7 @@ class Collider;
 class Image;
 class NavMeshAgent;
 class Object;
+class PhysicsWorld;
 class Transform;
 }  // namespace pb
 
@@ -50,6 +51,9 @@ class enemy : public pb::Behaviour, public RosterMember {
   /// kAdvanceSeconds, still firing (seconds).
   static constexpr double kMissAdvanceAfter = 2.5;
   static constexpr double kAdvanceSeconds = 1.2;
+  /// How long a clear shot test holds while the bot, its muzzle and its target stay where they
+  /// were (seconds): only a body moving into the line could block it meanwhile.
+  static constexpr double kShotRecheckSeconds = 0.1;
 
   using GunsDataClass = GunRecord;
 
@@ -92,7 +96,9 @@ class enemy : public pb::Behaviour, public RosterMember {
   void shootPlayer();
   /// Whether a ball fired now would fly from the muzzle to `target` without touching anything
   /// else: the body-to-muzzle line and nine parallel lines (the centre and eight at shotClearance
-  /// around it) from the muzzle to the target.
+  /// around it) from the muzzle to the target. A clear line asked about again within
+  /// kShotRecheckSeconds, with the bot, the muzzle and the target where they were, is answered
+  /// clear without testing; a blocked one is tested every time, so a bot fires as soon as it can.
   bool clearShot(const pb::Object& target);
   /// A new roaming target, or the human player when few combatants are left.
   void ResetTarget();
@@ -144,4 +150,13 @@ class enemy : public pb::Behaviour, public RosterMember {
   pb::InvokeId respawn_call_ = 0;
   glm::quat muzzle_rest_{1.0f, 0.0f, 0.0f, 0.0f};  // the muzzle's pose relative to the body
   std::array<pb::Collider*, kSightBuffer> sight_buffer_{};
+  /// The rays and the overlap behind clearShot.
+  bool test_shot(pb::PhysicsWorld* physics, const pb::Object& target);
+  // The last shot test: asked when, for which target and poses, and its answer.
+  bool shot_clear_ = false;
+  double shot_asked_at_ = 0.0;
+  pb::ObjectId shot_target_;
+  glm::vec3 shot_body_{0.0f};
+  glm::vec3 shot_muzzle_{0.0f};
+  glm::vec3 shot_target_at_{0.0f};
 };
