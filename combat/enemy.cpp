@@ -271,14 +271,35 @@ bool enemy::checkEnemyRadius() {
     const float cosine = glm::dot(glm::normalize(transform().forward()), glm::normalize(direction));
     const float angle = glm::degrees(std::acos(std::clamp(cosine, -1.0f, 1.0f)));
     if (!(angle < static_cast<float>(maxangle))) continue;
-    pb::RaycastHit hit;
-    if (physics->raycast(here, direction, static_cast<float>(maxradius), hit, sight_mask()) &&
-        hit.collider->object().name() == candidate.name()) {
+    if (in_clear_view(*physics, here, candidate)) {
       if (CurrentTarget.get() != &candidate) CurrentTarget = &candidate;
       return true;
     }
   }
   return false;
+}
+
+bool enemy::in_clear_view(pb::PhysicsWorld& physics, glm::vec3 here, const pb::Object& candidate) {
+  const glm::vec3 there = candidate.transform().position();
+  const double now = time().time();
+  for (const SightMemo& m : seen_)
+    if (m.who == candidate.id() && m.from == here && m.at == there && now - m.when < kLineRecheckSeconds)
+      return true;
+  pb::RaycastHit hit;
+  if (!physics.raycast(here, there - here, static_cast<float>(maxradius), hit, sight_mask()) ||
+      hit.collider->object().name() != candidate.name())
+    return false;
+  // Kept in the slot of this candidate, or else of the oldest memo.
+  SightMemo* slot = &seen_[0];
+  for (SightMemo& m : seen_) {
+    if (m.who == candidate.id()) {
+      slot = &m;
+      break;
+    }
+    if (m.when < slot->when) slot = &m;
+  }
+  *slot = {candidate.id(), here, there, now};
+  return true;
 }
 
 std::uint32_t enemy::sight_mask() const {
@@ -293,7 +314,7 @@ bool enemy::clearShot(const pb::Object& target) {
   const glm::vec3 target_at = target.transform().position();
   const double now = time().time();
   if (shot_clear_ && shot_target_ == target.id() && shot_body_ == body_at && shot_muzzle_ == muzzle_at &&
-      shot_target_at_ == target_at && now - shot_asked_at_ < kShotRecheckSeconds)
+      shot_target_at_ == target_at && now - shot_asked_at_ < kLineRecheckSeconds)
     return shot_clear_;
   shot_clear_ = test_shot(physics, target);
   shot_target_ = target.id();
