@@ -36,6 +36,9 @@ struct Body : SmallAllocated {
   // that differs from it before a step was moved by game code.
   glm::vec3 synced_position{0.0f};
   glm::quat synced_rotation{1.0f, 0.0f, 0.0f, 0.0f};
+  // Its bounds as queries see them: the shape's, grown by Bullet's contact threshold, refreshed
+  // whenever its pose is written (a projectile's are worked out from its centre instead).
+  btVector3 lo{0, 0, 0}, hi{0, 0, 0};
   std::uint32_t serial = 0;      // creation order; orders contact dispatch
   std::uint32_t generation = 0;  // bumped each time the body goes live
   std::uint32_t index = 0;       // in PhysicsWorld's list of all bodies

@@ -41,6 +41,16 @@ constexpr int kRoomBodies = 1024;
 constexpr int kRoomPairs = 1024;
 constexpr int kRoomManifolds = 512;
 constexpr int kRoomContacts = 1024;
+// A dynamic body that has rested this long (seconds) sleeps: Bullet leaves it, and its pairs with
+// sleeping or static bodies, out of the step until something moves it. A downed figure settles
+// within a second of toppling and lies still for the rest of its short life.
+constexpr btScalar kSleepAfter = 0.5f;
+// Below these speeds (units/s, radians/s) a body counts as resting. Bullet's own are far higher: a
+// body standing on end and only starting to topple would fall asleep leaning.
+constexpr btScalar kRestingSpeed = 0.05f;
+constexpr btScalar kRestingSpin = 0.05f;
+// A kinematic body this near (units) to a sleeping one's bounds has the step run, so it can wake it.
+constexpr btScalar kWakeReach = 0.1f;
 
 bool layers_meet(const btCollisionObject* a, const btCollisionObject* b) {
   const btBroadphaseProxy* pa = a->getBroadphaseHandle();
@@ -271,13 +281,15 @@ class DynamicsWorld final : public btDiscreteDynamicsWorld {
     }
   }
   void updateActivationState(btScalar dt) override {
-    // Live bodies here never sleep (DISABLE_DEACTIVATION); parked ones cannot change state.
+    // Kinematic bodies never sleep (DISABLE_DEACTIVATION); parked ones cannot change state. A
+    // dynamic body sleeps once it has rested (below kRestingSpeed and kRestingSpin) for kSleepAfter.
     for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
       btRigidBody* body = m_nonStaticRigidBodies[i];
       const int state = body->getActivationState();
       if (state == DISABLE_SIMULATION || state == DISABLE_DEACTIVATION) continue;
       body->updateDeactivation(dt);
-      if (body->wantsSleeping()) {
+      const int now = body->getActivationState();
+      if (now == ISLAND_SLEEPING || now == WANTS_DEACTIVATION || body->getDeactivationTime() > kSleepAfter) {
         if (body->isStaticOrKinematicObject()) {
           body->setActivationState(ISLAND_SLEEPING);
         } else {
@@ -539,6 +551,10 @@ bool is_mesh_body(const Body& b) {
 bool bodies_meet(const Body& a, const Body& b) {
   return (group_of(a) & mask_of(b)) != 0 && (group_of(b) & mask_of(a)) != 0;
 }
+bool bounds_meet(const btVector3& a_lo, const btVector3& a_hi, const btVector3& b_lo, const btVector3& b_hi) {
+  return a_lo.x() <= b_hi.x() && b_lo.x() <= a_hi.x() && a_lo.y() <= b_hi.y() && b_lo.y() <= a_hi.y() &&
+         a_lo.z() <= b_hi.z() && b_lo.z() <= a_hi.z();
+}
 
 }  // namespace
 
@@ -595,6 +611,7 @@ struct PhysicsWorld::Impl {
 
   // Projectiles: scratch of each step.
   std::vector<MoverBounds> mover_bounds;
+  std::uint32_t projectile_groups = 0;  // the layers the projectiles are on
   std::vector<ProjectileTouch> projectile_touches;
   btSphereShape sweep_shape{1.0f};
   btCollisionObject sweep_object;
@@ -686,6 +703,39 @@ struct PhysicsWorld::Impl {
     if (b.in_bullet) return;
     dynamics.addRigidBody(b.body.get(), static_cast<int>(b.group), static_cast<int>(b.mask));
     b.in_bullet = true;
+  }
+  static void refresh_bounds(Body& b) {
+    b.body->getCollisionShape()->getAabb(b.body->getWorldTransform(), b.lo, b.hi);
+    const btVector3 room(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
+    b.lo -= room;
+    b.hi += room;
+  }
+  // Whether Bullet's step has anything to do beyond the kinematic bodies' velocities: a dynamic
+  // body awake, or one asleep that a kinematic body comes near (the step would wake it). Pairs
+  // without a dynamic body are never made, so with neither the step would change nothing else.
+  bool step_needed() const {
+    const btVector3 near(kWakeReach, kWakeReach, kWakeReach);
+    for (const Body* b : movers) {
+      if (!b->in_bullet || b->motion != Motion::Dynamic) continue;
+      if (b->body->isActive()) return true;
+      for (const Body* k : movers)
+        if (k->in_bullet && k->motion == Motion::Kinematic && bodies_meet(*b, *k) &&
+            bounds_meet(b->lo - near, b->hi + near, k->lo, k->hi))
+          return true;
+    }
+    return false;
+  }
+  // Back to being stepped: kinematic bodies always are (they wake what they touch, and the step
+  // refreshes their bounds), a dynamic one until it rests again.
+  static void wake(Body& b) {
+    btRigidBody& rb = *b.body;
+    if (b.motion == Motion::Kinematic) {
+      rb.forceActivationState(DISABLE_DEACTIVATION);
+    } else if (b.motion == Motion::Dynamic && !b.projectile) {
+      rb.forceActivationState(ACTIVE_TAG);
+      rb.setDeactivationTime(0);
+      rb.setSleepingThresholds(kRestingSpeed, kRestingSpin);
+    }
   }
   void leave_bullet(Body& b) {
     if (!b.in_bullet) return;
@@ -829,6 +879,7 @@ void PhysicsWorld::Impl::apply_motion(Body& b) {
     rb.setCcdSweptSphereRadius(0.0f);
   }
   set_projectile(b, wants_projectile(b));
+  if (b.live) wake(b);
   if (was == Motion::Kinematic && b.motion == Motion::Dynamic && b.in_bullet) {
     // The broadphase made no pairs for it while it was kinematic: joining afresh finds them.
     leave_bullet(b);
@@ -859,7 +910,7 @@ void PhysicsWorld::Impl::set_projectile(Body& b, bool on) {
   projectiles.pop_back();
   b.projectile = false;
   if (b.live) {
-    rb.forceActivationState(DISABLE_DEACTIVATION);
+    wake(b);
     rb.setInterpolationWorldTransform(rb.getWorldTransform());
     enter_bullet(b);
   }
@@ -871,6 +922,7 @@ void PhysicsWorld::Impl::teleport(Body& b, glm::vec3 position, glm::quat rotatio
   const btTransform x(to_bt(rotation), to_bt(position + rotation * b.offset));
   rb.setWorldTransform(x);
   rb.setInterpolationWorldTransform(x);
+  refresh_bounds(b);
   if (!keep_velocity) {
     rb.setLinearVelocity(btVector3(0, 0, 0));
     rb.setAngularVelocity(btVector3(0, 0, 0));
@@ -878,6 +930,7 @@ void PhysicsWorld::Impl::teleport(Body& b, glm::vec3 position, glm::quat rotatio
   rb.setInterpolationLinearVelocity(rb.getLinearVelocity());
   rb.setInterpolationAngularVelocity(rb.getAngularVelocity());
   rb.clearForces();
+  if (b.live) wake(b);
   if (b.in_bullet) dynamics.updateSingleAabb(&rb);
   if (b.motion == Motion::Static) statics_dirty = true;
   b.synced_position = position;
@@ -898,8 +951,7 @@ void PhysicsWorld::Impl::go_live(Body& b) {
   btRigidBody& rb = *b.body;
   b.group = layer_bit(object.layer());
   b.mask = layer_masks[static_cast<std::size_t>(object.layer() & 31)];
-  if (b.motion != Motion::Static) rb.forceActivationState(DISABLE_DEACTIVATION);
-  apply_motion(b);  // decides whether it flies as a projectile
+  apply_motion(b);  // decides whether it flies as a projectile, and wakes it
   // A body comes back where its object is now, with no memory of where it was.
   teleport(b, object.transform().position(), object.transform().rotation(), false);
   if (b.motion == Motion::Dynamic && b.rigidbody)
@@ -979,12 +1031,15 @@ void PhysicsWorld::Impl::fill_contact(Contact& out, const btPersistentManifold& 
 //     inside, so the next step sees a real contact.
 
 void PhysicsWorld::Impl::gather_mover_bounds() {
+  projectile_groups = 0;
+  for (const Body* b : projectiles) projectile_groups |= b->group;
   mover_bounds.clear();
   for (Body* b : movers) {
     if (b->projectile) continue;
     MoverBounds& m = mover_bounds.emplace_back();
     m.body = b;
-    b->body->getCollisionShape()->getAabb(b->body->getWorldTransform(), m.lo, m.hi);
+    m.lo = b->lo;
+    m.hi = b->hi;
   }
 }
 
@@ -1073,9 +1128,10 @@ void PhysicsWorld::Impl::touch_projectiles(btScalar dt) {
       if (inside_grown(centre, m.lo, m.hi, reach) && bodies_meet(ball, *m.body) &&
           projectile_touch(ball, *m.body, touch))
         projectile_touches.push_back(touch);
-    for (std::size_t j = i + 1; j < projectiles.size(); ++j)
-      if (bodies_meet(ball, *projectiles[j]) && projectile_touch(ball, *projectiles[j], touch))
-        projectile_touches.push_back(touch);
+    if (ball.mask & projectile_groups)
+      for (std::size_t j = i + 1; j < projectiles.size(); ++j)
+        if (bodies_meet(ball, *projectiles[j]) && projectile_touch(ball, *projectiles[j], touch))
+          projectile_touches.push_back(touch);
   }
   // The impulse Bullet's solver would give each pair, in short: the ball's motion into the other
   // stopped (restitution 0), or for a pair still apart slowed to close no more than the gap in one
@@ -1106,8 +1162,10 @@ void PhysicsWorld::Impl::touch_projectiles(btScalar dt) {
     if (!other_moves) continue;
     if (t.other->projectile)
       b.setLinearVelocity(b.getLinearVelocity() - impulse * inv_b);
-    else
+    else {
+      Impl::wake(*t.other);
       b.applyImpulse(-impulse, t.point - b.getCenterOfMassPosition());
+    }
   }
 }
 
@@ -1163,8 +1221,9 @@ void PhysicsWorld::Impl::fly_projectiles(btScalar dt) {
       for (const MoverBounds& m : mover_bounds)
         if (segment.meets(m.lo - grow, m.hi + grow))
           sweep_projectile(ball, *m.body, from, delta, swept, best_t);
-      for (Body* other : projectiles)
-        if (other != p && bodies_meet(ball, *other)) sweep_projectile(ball, *other, from, delta, swept, best_t);
+      if (ball.mask & projectile_groups)
+        for (Body* other : projectiles)
+          if (other != p && bodies_meet(ball, *other)) sweep_projectile(ball, *other, from, delta, swept, best_t);
     }
     pose.setOrigin(from + delta * best_t);
     rb.setWorldTransform(pose);
@@ -1269,8 +1328,10 @@ void PhysicsWorld::rigidbody_changed(Rigidbody& r) {
 }
 
 void PhysicsWorld::set_body_velocity(Rigidbody& r, glm::vec3 velocity) {
-  if (r.body_ && r.body_->live && r.body_->motion == Motion::Dynamic)
+  if (r.body_ && r.body_->live && r.body_->motion == Motion::Dynamic) {
+    Impl::wake(*r.body_);
     r.body_->body->setLinearVelocity(to_bt(velocity));
+  }
 }
 
 glm::vec3 PhysicsWorld::body_velocity(const Rigidbody& r) const {
@@ -1286,7 +1347,7 @@ void PhysicsWorld::sync_transforms() {
     if (b->motion == Motion::Kinematic) {
       // Bullet works out the kinematic body's velocity from where it was to where it is now.
       b->body->setWorldTransform(btTransform(to_bt(q), to_bt(p + q * b->offset)));
-      impl_->dynamics.updateSingleAabb(b->body.get());
+      Impl::refresh_bounds(*b);
       b->synced_position = p;
       b->synced_rotation = q;
     } else {
@@ -1301,7 +1362,10 @@ void PhysicsWorld::fixed_step(float dt) {
   sync_transforms();
   m.static_bounds();  // fresh for the sweeps of continuous bodies inside the step
   m.touch_projectiles(dt);
-  m.dynamics.stepSimulation(dt, 0);
+  if (m.step_needed())
+    m.dynamics.stepSimulation(dt, 0);
+  else
+    m.dynamics.saveKinematicState(dt);  // as the step would
   m.fly_projectiles(dt);
 
   for (Body* b : m.live) {
@@ -1310,6 +1374,7 @@ void PhysicsWorld::fixed_step(float dt) {
     const btTransform& x = b->body->getWorldTransform();
     const glm::quat q = to_glm(x.getRotation());
     t.set_position_and_rotation(to_glm(x.getOrigin()) - q * b->offset, q);
+    Impl::refresh_bounds(*b);
     b->synced_position = t.position();
     b->synced_rotation = t.rotation();
   }
@@ -1651,9 +1716,8 @@ struct RayQuery {
       hi = c + r;
       return;
     }
-    const btBroadphaseProxy* proxy = b.body->getBroadphaseHandle();
-    lo = proxy->m_aabbMin;
-    hi = proxy->m_aabbMax;
+    lo = b.lo;
+    hi = b.hi;
   }
   void offer_static(const StaticEntry& e) {
     if ((e.group & mask) != 0 && segment.meets(e.lo, e.hi)) consider(e.body);

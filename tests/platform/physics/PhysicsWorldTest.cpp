@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <glm/geometric.hpp>
 
@@ -170,6 +171,55 @@ TEST_F(PhysicsWorldTest, SameInputsGiveTheSameMotion) {
   run(first);
   run(second);
   EXPECT_EQ(first, second);
+}
+
+// A body left at rest sleeps; whatever moves it afterwards must wake it, or it hangs where it lay.
+TEST(PhysicsSleepTest, ARestingBodyWakesWhenPushedHitOrGivenAVelocity) {
+  struct Case {
+    const char* what;
+    std::function<void(test::PhysicsScene&, pb::Object& crate)> disturb;
+  };
+  const Case cases[] = {
+      {"a kinematic body walks into it",
+       [](test::PhysicsScene& s, pb::Object&) {
+         pb::Object* mover = s.capsule("mover", {-1.5f, 0.9f, 0});
+         for (int i = 1; i <= 30; ++i) {
+           mover->transform().set_position({-1.5f + 0.03f * static_cast<float>(i), 0.9f, 0});
+           s.world.frames(1);
+         }
+       }},
+      {"a ball hits it",
+       [](test::PhysicsScene& s, pb::Object&) {
+         s.ball("shot", {-3, 0.5f, 0}, {30, 0, 0}, 0.1f)->get<pb::Rigidbody>()->set_mass(5.0f);
+         s.world.frames(30);
+       }},
+      {"game code sets its velocity",
+       [](test::PhysicsScene& s, pb::Object& crate) {
+         crate.get<pb::Rigidbody>()->set_velocity({2, 0, 0});
+         s.world.frames(30);
+       }},
+  };
+  for (const Case& c : cases) {
+    test::PhysicsScene s;
+    s.box("floor", {0, -0.5f, 0}, {20, 1, 20});
+    pb::Object* crate = s.ball("crate", {0, 0.5f, 0}, {0, 0, 0}, 0.5f, false, true);
+    s.world.run_for(2.0);  // long enough at rest to sleep
+    const glm::vec3 rested = crate->transform().position();
+    c.disturb(s, *crate);
+    EXPECT_GT(crate->transform().position().x, rested.x + 0.05f) << c.what;
+  }
+}
+
+// A body only leaning starts its fall slowly; it must not fall asleep before it has fallen.
+TEST_F(PhysicsWorldTest, ALeaningCapsuleTopplesOverBeforeItSleeps) {
+  box("floor", {0, -0.5f, 0}, {20, 1, 20});
+  pb::Object* doll = world.create_object("doll");
+  doll->transform().set_rotation(glm::angleAxis(glm::radians(12.0f), glm::vec3(1, 0, 0)));
+  doll->add<pb::Rigidbody>(60.0f);
+  doll->add<pb::CapsuleCollider>(0.4f, 1.8f, glm::vec3(0.0f, 0.9f, 0.0f));
+  world.run_for(3.0);
+  const glm::vec3 up = doll->transform().rotation() * glm::vec3(0, 1, 0);
+  EXPECT_LT(std::abs(up.y), 0.1f) << "it lies on the floor";
 }
 
 TEST_F(PhysicsWorldTest, OnlyPairsWithADynamicBodyAreMade) {
