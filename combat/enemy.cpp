@@ -316,7 +316,7 @@ bool enemy::clearShot(const pb::Object& target) {
   if (shot_clear_ && shot_target_ == target.id() && shot_body_ == body_at && shot_muzzle_ == muzzle_at &&
       shot_target_at_ == target_at && now - shot_asked_at_ < kLineRecheckSeconds)
     return shot_clear_;
-  shot_clear_ = test_shot(physics, target);
+  shot_clear_ = test_shot(*physics, target, body_at, muzzle_at, target_at);
   shot_target_ = target.id();
   shot_body_ = body_at;
   shot_muzzle_ = muzzle_at;
@@ -325,26 +325,25 @@ bool enemy::clearShot(const pb::Object& target) {
   return shot_clear_;
 }
 
-bool enemy::test_shot(pb::PhysicsWorld* physics, const pb::Object& target) {
+bool enemy::test_shot(pb::PhysicsWorld& physics, const pb::Object& target, glm::vec3 body, glm::vec3 muzzle,
+                      glm::vec3 target_at) {
   const std::uint32_t mask = sight_mask();
   // What a ball may touch on its way: the target, or another combatant that steps into the line.
   auto passes = [&](const pb::RaycastHit& hit) {
     const pb::Object& o = hit.collider->object();
     return &o == &target || o.layer() == kCombatantLayer;
   };
-  const glm::vec3 body = transform().position();
-  const glm::vec3 muzzle = Bulletspawnpoint->position();
   pb::RaycastHit hit;
   // The muzzle must not poke through a wall the body stands against.
   const glm::vec3 reach = muzzle - body;
-  if (glm::length2(reach) > 1e-8f && physics->raycast(body, reach, glm::length(reach), hit, mask) &&
+  if (glm::length2(reach) > 1e-8f && physics.raycast(body, reach, glm::length(reach), hit, mask) &&
       !passes(hit))
     return false;
   // A ball that starts touching a wall goes nowhere; rays from inside the wall would not see it.
   pb::Collider* touching[1] = {};
-  if (physics->overlap_sphere(muzzle, shotClearance, touching, mask & ~pb::layer_bit(kCombatantLayer)) > 0)
+  if (physics.overlap_sphere(muzzle, shotClearance, touching, mask & ~pb::layer_bit(kCombatantLayer)) > 0)
     return false;
-  const glm::vec3 line = target.transform().position() - muzzle;
+  const glm::vec3 line = target_at - muzzle;
   const float length = glm::length(line);
   if (length < 1e-4f) return true;
   const glm::vec3 along = line / length;
@@ -362,7 +361,7 @@ bool enemy::test_shot(pb::PhysicsWorld* physics, const pb::Object& target) {
   for (std::size_t i = 0; i < kRays; ++i) origins[i] = muzzle + offsets[i];
   pb::RaycastHit hits[kRays];
   bool found[kRays];
-  physics->raycast_parallel(origins, along, length, hits, found, mask);
+  physics.raycast_parallel(origins, along, length, hits, found, mask);
   for (std::size_t i = 0; i < kRays; ++i)
     if (found[i] && !passes(hits[i])) return false;
   return true;

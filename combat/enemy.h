@@ -161,8 +161,9 @@ class enemy : public pb::Behaviour, public RosterMember {
     double when = -1e9;
   };
   std::array<SightMemo, 4> seen_{};
-  /// The rays and the overlap behind clearShot.
-  bool test_shot(pb::PhysicsWorld* physics, const pb::Object& target);
+  /// The rays and the overlap behind clearShot, from the body and muzzle positions given.
+  bool test_shot(pb::PhysicsWorld& physics, const pb::Object& target, glm::vec3 body, glm::vec3 muzzle,
+                 glm::vec3 target_at);
   // The last shot test: asked when, for which target and poses, and its answer.
   bool shot_clear_ = false;
   double shot_asked_at_ = 0.0;
