@@ -253,25 +253,34 @@ bool enemy::checkEnemyRadius() {
                                             pb::layer_bit(kCombatantLayer));
   // The physics engine's report order depends on the history of its broadphase: walk the
   // candidates nearest first, so the same seed sees the same target in any world.
-  auto key = [&here](const pb::Collider* c) {
-    const glm::vec3 p = c->object().transform().position();
-    return std::tuple(glm::distance2(p, here), p.x, p.z);
+  struct Candidate {
+    std::tuple<float, float, float> key;  // squared distance, then x and z to break ties
+    glm::vec3 at;
+    pb::Object* object;
   };
-  std::sort(sight_buffer_.begin(), sight_buffer_.begin() + found,
-            [&key](const pb::Collider* a, const pb::Collider* b) { return key(a) < key(b); });
+  std::array<Candidate, kSightBuffer> candidates;
   for (int i = 0; i < found; ++i) {
-    pb::Object& candidate = sight_buffer_[static_cast<std::size_t>(i)]->object();
+    pb::Object& o = sight_buffer_[static_cast<std::size_t>(i)]->object();
+    const glm::vec3 p = o.transform().position();
+    candidates[static_cast<std::size_t>(i)] = {std::tuple(glm::distance2(p, here), p.x, p.z), p, &o};
+  }
+  std::sort(candidates.begin(), candidates.begin() + found,
+            [](const Candidate& a, const Candidate& b) { return a.key < b.key; });
+  const glm::vec3 ahead = glm::normalize(transform().forward());
+  for (int i = 0; i < found; ++i) {
+    const Candidate& c = candidates[static_cast<std::size_t>(i)];
+    pb::Object& candidate = *c.object;
     if (!candidate.compare_tag(tags::kEnemy)) {
       if (roster && roster->EnemiesList.size() > 2) ResetTarget();
       continue;
     }
     temptarget = &candidate;
-    const glm::vec3 direction = candidate.transform().position() - here;
+    const glm::vec3 direction = c.at - here;
     if (glm::length2(direction) < 1e-12f) continue;  // its own body
-    const float cosine = glm::dot(glm::normalize(transform().forward()), glm::normalize(direction));
+    const float cosine = glm::dot(ahead, glm::normalize(direction));
     const float angle = glm::degrees(std::acos(std::clamp(cosine, -1.0f, 1.0f)));
     if (!(angle < static_cast<float>(maxangle))) continue;
-    if (in_clear_view(*physics, here, candidate)) {
+    if (in_clear_view(*physics, here, candidate, c.at)) {
       if (CurrentTarget.get() != &candidate) CurrentTarget = &candidate;
       return true;
     }
@@ -279,8 +288,8 @@ bool enemy::checkEnemyRadius() {
   return false;
 }
 
-bool enemy::in_clear_view(pb::PhysicsWorld& physics, glm::vec3 here, const pb::Object& candidate) {
-  const glm::vec3 there = candidate.transform().position();
+bool enemy::in_clear_view(pb::PhysicsWorld& physics, glm::vec3 here, const pb::Object& candidate,
+                          glm::vec3 there) {
   const double now = time().time();
   for (const SightMemo& m : seen_)
     if (m.who == candidate.id() && m.from == here && m.at == there && now - m.when < kLineRecheckSeconds)

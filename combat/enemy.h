@@ -151,9 +151,9 @@ class enemy : public pb::Behaviour, public RosterMember {
   pb::InvokeId respawn_call_ = 0;
   glm::quat muzzle_rest_{1.0f, 0.0f, 0.0f, 0.0f};  // the muzzle's pose relative to the body
   std::array<pb::Collider*, kSightBuffer> sight_buffer_{};
-  /// Whether the sight ray from `here` meets `candidate` first. A candidate seen within
-  /// kLineRecheckSeconds from here, standing where it stood, is seen without a ray.
-  bool in_clear_view(pb::PhysicsWorld& physics, glm::vec3 here, const pb::Object& candidate);
+  /// Whether the sight ray from `here` meets `candidate`, standing at `there`, first. A candidate
+  /// seen within kLineRecheckSeconds from here, standing where it stood, is seen without a ray.
+  bool in_clear_view(pb::PhysicsWorld& physics, glm::vec3 here, const pb::Object& candidate, glm::vec3 there);
   struct SightMemo {
     pb::ObjectId who;
     glm::vec3 from{0.0f};
