@@ -36,9 +36,10 @@ bool finite(glm::vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && st
 
 // How far round an agent the crowd looks for neighbours and walls to steer round.
 float collision_query_range(const NavMeshAgent& agent) { return agent.radius() * 12.0f; }
-// The crowd's look round an agent with no other agent near: only its own spot. It steers round
-// nothing then, and a wide look would only gather wall segments nobody uses.
-constexpr float kAloneQueryRange = 0.01f;
+// The crowd's look round an agent with no other agent near: as far as an agent touching it would
+// stand. It steers round nothing then, and a wide look would only gather wall segments nobody
+// uses; a narrow one is gathered often but costs little.
+float alone_query_range(const NavMeshAgent& agent) { return agent.radius() * 2.0f; }
 
 dtCrowdAgentParams crowd_parameters(const NavMeshAgent& agent) {
   dtCrowdAgentParams p{};
@@ -330,7 +331,7 @@ void NavigationSystem::gate_avoidance() {
   // agent near it only steers round walls, which the path along the mesh keeps clear of anyway,
   // at the cost of dozens of samples a frame: it runs only while another agent is near enough to
   // be a neighbour in this step (the crowd's own test: within the query range across, the
-  // heights overlapping). An agent alone also looks no farther than its own spot for walls and
+  // heights overlapping). An agent alone also looks only just round itself for walls and
   // neighbours; when one comes near, its walls are gathered afresh at the full range.
   dtCrowd& crowd = *crowd_->crowd;
   for (NavMeshAgent* a : agents_) {
@@ -358,7 +359,7 @@ void NavigationSystem::gate_avoidance() {
       }
     } else {
       ag->params.updateFlags &= static_cast<unsigned char>(~DT_CROWD_OBSTACLE_AVOIDANCE);
-      ag->params.collisionQueryRange = kAloneQueryRange;
+      ag->params.collisionQueryRange = alone_query_range(*a);
     }
   }
 }
