@@ -21,14 +21,17 @@ class Behaviour : public Component {
   void set_enabled(bool enabled);
   bool is_active_and_enabled() const { return is_live(); }
 
+  // The frame steps. A kind overrides those it needs; overrides never call these base versions:
+  // the base version tells the world that this behaviour has no such step, and the world stops
+  // calling it there, so the many behaviours without one cost the frame nothing.
   /// Once, before the first update of this behaviour.
   virtual void start() {}
   /// Once a frame while live.
-  virtual void update() {}
+  virtual void update();
   /// Once a frame after every update and routine.
-  virtual void late_update() {}
+  virtual void late_update();
   /// Once per fixed step while live, before physics steps.
-  virtual void fixed_update() {}
+  virtual void fixed_update();
   /// The first time its object touches another collider; again only after they separated.
   virtual void on_contact(const Contact&) {}
 

@@ -7,6 +7,7 @@
 
 namespace pb {
 
+class Behaviour;
 class Object;
 class Transform;
 class World;
@@ -33,6 +34,8 @@ class Component : public SmallAllocated {
 
   /// Live: its object is active in the hierarchy and, for behaviours, the behaviour is enabled.
   bool is_live() const { return live_; }
+  /// This component as a behaviour, or nullptr; known once it is on an object.
+  Behaviour* as_behaviour() const { return behaviour_; }
   /// Rank of this component's awake among all awakes in its world (creation order within a build).
   std::uint64_t awake_order() const { return awake_order_; }
 
@@ -44,6 +47,7 @@ class Component : public SmallAllocated {
   friend class Object;
   friend class Behaviour;
   Object* object_ = nullptr;
+  Behaviour* behaviour_ = nullptr;  // this component as a behaviour, if it is one (set when added)
   bool awoken_ = false;
   bool live_ = false;
   std::uint64_t awake_order_ = 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cstring>
 
 #include "platform/core/Log.h"
@@ -68,6 +69,9 @@ RoutineId Behaviour::start_routine(Routine routine) {
   return world().start_routine(*this, std::move(routine));
 }
 void Behaviour::stop_routine(RoutineId id) { world().stop_routine(id); }
+void Behaviour::update() { world().set_bit(World::kUpdate, list_index_, false); }
+void Behaviour::late_update() { world().set_bit(World::kLateUpdate, list_index_, false); }
+void Behaviour::fixed_update() { world().set_bit(World::kFixedUpdate, list_index_, false); }
 void Behaviour::stop_all_routines() { world().stop_routines(*this); }
 InvokeId Behaviour::invoke_after(float delay, DelayedCall call) {
   return world().invoke_after(*this, delay, std::move(call));
@@ -187,9 +191,12 @@ void World::attach_component(Object& object, Component* c) {
   c->object_ = &object;
   object.components_[object.component_count_++] = c;
   if (auto* b = dynamic_cast<Behaviour*>(c)) {
+    c->behaviour_ = b;
     b->list_index_ = static_cast<std::uint32_t>(behaviours_.size());
     behaviours_.push_back(b);
-    behaviour_live_.push_back(0);
+    if (behaviours_.size() > 64 * behaviour_bits_[kLive].size())
+      for (auto& bits : behaviour_bits_) bits.push_back(0);
+    for (const Pass pass : {kStart, kFixedUpdate, kUpdate, kLateUpdate}) set_bit(pass, b->list_index_, true);
   }
   if (!object.active_in_hierarchy_) return;
   if (build_depth_ > 0) {
@@ -240,11 +247,11 @@ void World::refresh_live(Component& c) {
                     c.wants_enabled();
   if (live == c.live_) return;
   c.live_ = live;
-  if (auto* b = dynamic_cast<Behaviour*>(&c)) behaviour_live_[b->list_index_] = live;
+  if (Behaviour* b = c.behaviour_) set_bit(kLive, b->list_index_, live);
   if (live) {
     c.on_enable();
   } else {
-    if (auto* b = dynamic_cast<Behaviour*>(&c)) stop_routines(*b);
+    if (Behaviour* b = c.behaviour_) stop_routines(*b);
     c.on_disable();
   }
 }
@@ -303,16 +310,16 @@ void World::destroy_now(Object& object) {
     Component* c = object.components_[i];
     if (c->live_) {
       c->live_ = false;
-      if (auto* b = dynamic_cast<Behaviour*>(c)) stop_routines(*b);
+      if (Behaviour* b = c->behaviour_) stop_routines(*b);
       c->on_disable();
     }
   }
   for (std::size_t i = 0; i < object.component_count_; ++i) {
     Component* c = object.components_[i];
-    if (auto* b = dynamic_cast<Behaviour*>(c)) {
+    if (Behaviour* b = c->behaviour_) {
       stop_routines(*b);
       behaviours_[b->list_index_] = nullptr;
-      behaviour_live_[b->list_index_] = 0;
+      set_bit(kLive, b->list_index_, false);
     }
     if (c->awoken_) c->on_destroy();
   }
@@ -346,11 +353,17 @@ void World::compact() {
   for (std::size_t i = 0; i < behaviours_.size(); ++i)
     if (Behaviour* b = behaviours_[i]) {
       b->list_index_ = static_cast<std::uint32_t>(n);
-      behaviour_live_[n] = behaviour_live_[i];
+      for (int pass = 0; pass < kPassCount; ++pass) {
+        const bool on = (behaviour_bits_[pass][i / 64] >> (i % 64)) & 1;
+        set_bit(static_cast<Pass>(pass), n, on);
+      }
       behaviours_[n++] = b;
     }
   behaviours_.resize(n);
-  behaviour_live_.resize(n);
+  for (auto& bits : behaviour_bits_) {
+    bits.resize((n + 63) / 64);
+    if (n % 64) bits.back() &= ~std::uint64_t(0) >> (64 - n % 64);
+  }
 }
 
 Object* World::find(std::string_view name) const {
@@ -371,24 +384,25 @@ void World::remove_system(System* system) { std::erase(systems_, system); }
 // Frame
 
 template <class Call>
-void World::each_live_behaviour(std::size_t count, Call call) {
-  // Eight flags at a time: most behaviours are pooled and inactive. A word is read only when the
-  // pass reaches it, so a behaviour made live by an earlier one in this pass is still called.
+void World::each_live_behaviour(Pass pass, std::size_t count, Call call) {
+  // From one live bit to the next: most behaviours are pooled and inactive. The bits are read
+  // afresh after each call, so a behaviour made live by an earlier one in this pass is still
+  // called, and one taken out of play before its turn is not.
   std::size_t i = 0;
   for (;;) {
     const std::size_t n = count == kGrowing ? behaviours_.size() : count;
     if (i >= n) return;
-    if (i + 8 <= n) {
-      std::uint64_t word = 0;
-      std::memcpy(&word, behaviour_live_.data() + i, sizeof word);
-      if (word == 0) {
-        i += 8;
-        continue;
-      }
+    const std::size_t w = i / 64;
+    const std::uint64_t word =
+        behaviour_bits_[kLive][w] & behaviour_bits_[pass][w] & (~std::uint64_t(0) << (i % 64));
+    if (word == 0) {
+      i = (w + 1) * 64;
+      continue;
     }
-    for (const std::size_t end = std::min(n, i + 8); i < end; ++i)
-      if (behaviour_live_[i])
-        if (Behaviour* b = behaviours_[i]; b && b->live_) call(*b);
+    const std::size_t k = w * 64 + static_cast<std::size_t>(std::countr_zero(word));
+    if (k >= n) return;
+    if (Behaviour* b = behaviours_[k]; b && b->live_) call(*b);
+    i = k + 1;
   }
 }
 
@@ -402,7 +416,7 @@ void World::step(double real_dt) {
   while (fixed_accumulator_ + kClockSlack >= fixed && fixed_steps < kMaxFixedStepsPerFrame) {
     fixed_accumulator_ -= fixed;
     ++fixed_steps;
-    each_live_behaviour(behaviours_.size(), [](Behaviour& b) {
+    each_live_behaviour(kFixedUpdate, behaviours_.size(), [](Behaviour& b) {
       if (b.started_) b.fixed_update();
     });
     for (System* s : systems_) s->fixed_step(time_.fixed_delta_time());
@@ -411,14 +425,15 @@ void World::step(double real_dt) {
     fixed_accumulator_ = 0.0;  // fell behind: drop the backlog rather than spiral
 
   // Start: behaviours that start during this pass (made by another's start) start too.
-  each_live_behaviour(kGrowing, [](Behaviour& b) {
+  each_live_behaviour(kStart, kGrowing, [this](Behaviour& b) {
     if (!b.started_) {
       b.started_ = true;
+      set_bit(kStart, b.list_index_, false);
       b.start();
     }
   });
   {
-    each_live_behaviour(behaviours_.size(), [](Behaviour& b) {
+    each_live_behaviour(kUpdate, behaviours_.size(), [](Behaviour& b) {
       if (b.started_) b.update();
     });
   }
@@ -428,7 +443,7 @@ void World::step(double real_dt) {
   resume_routines();
 
   {
-    each_live_behaviour(behaviours_.size(), [](Behaviour& b) {
+    each_live_behaviour(kLateUpdate, behaviours_.size(), [](Behaviour& b) {
       if (b.started_) b.late_update();
     });
   }

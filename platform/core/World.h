@@ -219,14 +219,23 @@ class World {
   Input* input_ = nullptr;
   std::vector<Object*> objects_;       // creation order; nullptr where destroyed
   std::vector<Behaviour*> behaviours_; // creation order; nullptr where destroyed
-  // Beside behaviours_: 1 where that behaviour is live, so the frame passes skip the many pooled,
-  // inactive ones without touching them.
-  std::vector<std::uint8_t> behaviour_live_;
-  // Calls `call` for each live behaviour in list order among the first `count` (kGrowing: the
-  // list as it grows during the pass).
+  // Beside behaviours_, a bit each, in words of 64, so the frame passes skip the many pooled,
+  // inactive behaviours and those without the pass's step without touching them. kLive: the
+  // behaviour is live; the others: the pass still calls it (kStart until it has started, the
+  // rest until its base version of that step ran).
+  enum Pass : std::uint8_t { kLive, kStart, kFixedUpdate, kUpdate, kLateUpdate, kPassCount };
+  std::vector<std::uint64_t> behaviour_bits_[kPassCount];
+  void set_bit(Pass pass, std::size_t i, bool on) {
+    const std::uint64_t bit = std::uint64_t(1) << (i % 64);
+    if (on) behaviour_bits_[pass][i / 64] |= bit;
+    else behaviour_bits_[pass][i / 64] &= ~bit;
+  }
+  friend class Behaviour;  // its base steps drop it from their passes
+  // Calls `call` for each live behaviour the pass still calls, in list order, among the first
+  // `count` (kGrowing: the list as it grows during the pass).
   static constexpr std::size_t kGrowing = static_cast<std::size_t>(-1);
   template <class Call>
-  void each_live_behaviour(std::size_t count, Call call);
+  void each_live_behaviour(Pass pass, std::size_t count, Call call);
   std::size_t live_objects_ = 0;
   bool needs_compaction_ = false;
   std::vector<ObjectId> pending_destroy_;

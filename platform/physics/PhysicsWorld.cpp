@@ -1267,7 +1267,7 @@ void tell_behaviours(ObjectId id, const Contact& contact) {
   Object* o = ObjectRegistry::lookup(id);
   if (!o) return;
   for (std::size_t i = 0; i < o->components().size(); ++i)
-    if (auto* b = dynamic_cast<Behaviour*>(o->components()[i]); b && b->is_live())
+    if (Behaviour* b = o->components()[i]->as_behaviour(); b && b->is_live())
       b->on_contact(contact);
 }
 
