@@ -41,6 +41,7 @@ constexpr int kRoomBodies = 1024;
 constexpr int kRoomPairs = 1024;
 constexpr int kRoomManifolds = 512;
 constexpr int kRoomContacts = 1024;
+constexpr int kRoomTreeNodes = 512;
 // A dynamic body that has rested this long (seconds) sleeps: Bullet leaves it, and its pairs with
 // sleeping or static bodies, out of the step until something moves it. A downed figure settles
 // within a second of toppling and lies still for the rest of its short life.
@@ -667,6 +668,12 @@ struct PhysicsWorld::Impl {
     for (std::size_t i = 1; i < stand_ins.size(); ++i) pairs.addOverlappingPair(&stand_ins[0], &stand_ins[i]);
     for (std::size_t i = stand_ins.size() - 1; i >= 1; --i)
       pairs.removeOverlappingPair(&stand_ins[0], &stand_ins[i], nullptr);
+    // The broadphase's two trees make and drop nodes as bodies pass from one to the other, and
+    // the most they hold at once can still grow late in a match: blocks for that many nodes are
+    // made now, so growing reuses them instead of reaching the heap.
+    std::vector<void*> nodes(kRoomTreeNodes);
+    for (void*& n : nodes) n = btAlignedAlloc(sizeof(btDbvtNode), 16);
+    for (void* n : nodes) btAlignedFree(n);
   }
 
   Impl() {
