@@ -49,19 +49,32 @@ float yaw_of(glm::vec3 direction) { return glm::degrees(std::atan2(direction.x, 
 
 }  // namespace
 
+const GunScript* Autopilot::gun_of_player() const {
+  if (!gun_) gun_ = player->get<GunScript>();
+  return gun_.get();
+}
+
+const enemy* Autopilot::brain_of(pb::Object& bot) const {
+  for (const Brain& b : brains_)
+    if (b.bot.get() == &bot) return b.brain.get();
+  enemy* brain = bot.get<enemy>();
+  brains_.push_back({&bot, brain});
+  return brain;
+}
+
 pb::Object* Autopilot::visible_target() const {
   AIManager* roster = AIManager::Instance();
   pb::PhysicsWorld* physics = world().physics();
   if (!roster || !physics || !eye) return nullptr;
   const glm::vec3 from = eye->transform().position();
-  const GunScript* gun = player->get<GunScript>();
+  const GunScript* gun = gun_of_player();
   const glm::vec3 muzzle = gun && gun->spawnpoint ? gun->spawnpoint->position() : from;
   pb::Object* best = nullptr;
   float best_distance = engage_range * engage_range;
   for (const auto& entry : roster->EnemiesList) {
     pb::Object* bot = entry.get();
     if (!bot || bot == player || !bot->active_in_hierarchy()) continue;
-    const enemy* brain = bot->get<enemy>();
+    const enemy* brain = brain_of(*bot);
     if (!brain || brain->Health <= 0.0f) continue;
     const glm::vec3 to = bot->transform().position() - from;
     const float d = glm::length2(to);
@@ -174,7 +187,8 @@ void Autopilot::late_update() {
   input->set_held(pb::Action::Fire, false);
   input->set_axis(pb::Axis::Move, {0.0f, 0.0f});
   input->set_axis(pb::Axis::Look, {0.0f, 0.0f});
-  const PlayerScript* health = player->get<PlayerScript>();
+  if (!health_) health_ = player->get<PlayerScript>();
+  const PlayerScript* health = health_.get();
   AIManager* roster = AIManager::Instance();
   if (!roster || !roster->ListCreatedBool || (health && health->Health <= 0.0f)) return;
   // Its own clock, from 0 when the match's autopilot was made: the world's game clock runs on
@@ -182,7 +196,7 @@ void Autopilot::late_update() {
   // frame earlier or later, and the match with them.
   clock_ += static_cast<double>(time().delta_time());
   const double now = clock_;
-  const GunScript* gun = player->get<GunScript>();
+  const GunScript* gun = gun_of_player();
   const bool reloading = gun && gun->bullets <= 0;
   const bool hurt = health && health->Health < low_health;
   // An empty gun reloads on a pull of the trigger: pull it at once, wherever the fight stands.

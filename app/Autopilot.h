@@ -19,6 +19,9 @@ class Input;
 class NavigationSystem;
 class Object;
 }  // namespace pb
+class GunScript;
+class PlayerScript;
+class enemy;
 
 namespace app {
 
@@ -49,6 +52,9 @@ class Autopilot : public pb::Behaviour {
 
  private:
   pb::Object* visible_target() const;
+  // The player's gun and each bot's brain, looked up once (objects keep their components).
+  const GunScript* gun_of_player() const;
+  const enemy* brain_of(pb::Object& bot) const;
   void steer_toward(glm::vec3 point, float pitch_degrees, float move_forward);
   void pick_destination();
   /// A roaming point near the player that `threat` cannot see; none when there is none.
@@ -71,6 +77,13 @@ class Autopilot : public pb::Behaviour {
   double cover_until_ = 0.0;
   double seen_since_ = 0.0;         // when target_ came into view
   glm::vec3 aim_offset_{0.0f};
+  pb::Handle<PlayerScript> health_;
+  mutable pb::Handle<GunScript> gun_;
+  struct Brain {
+    pb::Handle<pb::Object> bot;
+    pb::Handle<enemy> brain;
+  };
+  mutable std::vector<Brain> brains_;
   double next_wobble_ = 0.0;
 };
 

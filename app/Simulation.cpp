@@ -70,14 +70,18 @@ void Simulation::observe() {
   if (roster) {
     for (const auto& entry : roster->EnemiesList) {
       pb::Object* o = entry.get();
-      if (!o || o->name() == names::kPlayer) continue;
+      if (!o || o == not_a_bot_.get()) continue;
       bool known = false;
       for (const auto& b : bots_) known |= b.get() == o;
-      if (!known) {
-        bots_.push_back(o);
-        watch_.push_back({});
-        brains_.push_back(o->get<enemy>());
+      if (known) continue;
+      if (o->name() == names::kPlayer) {
+        not_a_bot_ = o;
+        continue;
       }
+      bots_.push_back(o);
+      watch_.push_back({});
+      brains_.push_back(o->get<enemy>());
+      records_.push_back(o->get<CombatRecord>());
     }
     if (go_at_ < 0.0 && roster->ListCreatedBool) go_at_ = now;
     const bool playing = go_at_ >= 0.0 && !ended_ && !(handler && handler->Matchend);
@@ -109,7 +113,8 @@ void Simulation::observe() {
       }
 
       // Stand-off: standing and firing at a target in sight, reset by each hit it lands.
-      const CombatRecord* record = bot->get<CombatRecord>();
+      if (!records_[i]) records_[i] = bot->get<CombatRecord>();
+      const CombatRecord* record = records_[i].get();
       const int hits = record ? record->Hits : 0;
       const bool standing = brain->inVision && agent && !agent->agent_enabled();
       if (!standing) {

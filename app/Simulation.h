@@ -18,6 +18,7 @@ class Object;
 class World;
 }  // namespace pb
 
+class CombatRecord;
 class PlayerScript;
 class enemy;
 
@@ -123,6 +124,8 @@ class Simulation {
   std::vector<pb::Handle<pb::Object>> bots_;
   std::vector<BotWatch> watch_;
   std::vector<pb::Handle<enemy>> brains_;  // each bot's brain, looked up once
+  std::vector<pb::Handle<CombatRecord>> records_;  // each bot's figures, looked up once found
+  pb::Handle<pb::Object> not_a_bot_;  // the player, listed with the bots
   pb::Handle<pb::Object> player_;  // the player whose health is watched
   pb::Handle<PlayerScript> player_health_;
 };

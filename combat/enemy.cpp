@@ -253,32 +253,62 @@ bool enemy::checkEnemyRadius() {
                                             pb::layer_bit(kCombatantLayer));
   // The physics engine's report order depends on the history of its broadphase: walk the
   // candidates nearest first, so the same seed sees the same target in any world.
-  auto key = [&here](const pb::Collider* c) {
-    const glm::vec3 p = c->object().transform().position();
-    return std::tuple(glm::distance2(p, here), p.x, p.z);
+  struct Candidate {
+    std::tuple<float, float, float> key;  // squared distance, then x and z to break ties
+    glm::vec3 at;
+    pb::Object* object;
   };
-  std::sort(sight_buffer_.begin(), sight_buffer_.begin() + found,
-            [&key](const pb::Collider* a, const pb::Collider* b) { return key(a) < key(b); });
+  std::array<Candidate, kSightBuffer> candidates;
   for (int i = 0; i < found; ++i) {
-    pb::Object& candidate = sight_buffer_[static_cast<std::size_t>(i)]->object();
+    pb::Object& o = sight_buffer_[static_cast<std::size_t>(i)]->object();
+    const glm::vec3 p = o.transform().position();
+    candidates[static_cast<std::size_t>(i)] = {std::tuple(glm::distance2(p, here), p.x, p.z), p, &o};
+  }
+  std::sort(candidates.begin(), candidates.begin() + found,
+            [](const Candidate& a, const Candidate& b) { return a.key < b.key; });
+  const glm::vec3 ahead = glm::normalize(transform().forward());
+  for (int i = 0; i < found; ++i) {
+    const Candidate& c = candidates[static_cast<std::size_t>(i)];
+    pb::Object& candidate = *c.object;
     if (!candidate.compare_tag(tags::kEnemy)) {
       if (roster && roster->EnemiesList.size() > 2) ResetTarget();
       continue;
     }
     temptarget = &candidate;
-    const glm::vec3 direction = candidate.transform().position() - here;
+    const glm::vec3 direction = c.at - here;
     if (glm::length2(direction) < 1e-12f) continue;  // its own body
-    const float cosine = glm::dot(glm::normalize(transform().forward()), glm::normalize(direction));
+    const float cosine = glm::dot(ahead, glm::normalize(direction));
     const float angle = glm::degrees(std::acos(std::clamp(cosine, -1.0f, 1.0f)));
     if (!(angle < static_cast<float>(maxangle))) continue;
-    pb::RaycastHit hit;
-    if (physics->raycast(here, direction, static_cast<float>(maxradius), hit, sight_mask()) &&
-        hit.collider->object().name() == candidate.name()) {
+    if (in_clear_view(*physics, here, candidate, c.at)) {
       if (CurrentTarget.get() != &candidate) CurrentTarget = &candidate;
       return true;
     }
   }
   return false;
+}
+
+bool enemy::in_clear_view(pb::PhysicsWorld& physics, glm::vec3 here, const pb::Object& candidate,
+                          glm::vec3 there) {
+  const double now = time().time();
+  for (const SightMemo& m : seen_)
+    if (m.who == candidate.id() && m.from == here && m.at == there && now - m.when < kLineRecheckSeconds)
+      return true;
+  pb::RaycastHit hit;
+  if (!physics.raycast(here, there - here, static_cast<float>(maxradius), hit, sight_mask()) ||
+      hit.collider->object().name() != candidate.name())
+    return false;
+  // Kept in the slot of this candidate, or else of the oldest memo.
+  SightMemo* slot = &seen_[0];
+  for (SightMemo& m : seen_) {
+    if (m.who == candidate.id()) {
+      slot = &m;
+      break;
+    }
+    if (m.when < slot->when) slot = &m;
+  }
+  *slot = {candidate.id(), here, there, now};
+  return true;
 }
 
 std::uint32_t enemy::sight_mask() const {
@@ -288,25 +318,41 @@ std::uint32_t enemy::sight_mask() const {
 bool enemy::clearShot(const pb::Object& target) {
   pb::PhysicsWorld* physics = world().physics();
   if (!physics || !Bulletspawnpoint) return false;
+  const glm::vec3 body_at = transform().position();
+  const glm::vec3 muzzle_at = Bulletspawnpoint->position();
+  const glm::vec3 target_at = target.transform().position();
+  const double now = time().time();
+  if (shot_clear_ && shot_target_ == target.id() && shot_body_ == body_at && shot_muzzle_ == muzzle_at &&
+      shot_target_at_ == target_at && now - shot_asked_at_ < kLineRecheckSeconds)
+    return shot_clear_;
+  shot_clear_ = test_shot(*physics, target, body_at, muzzle_at, target_at);
+  shot_target_ = target.id();
+  shot_body_ = body_at;
+  shot_muzzle_ = muzzle_at;
+  shot_target_at_ = target_at;
+  shot_asked_at_ = now;
+  return shot_clear_;
+}
+
+bool enemy::test_shot(pb::PhysicsWorld& physics, const pb::Object& target, glm::vec3 body, glm::vec3 muzzle,
+                      glm::vec3 target_at) {
   const std::uint32_t mask = sight_mask();
   // What a ball may touch on its way: the target, or another combatant that steps into the line.
   auto passes = [&](const pb::RaycastHit& hit) {
     const pb::Object& o = hit.collider->object();
     return &o == &target || o.layer() == kCombatantLayer;
   };
-  const glm::vec3 body = transform().position();
-  const glm::vec3 muzzle = Bulletspawnpoint->position();
   pb::RaycastHit hit;
   // The muzzle must not poke through a wall the body stands against.
   const glm::vec3 reach = muzzle - body;
-  if (glm::length2(reach) > 1e-8f && physics->raycast(body, reach, glm::length(reach), hit, mask) &&
+  if (glm::length2(reach) > 1e-8f && physics.raycast(body, reach, glm::length(reach), hit, mask) &&
       !passes(hit))
     return false;
   // A ball that starts touching a wall goes nowhere; rays from inside the wall would not see it.
   pb::Collider* touching[1] = {};
-  if (physics->overlap_sphere(muzzle, shotClearance, touching, mask & ~pb::layer_bit(kCombatantLayer)) > 0)
+  if (physics.overlap_sphere(muzzle, shotClearance, touching, mask & ~pb::layer_bit(kCombatantLayer)) > 0)
     return false;
-  const glm::vec3 line = target.transform().position() - muzzle;
+  const glm::vec3 line = target_at - muzzle;
   const float length = glm::length(line);
   if (length < 1e-4f) return true;
   const glm::vec3 along = line / length;
@@ -324,7 +370,7 @@ bool enemy::clearShot(const pb::Object& target) {
   for (std::size_t i = 0; i < kRays; ++i) origins[i] = muzzle + offsets[i];
   pb::RaycastHit hits[kRays];
   bool found[kRays];
-  physics->raycast_parallel(origins, along, length, hits, found, mask);
+  physics.raycast_parallel(origins, along, length, hits, found, mask);
   for (std::size_t i = 0; i < kRays; ++i)
     if (found[i] && !passes(hits[i])) return false;
   return true;

@@ -34,15 +34,27 @@ void across(glm::vec3 d, glm::vec3& u, glm::vec3& v) {
 
 }  // namespace
 
+pb::WorldLocal<pb::Handle<MatchEffects>> MatchEffects::awake_;
+
+MatchEffects* MatchEffects::find(pb::World& world) {
+  // The one that woke in this world, while it is live; a search of the scene otherwise (before it
+  // wakes, or in a world with none), which would cost every new ball and splash a walk over every
+  // object.
+  if (MatchEffects* fx = awake_.in(world).get();
+      fx && fx->object().active_in_hierarchy() && !fx->object().is_pending_destroy())
+    return fx;
+  return world.find_object_of_type<MatchEffects>();
+}
+
 MatchEffects* MatchEffects::Of(pb::World& world, pb::Handle<MatchEffects>& cache) {
-  if (!cache) cache = world.find_object_of_type<MatchEffects>();
+  if (!cache) cache = find(world);
   return cache.get();
 }
 
 bool MatchEffects::Hidden(pb::World& world, pb::Handle<MatchEffects>& cache, bool& looked) {
   if (!looked) {
     looked = true;
-    cache = world.find_object_of_type<MatchEffects>();
+    cache = find(world);
   }
   const MatchEffects* fx = cache.get();
   return fx && !fx->shown_;
@@ -58,6 +70,7 @@ void MatchEffects::make(Particle& p, const char* name, int primitive, glm::vec4 
 }
 
 void MatchEffects::awake() {
+  awake_.in(world()) = this;
   for (Particle& p : flashes_) make(p, "Flash", static_cast<int>(pb::Primitive::Sphere), kFlashColour, true);
   for (Particle& p : puffs_) make(p, "Puff", static_cast<int>(pb::Primitive::Sphere), kSmoke, false);
   for (Particle& p : drops_) make(p, "Drop", static_cast<int>(pb::Primitive::Sphere), glm::vec4(1.0f), false);

@@ -13,6 +13,7 @@
 
 #include "platform/core/Behaviour.h"
 #include "platform/core/Handle.h"
+#include "platform/core/WorldLocal.h"
 
 namespace pb {
 class MeshRenderer;
@@ -59,6 +60,9 @@ class MatchEffects : public pb::Behaviour {
   void update() override;
 
  private:
+  static MatchEffects* find(pb::World& world);
+  static pb::WorldLocal<pb::Handle<MatchEffects>> awake_;  // the latest to wake, per world
+
   struct Particle {
     pb::Object* object = nullptr;
     pb::MeshRenderer* mesh = nullptr;

@@ -326,7 +326,7 @@ void World::destroy_now(Object& object) {
   object.transform_.unlink();
   objects_[object.list_index_] = nullptr;
   --live_objects_;
-  needs_compaction_ = true;
+  ++holes_;
   ObjectRegistry::release(object.id_);
   delete &object;
 }
@@ -339,9 +339,12 @@ void World::flush_destroys() {
   pending_destroy_.clear();
 }
 
-void World::compact() {
-  if (!needs_compaction_) return;
-  needs_compaction_ = false;
+void World::compact(bool always) {
+  // The lists are closed up once their holes make up a quarter of them, not after every destroy:
+  // paint splashes come and go many times a second among a thousand objects, and every pass
+  // skips the holes anyway.
+  if (holes_ == 0 || (!always && holes_ * 4 < objects_.size())) return;
+  holes_ = 0;
   std::size_t n = 0;
   for (Object* o : objects_)
     if (o) {
@@ -654,7 +657,7 @@ void World::switch_scene(const std::string& name) {
     if (o && !o->parent() && !o->persistent_) destroy_now(*o);
   }
   flush_destroys();
-  compact();
+  compact(true);
   scene_name_ = name;
   const auto it = scene_builders_.find(name);
   BuildScope scope(*this);

@@ -202,7 +202,7 @@ class World {
   void end_build();
   void destroy_now(Object& object);
   void flush_destroys();
-  void compact();
+  void compact(bool always = false);
   void switch_scene(const std::string& name);
   void resume_routines();
   void run_invokes();
@@ -237,7 +237,7 @@ class World {
   template <class Call>
   void each_live_behaviour(Pass pass, std::size_t count, Call call);
   std::size_t live_objects_ = 0;
-  bool needs_compaction_ = false;
+  std::size_t holes_ = 0;  // destroyed objects still holding their places in objects_
   std::vector<ObjectId> pending_destroy_;
   std::vector<DelayedDestroy> delayed_destroys_;
   std::vector<Object*> pending_awake_;

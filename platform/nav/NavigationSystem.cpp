@@ -34,6 +34,13 @@ constexpr int kTargetQueryNodes = 256;
 glm::vec3 to_vec(const float* v) { return {v[0], v[1], v[2]}; }
 bool finite(glm::vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
+// How far round an agent the crowd looks for neighbours and walls to steer round.
+float collision_query_range(const NavMeshAgent& agent) { return agent.radius() * 12.0f; }
+// The crowd's look round an agent with no other agent near: as far as an agent touching it would
+// stand. It steers round nothing then, and a wide look would only gather wall segments nobody
+// uses; a narrow one is gathered often but costs little.
+float alone_query_range(const NavMeshAgent& agent) { return agent.radius() * 2.0f; }
+
 dtCrowdAgentParams crowd_parameters(const NavMeshAgent& agent) {
   dtCrowdAgentParams p{};
   p.radius = agent.radius();
@@ -42,7 +49,7 @@ dtCrowdAgentParams crowd_parameters(const NavMeshAgent& agent) {
   p.maxSpeed = agent.speed();
   // Neighbours and walls within a few strides are steered round; a clear line of sight this far
   // ahead shortcuts the path.
-  p.collisionQueryRange = agent.radius() * 12.0f;
+  p.collisionQueryRange = collision_query_range(agent);
   p.pathOptimizationRange = agent.radius() * 30.0f;
   // No separation push: near its goal an agent slows down, and the push of a neighbour walking
   // the other way can cancel its pull exactly, leaving both standing short of their goals.
@@ -297,6 +304,7 @@ void NavigationSystem::frame_update(float dt) {
     }
   }
 
+  gate_avoidance();
   crowd_->crowd->update(dt, nullptr);
 
   for (NavMeshAgent* a : agents_) {
@@ -315,6 +323,44 @@ void NavigationSystem::frame_update(float dt) {
       }
     }
     write_transform(*a, dt);
+  }
+}
+
+void NavigationSystem::gate_avoidance() {
+  // The crowd's avoidance samples candidate velocities against nearby agents and walls. With no
+  // agent near it only steers round walls, which the path along the mesh keeps clear of anyway,
+  // at the cost of dozens of samples a frame: it runs only while another agent is near enough to
+  // be a neighbour in this step (the crowd's own test: within the query range across, the
+  // heights overlapping). An agent alone also looks only just round itself for walls and
+  // neighbours; when one comes near, its walls are gathered afresh at the full range.
+  dtCrowd& crowd = *crowd_->crowd;
+  for (NavMeshAgent* a : agents_) {
+    if (a->crowd_index_ < 0) continue;
+    dtCrowdAgent* ag = crowd.getEditableAgent(a->crowd_index_);
+    const float range = collision_query_range(*a);
+    bool near = false;
+    for (const NavMeshAgent* b : agents_) {
+      if (b == a || b->crowd_index_ < 0) continue;
+      const dtCrowdAgent* other = crowd.getAgent(b->crowd_index_);
+      const float dy = ag->npos[1] - other->npos[1];
+      if (std::fabs(dy) >= (ag->params.height + other->params.height) / 2.0f) continue;
+      const float dx = ag->npos[0] - other->npos[0];
+      const float dz = ag->npos[2] - other->npos[2];
+      if (dx * dx + dz * dz <= range * range) {
+        near = true;
+        break;
+      }
+    }
+    if (near) {
+      ag->params.updateFlags |= DT_CROWD_OBSTACLE_AVOIDANCE;
+      if (ag->params.collisionQueryRange != range) {
+        ag->params.collisionQueryRange = range;
+        ag->boundary.reset();
+      }
+    } else {
+      ag->params.updateFlags &= static_cast<unsigned char>(~DT_CROWD_OBSTACLE_AVOIDANCE);
+      ag->params.collisionQueryRange = alone_query_range(*a);
+    }
   }
 }
 

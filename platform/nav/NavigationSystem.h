@@ -6,7 +6,7 @@
 //
 // One frame (frame_update):
 //   1. place agents that wait for the mesh; follow objects that other code has moved
-//   2. step the crowd by the frame time
+//   2. step the crowd by the frame time, avoidance steering only for agents with another near
 //   3. stop agents that have reached their destination
 //   4. write positions and facing into the agents' transforms
 //
@@ -72,6 +72,9 @@ class NavigationSystem final : public System {
   glm::vec3 velocity(const NavMeshAgent& agent) const;
   float remaining_distance(const NavMeshAgent& agent) const;
   void write_transform(NavMeshAgent& agent, float dt);
+  /// Turns the crowd's avoidance steering on for the agents with a neighbour this step, off for
+  /// the others.
+  void gate_avoidance();
 
   World& world_;
   std::shared_ptr<const NavMesh> mesh_;

@@ -41,6 +41,7 @@ constexpr int kRoomBodies = 1024;
 constexpr int kRoomPairs = 1024;
 constexpr int kRoomManifolds = 512;
 constexpr int kRoomContacts = 1024;
+constexpr int kRoomTreeNodes = 512;
 // A dynamic body that has rested this long (seconds) sleeps: Bullet leaves it, and its pairs with
 // sleeping or static bodies, out of the step until something moves it. A downed figure settles
 // within a second of toppling and lies still for the rest of its short life.
@@ -667,6 +668,12 @@ struct PhysicsWorld::Impl {
     for (std::size_t i = 1; i < stand_ins.size(); ++i) pairs.addOverlappingPair(&stand_ins[0], &stand_ins[i]);
     for (std::size_t i = stand_ins.size() - 1; i >= 1; --i)
       pairs.removeOverlappingPair(&stand_ins[0], &stand_ins[i], nullptr);
+    // The broadphase's two trees make and drop nodes as bodies pass from one to the other, and
+    // the most they hold at once can still grow late in a match: blocks for that many nodes are
+    // made now, so growing reuses them instead of reaching the heap.
+    std::vector<void*> nodes(kRoomTreeNodes);
+    for (void*& n : nodes) n = btAlignedAlloc(sizeof(btDbvtNode), 16);
+    for (void* n : nodes) btAlignedFree(n);
   }
 
   Impl() {
@@ -1209,9 +1216,18 @@ void PhysicsWorld::Impl::fly_projectiles(btScalar dt) {
       const btScalar swept = kCcdSweptShare * ball.ccd_radius;
       const btVector3 grow(swept, swept, swept);
       const Segment segment(from, delta);
+      // The bounds of the whole sweep, grown: bounds apart from them cannot meet the segment, and
+      // telling so is cheaper than the segment's own test.
+      btVector3 reach_lo = from, reach_hi = from;
+      reach_lo.setMin(from + delta);
+      reach_hi.setMax(from + delta);
+      reach_lo -= grow;
+      reach_hi += grow;
+      const auto near = [&](const btVector3& lo, const btVector3& hi) {
+        return bounds_meet(reach_lo, reach_hi, lo, hi) && segment.meets(lo - grow, hi + grow);
+      };
       const auto try_static = [&](const StaticEntry& e) {
-        if (segment.meets(e.lo - grow, e.hi + grow))
-          sweep_projectile(ball, *e.body, from, delta, swept, best_t);
+        if (near(e.lo, e.hi)) sweep_projectile(ball, *e.body, from, delta, swept, best_t);
       };
       if (swept <= StaticGrid::kMargin) {
         grid.walk(from, delta, try_static, [&] { return best_t; });
@@ -1219,8 +1235,7 @@ void PhysicsWorld::Impl::fly_projectiles(btScalar dt) {
         for (const StaticEntry& e : static_entries) try_static(e);
       }
       for (const MoverBounds& m : mover_bounds)
-        if (segment.meets(m.lo - grow, m.hi + grow))
-          sweep_projectile(ball, *m.body, from, delta, swept, best_t);
+        if (near(m.lo, m.hi)) sweep_projectile(ball, *m.body, from, delta, swept, best_t);
       if (ball.mask & projectile_groups)
         for (Body* other : projectiles)
           if (other != p && bodies_meet(ball, *other)) sweep_projectile(ball, *other, from, delta, swept, best_t);
@@ -1368,7 +1383,7 @@ void PhysicsWorld::fixed_step(float dt) {
     m.dynamics.saveKinematicState(dt);  // as the step would
   m.fly_projectiles(dt);
 
-  for (Body* b : m.live) {
+  for (Body* b : m.movers) {
     if (b->motion != Motion::Dynamic) continue;
     Transform& t = b->collider->object().transform();
     const btTransform& x = b->body->getWorldTransform();
@@ -1698,14 +1713,23 @@ struct RayQuery {
   btScalar best_t = 2;
   btVector3 best_normal{0, 1, 0};
 
-  RayQuery(const btVector3& origin, const btVector3& end, std::uint32_t layer_mask)
-      : from(origin), to(end), delta(end - origin), segment(origin, end - origin), mask(layer_mask) {}
+  btVector3 reach_lo, reach_hi;  // the ray's own bounds: a cheap first test before the segment's
 
+  RayQuery(const btVector3& origin, const btVector3& end, std::uint32_t layer_mask)
+      : from(origin), to(end), delta(end - origin), segment(origin, end - origin), mask(layer_mask),
+        reach_lo(origin), reach_hi(origin) {
+    reach_lo.setMin(end);
+    reach_hi.setMax(end);
+  }
+
+  bool meets(const btVector3& lo, const btVector3& hi) const {
+    return bounds_meet(reach_lo, reach_hi, lo, hi) && segment.meets(lo, hi);
+  }
   // A moving body, its layer already checked.
   void offer_mover(const Body* b) {
     btVector3 lo, hi;
     mover_bounds(*b, lo, hi);
-    if (segment.meets(lo, hi)) consider(b);
+    if (meets(lo, hi)) consider(b);
   }
   // The bounds of a moving body as queries see it.
   static void mover_bounds(const Body& b, btVector3& lo, btVector3& hi) {
@@ -1720,7 +1744,7 @@ struct RayQuery {
     hi = b.hi;
   }
   void offer_static(const StaticEntry& e) {
-    if ((e.group & mask) != 0 && segment.meets(e.lo, e.hi)) consider(e.body);
+    if ((e.group & mask) != 0 && meets(e.lo, e.hi)) consider(e.body);
   }
 
   // `b` passed the layer and bounds tests.
