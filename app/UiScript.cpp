@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include <glm/geometric.hpp>
+#include <glm/trigonometric.hpp>
 #include <nlohmann/json.hpp>
 
 #include "platform/core/Log.h"
@@ -168,15 +169,13 @@ std::optional<Script> parse_script(std::string_view text, const std::string& pat
       } else if (s.arg != "Fire" && s.arg != "Run" && s.arg != "Pause") {
         return bad("unknown action '" + s.arg + "'; the actions are Fire, Run, Pause, Horizontal=V, Vertical=V");
       }
-    } else if (verb == "expect-scene") {
-      if (n < 2 || quoted[1]) return bad("expected 'expect-scene NAME [within SECONDS]'");
-      s.kind = Kind::ExpectScene;
-      s.arg = w[1];
-      s.seconds = -1.0;
-      if (!within(2)) return bad(why);
-    } else if (verb == "expect-text") {
-      if (n < 2 || !quoted[1]) return bad("expected 'expect-text \"label\" [within SECONDS]'");
-      s.kind = Kind::ExpectText;
+    } else if (verb == "expect-scene" || verb == "expect-text" || verb == "expect-seen") {
+      // A name, a quoted label or a tag, then an optional time limit.
+      const bool label = verb == "expect-text";
+      if (n < 2 || quoted[1] != label)
+        return bad("expected '" + verb + (label ? " \"label\"" : verb == "expect-scene" ? " NAME" : " TAG") +
+                   " [within SECONDS]'");
+      s.kind = label ? Kind::ExpectText : verb == "expect-scene" ? Kind::ExpectScene : Kind::ExpectSeen;
       s.arg = w[1];
       s.seconds = -1.0;
       if (!within(2)) return bad(why);
@@ -185,12 +184,6 @@ std::optional<Script> parse_script(std::string_view text, const std::string& pat
       s.kind = Kind::ExpectSave;
       s.arg = w[1];
       s.value = w[2];
-    } else if (verb == "expect-seen") {
-      if (n < 2 || quoted[1]) return bad("expected 'expect-seen TAG [within SECONDS]'");
-      s.kind = Kind::ExpectSeen;
-      s.arg = w[1];
-      s.seconds = -1.0;
-      if (!within(2)) return bad(why);
     } else if (verb == "screenshot") {
       if (n != 2) return bad("expected 'screenshot FILE'");
       s.kind = Kind::Screenshot;
@@ -251,20 +244,14 @@ bool ScriptRunner::before_step() {
 
 bool ScriptRunner::seen(const std::string& tag) const {
   constexpr float kSeenDistance = 20.0f;
-  const pb::Camera* camera = nullptr;
-  if (const pb::LiveList<pb::Camera>* cameras = world_.find_live_list<pb::Camera>())
-    for (const pb::Camera* c : cameras->items())
-      if (!c->object().is_pending_destroy()) {
-        camera = c;
-        break;
-      }
+  const pb::Camera* camera = pb::Camera::eye_of(world_);
   if (!camera) return false;
   const pb::Transform& eye = camera->transform();
   pb::PhysicsWorld* physics = world_.system<pb::PhysicsWorld>();
   const float aspect = hooks_.screen.y > 0.0f ? hooks_.screen.x / hooks_.screen.y : 16.0f / 9.0f;
   // Inside a cone a little narrower than the view's height, so the object is well within the
   // picture, not at its edge.
-  const float cos_half = std::cos(0.4f * camera->vertical_fov(aspect) * 0.017453292f);
+  const float cos_half = std::cos(glm::radians(0.4f * camera->vertical_fov(aspect)));
   for (pb::Object* o : world_.objects()) {
     if (!o || o->is_pending_destroy() || !o->active_in_hierarchy() || !o->compare_tag(tag)) continue;
     // Aimed a little above its origin, which lies on the ground for a figure.

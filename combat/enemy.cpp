@@ -291,23 +291,22 @@ bool enemy::checkEnemyRadius() {
 bool enemy::in_clear_view(pb::PhysicsWorld& physics, glm::vec3 here, const pb::Object& candidate,
                           glm::vec3 there) {
   const double now = time().time();
-  for (const SightMemo& m : seen_)
-    if (m.who == candidate.id() && m.from == here && m.at == there && now - m.when < kLineRecheckSeconds)
-      return true;
+  for (const LineMemo& m : seen_)
+    if (m.holds(candidate.id(), here, here, there, now)) return true;
   pb::RaycastHit hit;
   if (!physics.raycast(here, there - here, static_cast<float>(maxradius), hit, sight_mask()) ||
       hit.collider->object().name() != candidate.name())
     return false;
   // Kept in the slot of this candidate, or else of the oldest memo.
-  SightMemo* slot = &seen_[0];
-  for (SightMemo& m : seen_) {
+  LineMemo* slot = &seen_[0];
+  for (LineMemo& m : seen_) {
     if (m.who == candidate.id()) {
       slot = &m;
       break;
     }
     if (m.when < slot->when) slot = &m;
   }
-  *slot = {candidate.id(), here, there, now};
+  *slot = {candidate.id(), here, here, there, now};
   return true;
 }
 
@@ -322,16 +321,10 @@ bool enemy::clearShot(const pb::Object& target) {
   const glm::vec3 muzzle_at = Bulletspawnpoint->position();
   const glm::vec3 target_at = target.transform().position();
   const double now = time().time();
-  if (shot_clear_ && shot_target_ == target.id() && shot_body_ == body_at && shot_muzzle_ == muzzle_at &&
-      shot_target_at_ == target_at && now - shot_asked_at_ < kLineRecheckSeconds)
-    return shot_clear_;
-  shot_clear_ = test_shot(*physics, target, body_at, muzzle_at, target_at);
-  shot_target_ = target.id();
-  shot_body_ = body_at;
-  shot_muzzle_ = muzzle_at;
-  shot_target_at_ = target_at;
-  shot_asked_at_ = now;
-  return shot_clear_;
+  if (shot_.holds(target.id(), body_at, muzzle_at, target_at, now)) return true;
+  const bool clear = test_shot(*physics, target, body_at, muzzle_at, target_at);
+  shot_ = clear ? LineMemo{target.id(), body_at, muzzle_at, target_at, now} : LineMemo{};
+  return clear;
 }
 
 bool enemy::test_shot(pb::PhysicsWorld& physics, const pb::Object& target, glm::vec3 body, glm::vec3 muzzle,

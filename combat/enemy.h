@@ -154,21 +154,19 @@ class enemy : public pb::Behaviour, public RosterMember {
   /// Whether the sight ray from `here` meets `candidate`, standing at `there`, first. A candidate
   /// seen within kLineRecheckSeconds from here, standing where it stood, is seen without a ray.
   bool in_clear_view(pb::PhysicsWorld& physics, glm::vec3 here, const pb::Object& candidate, glm::vec3 there);
-  struct SightMemo {
-    pb::ObjectId who;
-    glm::vec3 from{0.0f};
-    glm::vec3 at{0.0f};
-    double when = -1e9;
-  };
-  std::array<SightMemo, 4> seen_{};
   /// The rays and the overlap behind clearShot, from the body and muzzle positions given.
   bool test_shot(pb::PhysicsWorld& physics, const pb::Object& target, glm::vec3 body, glm::vec3 muzzle,
                  glm::vec3 target_at);
-  // The last shot test: asked when, for which target and poses, and its answer.
-  bool shot_clear_ = false;
-  double shot_asked_at_ = 0.0;
-  pb::ObjectId shot_target_;
-  glm::vec3 shot_body_{0.0f};
-  glm::vec3 shot_muzzle_{0.0f};
-  glm::vec3 shot_target_at_{0.0f};
+  // A line to `who` found clear at `when`, from `from` (through `via`) to `at`: it still holds
+  // within kLineRecheckSeconds while all of them stand where they stood.
+  struct LineMemo {
+    pb::ObjectId who;
+    glm::vec3 from{0.0f}, via{0.0f}, at{0.0f};
+    double when = -1e9;
+    bool holds(pb::ObjectId w, glm::vec3 f, glm::vec3 v, glm::vec3 a, double now) const {
+      return who == w && from == f && via == v && at == a && now - when < kLineRecheckSeconds;
+    }
+  };
+  std::array<LineMemo, 4> seen_{};  // sight lines to the last few combatants seen
+  LineMemo shot_;                   // the last clear shot (body through muzzle to target)
 };

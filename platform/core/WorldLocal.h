@@ -12,7 +12,6 @@
 // `Inherit::Nothing` it starts default-constructed.
 //
 // Lookup is an index into a small table held by the world: cheap enough for every bot every frame.
-#include <atomic>
 #include <cstddef>
 #include <memory>
 #include <vector>

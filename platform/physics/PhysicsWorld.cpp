@@ -8,6 +8,7 @@
 
 #include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+#include <LinearMath/btAabbUtil2.h>
 #include <glm/geometric.hpp>
 
 #include "platform/core/Log.h"
@@ -552,10 +553,6 @@ bool is_mesh_body(const Body& b) {
 bool bodies_meet(const Body& a, const Body& b) {
   return (group_of(a) & mask_of(b)) != 0 && (group_of(b) & mask_of(a)) != 0;
 }
-bool bounds_meet(const btVector3& a_lo, const btVector3& a_hi, const btVector3& b_lo, const btVector3& b_hi) {
-  return a_lo.x() <= b_hi.x() && b_lo.x() <= a_hi.x() && a_lo.y() <= b_hi.y() && b_lo.y() <= a_hi.y() &&
-         a_lo.z() <= b_hi.z() && b_lo.z() <= a_hi.z();
-}
 
 }  // namespace
 
@@ -727,7 +724,7 @@ struct PhysicsWorld::Impl {
       if (b->body->isActive()) return true;
       for (const Body* k : movers)
         if (k->in_bullet && k->motion == Motion::Kinematic && bodies_meet(*b, *k) &&
-            bounds_meet(b->lo - near, b->hi + near, k->lo, k->hi))
+            TestAabbAgainstAabb2(b->lo - near, b->hi + near, k->lo, k->hi))
           return true;
     }
     return false;
@@ -741,7 +738,6 @@ struct PhysicsWorld::Impl {
     } else if (b.motion == Motion::Dynamic && !b.projectile) {
       rb.forceActivationState(ACTIVE_TAG);
       rb.setDeactivationTime(0);
-      rb.setSleepingThresholds(kRestingSpeed, kRestingSpin);
     }
   }
   void leave_bullet(Body& b) {
@@ -832,6 +828,7 @@ void PhysicsWorld::Impl::build(Collider& c, PhysicsWorld& owner) {
   b->body = std::make_unique<btRigidBody>(info);
   b->body->setUserPointer(&c);
   b->body->setFlags(b->body->getFlags() | BT_DISABLE_WORLD_GRAVITY);
+  b->body->setSleepingThresholds(kRestingSpeed, kRestingSpin);
   if (b->motion != Motion::Static) b->body->forceActivationState(DISABLE_SIMULATION);
 
   b->index = static_cast<std::uint32_t>(bodies.size());
@@ -1224,7 +1221,7 @@ void PhysicsWorld::Impl::fly_projectiles(btScalar dt) {
       reach_lo -= grow;
       reach_hi += grow;
       const auto near = [&](const btVector3& lo, const btVector3& hi) {
-        return bounds_meet(reach_lo, reach_hi, lo, hi) && segment.meets(lo - grow, hi + grow);
+        return TestAabbAgainstAabb2(reach_lo, reach_hi, lo, hi) && segment.meets(lo - grow, hi + grow);
       };
       const auto try_static = [&](const StaticEntry& e) {
         if (near(e.lo, e.hi)) sweep_projectile(ball, *e.body, from, delta, swept, best_t);
@@ -1389,7 +1386,7 @@ void PhysicsWorld::fixed_step(float dt) {
     const btTransform& x = b->body->getWorldTransform();
     const glm::quat q = to_glm(x.getRotation());
     t.set_position_and_rotation(to_glm(x.getOrigin()) - q * b->offset, q);
-    Impl::refresh_bounds(*b);
+    if (!b->projectile) Impl::refresh_bounds(*b);  // a ball's are worked out from its centre
     b->synced_position = t.position();
     b->synced_rotation = t.rotation();
   }
@@ -1723,7 +1720,7 @@ struct RayQuery {
   }
 
   bool meets(const btVector3& lo, const btVector3& hi) const {
-    return bounds_meet(reach_lo, reach_hi, lo, hi) && segment.meets(lo, hi);
+    return TestAabbAgainstAabb2(reach_lo, reach_hi, lo, hi) && segment.meets(lo, hi);
   }
   // A moving body, its layer already checked.
   void offer_mover(const Body* b) {

@@ -20,7 +20,17 @@ class Camera : public Listed<Camera> {
   float vertical_fov(float aspect) const;
   float near_plane = 0.05f;   // units
   float far_plane = 250.0f;   // units
+
+  /// The eye of `world`: its first live camera in awake order, or nullptr.
+  static const Camera* eye_of(const World& world);
 };
+
+inline const Camera* Camera::eye_of(const World& world) {
+  if (const LiveList<Camera>* cameras = world.find_live_list<Camera>())
+    for (const Camera* c : cameras->items())
+      if (!c->object().is_pending_destroy()) return c;
+  return nullptr;
+}
 
 inline float Camera::vertical_fov(float aspect) const {
   if (horizontal_fov_degrees <= 0.0f) return fov_degrees;

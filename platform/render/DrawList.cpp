@@ -202,14 +202,7 @@ glm::vec3 mesh_scale(Primitive primitive, glm::vec3 size, std::uint16_t variant)
 void build_draw_lists(const World& world, float aspect, DrawLists& out, glm::vec3 sun_direction, float rows) {
   out.clear();
 
-  // The eye: the first live camera.
-  const Camera* camera = nullptr;
-  if (const LiveList<Camera>* cameras = world.find_live_list<Camera>())
-    for (const Camera* c : cameras->items())
-      if (!c->object().is_pending_destroy()) {
-        camera = c;
-        break;
-      }
+  const Camera* camera = Camera::eye_of(world);
   ui::find_canvases(world, out.canvases);
 
   // Without an eye there is no world to draw; the interface still is.

@@ -147,11 +147,16 @@ struct FreshWorld {
   pb::NavigationSystem navigation{world, nullptr};
 };
 
-TEST_F(SimulationTest, TheSameSeedPlaysTheSameMatch) {
-  const std::string first = app::Simulation::to_json(play("ffa", 5).summary);
+// Leaves the match `world` played and clears the session records, for a match in a fresh world.
+void leave_match(pb::World& world) {
   world.load_scene_now("SplashScreen");
   GameManager::ResetInstance();
   SaveData::Instance = std::make_shared<SaveData>();
+}
+
+TEST_F(SimulationTest, TheSameSeedPlaysTheSameMatch) {
+  const std::string first = app::Simulation::to_json(play("ffa", 5).summary);
+  leave_match(world);
   FreshWorld again;
   const std::string second = app::Simulation::to_json(play_in(again.world, again.input, "ffa", 5).summary);
   EXPECT_EQ(first, second);
@@ -160,9 +165,7 @@ TEST_F(SimulationTest, TheSameSeedPlaysTheSameMatch) {
 
 TEST_F(SimulationTest, LeavingTheEffectsOutChangesNothingOfTheMatch) {
   const std::string without = app::Simulation::to_json(play("ffa", 3).summary);
-  world.load_scene_now("SplashScreen");
-  GameManager::ResetInstance();
-  SaveData::Instance = std::make_shared<SaveData>();
+  leave_match(world);
   FreshWorld again;
   scenes::MatchEffects* fx = nullptr;
   const std::string with = app::Simulation::to_json(play_in(again.world, again.input, "ffa", 3, "paint_yard", &fx).summary);
