@@ -7,6 +7,8 @@
 #include <charconv>
 #include <limits>
 
+#include "app/BuildInfo.h"
+
 namespace app {
 namespace {
 
@@ -37,13 +39,15 @@ const CLI::Validator kNotEmpty(
 
 }  // namespace
 
+std::string version_text() { return std::string("paintball ") + PB_VERSION + " (commit " + PB_COMMIT + ")"; }
+
 ParseResult parse_command_line(int argc, const char* const* argv,
                                const std::vector<std::string>& scene_names) {
   ParseResult result;
   Options& o = result.options;
 
   CLI::App cli{"Paintball Arena: a 3D paintball arena shooter against six bots.", "paintball"};
-  cli.set_version_flag("--version", std::string("paintball ") + PB_VERSION);
+  cli.set_version_flag("--version", version_text());
   cli.add_option("--data-dir", o.data_dir,
                  "Folder for the save file and settings (default: $XDG_DATA_HOME/paintball-arena "
                  "or ~/.local/share/paintball-arena)")
@@ -129,7 +133,7 @@ ParseResult parse_command_line(int argc, const char* const* argv,
     return result;
   } catch (const CLI::CallForVersion&) {
     result.exit_code = 0;
-    result.message = std::string("paintball ") + PB_VERSION + "\n";
+    result.message = version_text() + "\n";
     return result;
   } catch (const CLI::ParseError& e) {
     result.exit_code = 2;

@@ -56,6 +56,10 @@ struct ParseResult {
   std::optional<SimulateOptions> simulate;
 };
 
+/// "paintball <version> (commit <commit>)": the commit the build was made from, "unknown" when
+/// it was built outside git.
+std::string version_text();
+
 /// Parses argv. `scene_names` are the scenes --scene accepts.
 ParseResult parse_command_line(int argc, const char* const* argv,
                                const std::vector<std::string>& scene_names);

@@ -13,6 +13,7 @@
 
 #include "match/GameManager.h"
 #include "platform/services/Files.h"
+#include "platform/services/Folders.h"
 
 namespace scenes {
 namespace {
@@ -263,10 +264,7 @@ std::optional<ArenaData> LoadArena(const std::string& path, std::string& error) 
   return arena;
 }
 
-std::string AssetsFolder() {
-  if (const char* env = std::getenv("PAINTBALL_ASSETS"); env && *env) return env;
-  return PB_DEFAULT_ASSETS_DIR;
-}
+std::string AssetsFolder() { return pb::assets_dir(); }
 
 bool IsArenaName(std::string_view name) {
   if (name.empty() || name.size() > 64) return false;

@@ -68,7 +68,7 @@ std::optional<ArenaData> ParseArena(const std::string& json_text, std::string& e
 /// Reads and parses an arena file; on failure `error` starts with the file's path.
 std::optional<ArenaData> LoadArena(const std::string& path, std::string& error);
 
-/// The folder the game's data files live in: $PAINTBALL_ASSETS, else the build's assets folder.
+/// The folder the game's data files live in: pb::assets_dir() (platform/services/Folders.h).
 std::string AssetsFolder();
 /// The arena played when nothing else is chosen.
 inline constexpr std::string_view kDefaultArena = "paint_yard";

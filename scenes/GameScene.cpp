@@ -16,6 +16,7 @@
 #include "platform/nav/NavigationSystem.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/services/Files.h"
+#include "platform/services/Folders.h"
 #include "scenes/Arena.h"
 #include "scenes/Bot.h"
 #include "scenes/MatchScene.h"
@@ -104,11 +105,16 @@ std::shared_ptr<const pb::NavMesh> ArenaNavMesh(const pb::NavGeometry& geometry,
                                                const std::string& arena_path) {
   const pb::NavMeshBuildSettings settings;
   const pb::Sha256 key = pb::NavMesh::cache_key(geometry, settings);
-  const std::string beside = arena_path + ".navmesh";
-  const std::string in_data = pb::path_join(
-      pb::path_join(pb::persistent_data_path(), "cache"),
-      std::filesystem::path(arena_path).filename().string() + ".navmesh");
-  for (const std::string& path : {beside, in_data}) {
+  // A mesh shipped beside the arena file is only ever read; what the game builds goes to the
+  // cache folder, so installed assets are never written.
+  const std::string shipped = arena_path + ".navmesh";
+  const std::string cache_folder = pb::cache_dir();
+  const std::string cached =
+      cache_folder.empty() ? std::string()
+                           : pb::path_join(pb::path_join(cache_folder, "navmesh"),
+                                           std::filesystem::path(arena_path).filename().string() + ".navmesh");
+  for (const std::string& path : {shipped, cached}) {
+    if (path.empty()) continue;
     const auto bytes = read_cache(path);
     if (!bytes) continue;
     std::string problem;
@@ -120,9 +126,10 @@ std::shared_ptr<const pb::NavMesh> ArenaNavMesh(const pb::NavGeometry& geometry,
   }
   auto mesh = std::make_shared<const pb::NavMesh>(pb::NavMesh::build(geometry, settings));
   if (const std::string bytes = mesh->to_cache_bytes(key); !bytes.empty()) {
-    // Beside the arena file if its folder can be written (an installed game's may not be).
-    if (!write_cache(beside, bytes) && !write_cache(in_data, bytes))
-      pb::log::info("Navigation mesh not cached: neither " + beside + " nor " + in_data + " can be written");
+    if (cached.empty())
+      pb::log::info("Navigation mesh not cached: there is no cache folder (neither XDG_CACHE_HOME nor HOME is set)");
+    else if (!write_cache(cached, bytes))
+      pb::log::info("Navigation mesh not cached: " + cached + " cannot be written");
   }
   return mesh;
 }

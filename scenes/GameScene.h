@@ -22,10 +22,10 @@ bool LoadMatchArena(const std::string& name, std::string& error);
 void BuildGameScene(pb::World& world);
 
 /// The navigation mesh of the arena read from `arena_path`, whose walkable geometry is
-/// `geometry`: loaded from a cache made from the same geometry (`arena_path` + ".navmesh", else
-/// "cache/<arena file>.navmesh" in the data folder), or built and then cached beside the arena
-/// file, or in the data folder where the arena's folder cannot be written. A cache of other
-/// geometry or a damaged one is never used; it is built again and replaced.
+/// `geometry`: loaded from a mesh made from the same geometry (one shipped beside the arena file,
+/// `arena_path` + ".navmesh", else the cache "navmesh/<arena file>.navmesh" in pb::cache_dir()),
+/// or built and then written to that cache. The arena's own folder is never written. A mesh of
+/// other geometry or a damaged one is never used; it is built again and the cache replaced.
 std::shared_ptr<const pb::NavMesh> ArenaNavMesh(const pb::NavGeometry& geometry,
                                                const std::string& arena_path);
 

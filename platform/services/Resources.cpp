@@ -1,8 +1,7 @@
 #include "platform/services/Resources.h"
 
-#include <cstdlib>
-
 #include "platform/services/Files.h"
+#include "platform/services/Folders.h"
 
 namespace pb {
 namespace {
@@ -25,8 +24,7 @@ bool climbs_out(std::string_view path) {
 
 std::string DesktopResources::root() const {
   if (!root_.empty()) return root_;
-  if (const char* env = std::getenv("PAINTBALL_ASSETS"); env && *env) return path_join(env, "Resources");
-  return path_join(PB_DEFAULT_ASSETS_DIR, "Resources");
+  return path_join(assets_dir(), "Resources");
 }
 
 std::optional<std::string> DesktopResources::Load(std::string_view path) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include "app/CommandLine.h"
 
 namespace {
@@ -54,6 +56,12 @@ TEST(CommandLineTest, ExitStatusOfEachKindOfCommandLine) {
       EXPECT_TRUE(r.message_is_error) << line;
     }
   }
+}
+
+TEST(CommandLineTest, VersionNamesTheVersionAndTheCommit) {
+  const app::ParseResult r = parse({"--version"});
+  EXPECT_TRUE(std::regex_match(r.message, std::regex(R"(paintball \d+\.\d+\.\d+ \(commit ([0-9a-f]{12}|unknown)\)\n)")))
+      << r.message;
 }
 
 TEST(CommandLineTest, RefusalsSayWhatIsExpectedInPlainWords) {

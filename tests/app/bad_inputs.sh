@@ -8,6 +8,8 @@ paintball=$(realpath "$1")
 work=$2
 rm -rf "$work"
 mkdir -p "$work"
+# Arenas of its own are played below: their caches stay in the work folder.
+export XDG_CACHE_HOME="$work/cache"
 failures=0
 
 fail() {

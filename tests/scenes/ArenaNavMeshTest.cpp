@@ -1,6 +1,6 @@
 // The arena's navigation mesh cache: used when it was made from the same geometry, built again
-// and replaced when the geometry changed or the file is damaged, kept in the data folder when
-// the arena's folder cannot be written.
+// and replaced when the geometry changed or the file is damaged; kept in the cache folder, never
+// beside the arena, whose shipped mesh is only read.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -11,6 +11,7 @@
 #include "platform/nav/NavMesh.h"
 #include "platform/services/Files.h"
 #include "scenes/GameScene.h"
+#include "support/ScopedEnv.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -32,6 +33,13 @@ class ArenaNavMeshTest : public ::testing::Test {
   ArenaNavMeshTest() { pb::set_persistent_data_path(data.path()); }
   ~ArenaNavMeshTest() override { pb::set_persistent_data_path(""); }
 
+  // Every mode of the arena folder must leave it as it was.
+  void expect_arena_folder_untouched(const std::string& arena_path) {
+    std::size_t n = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(assets.path())) ++n;
+    EXPECT_EQ(n, std::filesystem::exists(arena_path + ".navmesh") ? 1u : 0u) << "only a shipped mesh, if any";
+  }
+
   // Whether getting the mesh built it (true) or loaded it from a cache (false).
   bool built(const pb::NavGeometry& g, const std::string& arena_path) {
     pb::LogCapture log;
@@ -40,14 +48,17 @@ class ArenaNavMeshTest : public ::testing::Test {
     return log.contains("Navigation mesh built");
   }
 
-  test::TempDir assets, data;
+  test::TempDir assets, data, cache_home;
+  test::ScopedEnv assets_env{"PAINTBALL_ASSETS", assets.path()};
+  test::ScopedEnv cache_env{"XDG_CACHE_HOME", cache_home.path()};
+  const std::string cache = cache_home.file("paintball-arena/navmesh/yard.json.navmesh");
 };
 
-TEST_F(ArenaNavMeshTest, CacheBesideTheArenaIsUsedUntilTheGeometryChangesOrTheFileIsDamaged) {
+TEST_F(ArenaNavMeshTest, TheCacheIsUsedUntilTheGeometryChangesOrTheFileIsDamaged) {
   const std::string arena_path = assets.file("yard.json");
-  const std::string cache = arena_path + ".navmesh";
   EXPECT_TRUE(built(arena(0), arena_path));
   ASSERT_TRUE(std::filesystem::exists(cache));
+  expect_arena_folder_untouched(arena_path);
   EXPECT_FALSE(built(arena(0), arena_path));
 
   // The loaded mesh is the built one, to the byte.
@@ -76,14 +87,38 @@ TEST_F(ArenaNavMeshTest, CacheBesideTheArenaIsUsedUntilTheGeometryChangesOrTheFi
   EXPECT_TRUE(built(arena(3), arena_path)) << "cut short";
 }
 
-TEST_F(ArenaNavMeshTest, AnUnwritableArenaFolderKeepsTheCacheInTheDataFolder) {
-  // A plain file where the arena's folder would be: nothing can be made inside it.
-  const std::string blocked = assets.file("not-a-folder");
-  std::ofstream(blocked) << "x";
-  const std::string arena_path = blocked + "/yard.json";
-  EXPECT_TRUE(built(arena(0), arena_path));
-  EXPECT_TRUE(std::filesystem::exists(data.file("cache/yard.json.navmesh")));
+TEST_F(ArenaNavMeshTest, AMeshShippedBesideTheArenaIsReadAndNeverWritten) {
+  const std::string arena_path = assets.file("yard.json");
+  const std::string shipped = arena_path + ".navmesh";
+  const std::string bytes = pb::NavMesh::build(arena(0)).to_cache_bytes(pb::NavMesh::cache_key(arena(0)));
+  test::write_file(shipped, bytes);
   EXPECT_FALSE(built(arena(0), arena_path));
+  EXPECT_FALSE(std::filesystem::exists(cache)) << "nothing to cache";
+
+  // Another geometry (an edited arena file): built, and cached apart from the shipped mesh.
+  EXPECT_TRUE(built(arena(3), arena_path));
+  EXPECT_FALSE(built(arena(3), arena_path));
+  EXPECT_EQ(slurp(shipped), bytes);
+  expect_arena_folder_untouched(arena_path);
+}
+
+TEST_F(ArenaNavMeshTest, AnUnwritableOrMissingCacheFolderStillGivesTheMesh) {
+  const std::string arena_path = assets.file("yard.json");
+  {
+    // A plain file where the cache folder would be: nothing can be made inside it.
+    test::write_file(cache_home.file("paintball-arena"), "x");
+    pb::LogCapture log;
+    EXPECT_TRUE(built(arena(0), arena_path));
+    EXPECT_TRUE(log.contains("Navigation mesh not cached: " + cache + " cannot be written"));
+  }
+  {
+    test::ScopedEnv no_xdg("XDG_CACHE_HOME", nullptr);
+    test::ScopedEnv no_home("HOME", nullptr);
+    pb::LogCapture log;
+    EXPECT_TRUE(built(arena(0), arena_path));
+    EXPECT_TRUE(log.contains("there is no cache folder"));
+  }
+  expect_arena_folder_untouched(arena_path);
 }
 
 }  // namespace

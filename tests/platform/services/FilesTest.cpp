@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/services/Files.h"
+#include "support/ScopedEnv.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -105,21 +106,7 @@ TEST(FilesTest, ReadRefusesFilesOverTheLimit) {
   EXPECT_FALSE(fs.read_all(dir.file("missing"), 10, error));
 }
 
-// Sets an environment variable (or unsets it, for nullptr) until the end of the scope.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    value ? ::setenv(name, value, 1) : ::unsetenv(name);
-  }
-  ~ScopedEnv() { old_ ? ::setenv(name_, old_->c_str(), 1) : ::unsetenv(name_); }
-  ScopedEnv(const ScopedEnv&) = delete;
-  ScopedEnv& operator=(const ScopedEnv&) = delete;
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
+using test::ScopedEnv;
 
 TEST(FilesTest, TheDefaultFolderSaysWhenItIsNotAPerUserOne) {
   {
