@@ -12,6 +12,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth libgl1-mesa-dri libglx-mesa0
   clang libclang-rt-14-dev strace
+  dpkg-dev desktop-file-utils appstream lintian file
 )
 
 if [ "$(id -u)" -eq 0 ]; then
