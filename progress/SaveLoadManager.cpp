@@ -133,7 +133,6 @@ std::string read_into(const std::string& text, SaveData& d) {
   return {};
 }
 
-
 // The digest of `d`'s progress: the text of its ClassObject-style copy (the integrity key as
 // Password, an empty digest) followed by `d`'s own Password.
 std::string digest_of(const SaveData& d) {

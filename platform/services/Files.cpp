@@ -300,12 +300,14 @@ int DesktopFileSystem::remove_stale_temporaries(const std::string& path) {
 
 std::optional<std::string> FileSystem::read_file(const std::string& path, std::size_t max_bytes, std::string& error,
                                                  ReadFailure& failure) {
-  if (auto text = read_all(path, max_bytes, error)) {
-    failure = ReadFailure::None;
-    return text;
+  if (!exists(path)) {
+    failure = ReadFailure::Missing;
+    error = "No such file or directory";
+    return std::nullopt;
   }
-  failure = exists(path) ? ReadFailure::CannotRead : ReadFailure::Missing;
-  return std::nullopt;
+  auto text = read_all(path, max_bytes, error);
+  failure = text ? ReadFailure::None : ReadFailure::CannotRead;
+  return text;
 }
 
 bool FileSystem::rename_no_replace(const std::string& from, const std::string& to, std::string& error, bool& taken) {
