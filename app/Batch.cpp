@@ -1,7 +1,5 @@
 #include "app/Batch.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -41,23 +39,6 @@ std::string make_match_folder(const std::string& real_save) {
     std::filesystem::copy_file(real_save, pb::path_join(pattern, kSaveFile), ec);
   return pattern;
 }
-
-// Holds an exclusive lock on a file for as long as it lives.
-class FileLock {
- public:
-  explicit FileLock(const std::string& path) : fd_(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644)) {
-    if (fd_ >= 0) ::flock(fd_, LOCK_EX);
-  }
-  ~FileLock() {
-    if (fd_ >= 0) ::close(fd_);  // closing lets the lock go
-  }
-  FileLock(const FileLock&) = delete;
-  FileLock& operator=(const FileLock&) = delete;
-  bool held() const { return fd_ >= 0; }
-
- private:
-  int fd_;
-};
 
 }  // namespace
 
@@ -120,11 +101,7 @@ MatchOutcome PlayMatch(const MatchPlan& plan, const std::string& data_folder,
 }
 
 void AddCoinsToSave(int coins) {
-  const std::string folder = pb::persistent_data_path();
-  std::error_code ec;
-  std::filesystem::create_directories(folder, ec);
-  const FileLock lock(pb::path_join(folder, std::string(kSaveFile) + ".lock"));
-  if (!lock.held()) pb::log::warning("Save file lock in " + folder + " cannot be taken; saving without it");
+  // The save adds the coins to what the file holds when it writes, under the save file's lock.
   SaveData::Instance = std::make_shared<SaveData>();
   SaveLoadManager::LoadGame();
   std::int32_t& have = SaveData::Instance->UserCoins;

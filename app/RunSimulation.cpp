@@ -9,9 +9,18 @@
 #include "app/Startup.h"
 #include "app/Sweep.h"
 #include "match/GameManager.h"
+#include "progress/SaveLoadManager.h"
 
 namespace app {
 namespace {
+
+// The process ends now: progress a save could not write is lost, which is a failure of the run.
+int saved_or_failed(int status) {
+  const std::string& problem = SaveLoadManager::UnsavedProblem();
+  if (problem.empty()) return status;
+  std::fprintf(stderr, "paintball simulate: the progress was not saved: %s\n", problem.c_str());
+  return 1;
+}
 
 void print(const SimulateOptions& options, const SimulationSummary& summary) {
   const std::string out = options.json ? Simulation::to_json(summary) : Simulation::to_text(summary);
@@ -40,7 +49,7 @@ int run_batch(Session& session, const SimulateOptions& options) {
     if (o.summary.result == "unfinished") status = 1;
   };
   RunBatch(plans, batch);
-  return status;
+  return saved_or_failed(status);
 }
 
 }  // namespace
@@ -58,7 +67,7 @@ int RunSimulation(Session& session, const SimulateOptions& options) {
   }
   const SimulationSummary summary = sim.summary();
   print(options, summary);
-  return summary.result == "unfinished" ? 1 : 0;
+  return saved_or_failed(summary.result == "unfinished" ? 1 : 0);
 }
 
 }  // namespace app

@@ -9,7 +9,7 @@
 #include "platform/core/World.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/render/MeshRenderer.h"
-#include "kit/SoundBank.h"
+#include "scenes/GameSounds.h"
 #include "match/SceneTags.h"
 #include "scenes/MatchAudio.h"
 
@@ -248,7 +248,7 @@ void BallEffects::on_contact(const pb::Contact& contact) {
   if (!launched_) return;
   MatchAudio* audio = MatchAudio::Of(world(), audio_);
   if (!audio) return;
-  const kit::SoundBank& bank = kit::SoundBank::Shared();
+  const GameSounds& bank = GameSounds::Shared();
   const pb::Object* other = contact.other;
   const glm::vec3 at = contact.point_count > 0 ? contact.points[0].point : transform().position();
   if (other->compare_tag(tags::kEnemy)) {

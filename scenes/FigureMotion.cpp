@@ -11,7 +11,7 @@
 #include "scenes/Effects.h"
 #include "scenes/MatchAudio.h"
 #include "scenes/Player.h"
-#include "kit/SoundBank.h"
+#include "scenes/GameSounds.h"
 
 namespace scenes {
 namespace {
@@ -49,7 +49,7 @@ void FigureMotion::on_disable() {
   if (mode != Mode::Walk || !brain || brain->Health > 0.0f || object().is_pending_destroy()) return;
   if (!MatchEffects::Hidden(world(), fx_, fx_looked_)) dress_downed_figure();
   if (MatchAudio* audio = MatchAudio::Of(world(), audio_))
-    audio->PlayAt(kit::SoundBank::Shared().BotDowned, transform().position());
+    audio->PlayAt(GameSounds::Shared().BotDowned, transform().position());
 }
 
 void FigureMotion::dress_downed_figure() const {
@@ -98,7 +98,7 @@ void FigureMotion::late_update() {
   // A foot lands each time the stride passes its middle.
   if (running_ > 0.5f && (before < 0.0f) != (s < 0.0f))
     if (MatchAudio* audio = MatchAudio::Of(world(), audio_))
-      audio->PlayAt(kit::SoundBank::Shared().Footstep, transform().position() - glm::vec3(0.0f, kBodyCentre, 0.0f),
+      audio->PlayAt(GameSounds::Shared().Footstep, transform().position() - glm::vec3(0.0f, kBodyCentre, 0.0f),
                     0.5f);
   const float swing = s * kLegSwingDegrees * running_;
   if (joints.left_leg) joints.left_leg->set_local_rotation(turn({1, 0, 0}, swing) * rest_.left_leg);

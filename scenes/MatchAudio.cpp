@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "kit/SoundBank.h"
+#include "scenes/GameSounds.h"
 #include "match/GameHandler.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Object.h"
@@ -43,7 +43,7 @@ void MatchAudio::Play(const Clip& clip, float volume) {
 }
 
 void MatchAudio::update() {
-  const kit::SoundBank& bank = kit::SoundBank::Shared();
+  const GameSounds& bank = GameSounds::Shared();
   if (GameHandler* rules = GameHandler::Instance()) {
     // One tick a second over the last ten, then a sting for the verdict.
     if (rules->StartMatch && !rules->Matchend && rules->MatchTimeSec <= kTickFrom && rules->MatchTimeSec > 0 &&

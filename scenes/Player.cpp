@@ -7,7 +7,7 @@
 #include "combat/GunScript.h"
 #include "combat/PlayerScript.h"
 #include "match/CombatRecord.h"
-#include "kit/SoundBank.h"
+#include "scenes/GameSounds.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/World.h"
 #include "platform/physics/Collider.h"
@@ -79,7 +79,7 @@ PlayerRig BuildPlayer(pb::World& w, const Hud& hud, glm::vec3 position) {
   rig.gun->ReloadingText = hud.reload_caption;
   rig.gun->aimcursor = hud.aim_cursor;
   rig.gun->Reloading = hud.reload_bar;
-  const kit::SoundBank& sounds = kit::SoundBank::Shared();
+  const GameSounds& sounds = GameSounds::Shared();
   rig.gun->shootSound = rig.view->add<pb::AudioSource>();
   rig.gun->shootSound->set_clip(sounds.PaintballShot);
   rig.gun->shootSound->set_volume(0.6f);

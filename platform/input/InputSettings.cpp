@@ -69,8 +69,21 @@ bool same_key(std::string_view a, std::string_view b) {
 constexpr std::array<const char*, kBoundActionCount> kActionNames = {"Forward", "Back", "Left", "Right",
                                                                      "Run",     "Fire", "Pause", "FullScreen"};
 
-// Bindings are taken whole or not at all: a file that binds one key twice, or names an action
-// that does not exist, keeps the default bindings.
+// Why `key` cannot be bound to `action` whatever the other bindings are, or "" when it can. The
+// arrows always move, Right Shift runs and Escape goes back: a second meaning would have them do
+// two things at once. The mouse buttons fire.
+std::string refusal(std::size_t action, const std::string& key) {
+  if (key.empty()) return "Press a key to bind to " + std::string(kActionNames[action]);
+  for (const char* kept : {"Up", "Down", "Left", "Right", "Right Shift", "Escape"})
+    if (same_key(key, kept) && !(same_key(kept, "Escape") && action == static_cast<std::size_t>(BoundAction::Pause)))
+      return "\"" + key + "\" always keeps its own use (moving, running or going back)";
+  if (key.rfind("Mouse ", 0) == 0 && action != static_cast<std::size_t>(BoundAction::Fire))
+    return "Mouse buttons can only be bound to Fire";
+  return {};
+}
+
+// Each binding of the file obeys the settings panel's rules; one that does not is reported with
+// its key and action, and the action keeps its default key.
 void read_bindings(const nlohmann::json& j, std::string_view source, InputSettings& s) {
   const auto it = j.find("key_bindings");
   if (it == j.end()) return;
@@ -78,27 +91,44 @@ void read_bindings(const nlohmann::json& j, std::string_view source, InputSettin
     complain(source, "key_bindings", "must be an object of action names and keys");
     return;
   }
-  KeyBindings bindings = default_key_bindings();
+  const KeyBindings defaults = default_key_bindings();
+  KeyBindings bindings = defaults;
+  const auto refuse = [&](std::size_t a, const std::string& key, const std::string& why) {
+    log::error(std::string(source) + ": \"key_bindings\": \"" + key + "\" for " + kActionNames[a] + " is refused (" +
+               why + "); " + kActionNames[a] + " keeps \"" + defaults[a] + "\"");
+    bindings[a] = defaults[a];
+  };
   for (const auto& [action, key] : it->items()) {
     std::size_t a = 0;
     while (a < kActionNames.size() && action != kActionNames[a]) ++a;
     if (a == kActionNames.size()) {
-      complain(source, "key_bindings", "names no action \"" + action + "\"");
-      return;
+      log::error(std::string(source) + ": \"key_bindings\" names no action \"" + action + "\"; it is left out");
+      continue;
     }
     if (!key.is_string() || key.get<std::string>().empty() || key.get<std::string>().size() > 32) {
-      complain(source, "key_bindings", "must give \"" + action + "\" a key name");
-      return;
+      log::error(std::string(source) + ": \"key_bindings\" must give \"" + action + "\" a key name; " + action +
+                 " keeps \"" + defaults[a] + "\"");
+      continue;
     }
-    bindings[a] = key.get<std::string>();
+    const std::string name = key.get<std::string>();
+    if (const std::string why = refusal(a, name); !why.empty())
+      refuse(a, name, why);
+    else
+      bindings[a] = name;
   }
-  for (std::size_t a = 0; a < bindings.size(); ++a)
-    for (std::size_t b = a + 1; b < bindings.size(); ++b)
-      if (same_key(bindings[a], bindings[b])) {
-        complain(source, "key_bindings", "binds \"" + bindings[a] + "\" to both " + kActionNames[a] + " and " +
-                                             kActionNames[b]);
-        return;
-      }
+  // A key bound twice: the action given it by the file goes back to its default (the later one
+  // when both were), until no key is bound twice. Defaults never share a key, so this ends.
+  for (bool again = true; again;) {
+    again = false;
+    for (std::size_t a = 0; a < bindings.size() && !again; ++a)
+      for (std::size_t b = a + 1; b < bindings.size() && !again; ++b)
+        if (same_key(bindings[a], bindings[b])) {
+          const std::size_t back = bindings[b] != defaults[b] ? b : a;
+          const std::size_t other = back == b ? a : b;
+          refuse(back, bindings[back], "\"" + bindings[back] + "\" is already bound to " + kActionNames[other]);
+          again = true;
+        }
+  }
   s.key_bindings = bindings;
 }
 
@@ -140,21 +170,8 @@ bool rebind(InputSettings& settings, BoundAction action, const std::string& key,
     message = "There is no such action to bind";
     return false;
   }
-  if (key.empty()) {
-    message = "Press a key to bind to " + std::string(kActionNames[index]);
-    return false;
-  }
-  // The arrows always move, Right Shift runs and Escape goes back: a second meaning would have
-  // them do two things at once.
-  for (const char* kept : {"Up", "Down", "Left", "Right", "Right Shift", "Escape"})
-    if (same_key(key, kept) && !(same_key(kept, "Escape") && action == BoundAction::Pause)) {
-      message = "\"" + key + "\" always keeps its own use (moving, running or going back)";
-      return false;
-    }
-  if (key.rfind("Mouse ", 0) == 0 && action != BoundAction::Fire) {
-    message = "Mouse buttons can only be bound to Fire";
-    return false;
-  }
+  message = refusal(index, key);
+  if (!message.empty()) return false;
   for (std::size_t a = 0; a < kBoundActionCount; ++a)
     if (a != index && same_key(settings.key_bindings[a], key)) {
       message = "\"" + key + "\" is already bound to " + kActionNames[a];
@@ -166,7 +183,20 @@ bool rebind(InputSettings& settings, BoundAction action, const std::string& key,
 }
 
 bool save_input_settings(const std::string& folder, const InputSettings& settings, std::string& error) {
-  return files().write_atomic(path_join(folder, kInputSettingsFile), to_json(settings), error);
+  // Other parts of the game keep settings of their own in the file ("difficulty"): the keys this
+  // writer does not own stay as they are, where they are.
+  const std::string path = path_join(folder, kInputSettingsFile);
+  nlohmann::ordered_json j = nlohmann::ordered_json::object();
+  std::string read_error;
+  if (const auto text = files().read_all(path, kMaxSettingsBytes, read_error)) {
+    try {
+      if (auto old = nlohmann::ordered_json::parse(*text); old.is_object()) j = std::move(old);
+    } catch (const nlohmann::json::exception&) {  // a malformed file was reported when it was read
+    }
+  }
+  const nlohmann::ordered_json mine = nlohmann::ordered_json::parse(to_json(settings));
+  for (const auto& [key, value] : mine.items()) j[key] = value;
+  return files().write_atomic(path, j.dump(2) + "\n", error);
 }
 
 InputSettings parse_input_settings(std::string_view json, std::string_view source) {

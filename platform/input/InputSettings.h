@@ -53,7 +53,8 @@ std::string to_json(const InputSettings& settings);
 
 /// Loads "settings.json" from `folder` through files(), writing the defaults when it is missing.
 InputSettings load_input_settings(const std::string& folder);
-/// Writes "settings.json" in `folder` atomically; false with `error` set when that fails.
+/// Writes "settings.json" in `folder` atomically, keeping the keys of the file it does not own;
+/// false with `error` set when that fails.
 bool save_input_settings(const std::string& folder, const InputSettings& settings, std::string& error);
 
 /// Binds `key` to `action`. Refused, with `message` saying why, when the key is empty, another

@@ -1,6 +1,7 @@
 #include "platform/input/SettingsStore.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/core/Log.h"
 #include "platform/services/Files.h"
@@ -10,10 +11,14 @@ namespace {
 
 float clamped(float v, float low, float high) { return v >= low ? std::min(v, high) : low; }  // NaN: low
 
+// Volumes are whole percents, as the panel shows them: its steps of a tenth then store 0.7, not the
+// 0.70000005 that adding floats gives.
+float volume(float v) { return std::round(clamped(v, 0.0f, 1.0f) * 100.0f) / 100.0f; }
+
 void clamp_all(InputSettings& s) {
-  s.master_volume = clamped(s.master_volume, 0.0f, 1.0f);
-  s.music_volume = clamped(s.music_volume, 0.0f, 1.0f);
-  s.effects_volume = clamped(s.effects_volume, 0.0f, 1.0f);
+  s.master_volume = volume(s.master_volume);
+  s.music_volume = volume(s.music_volume);
+  s.effects_volume = volume(s.effects_volume);
   s.mouse_sensitivity = clamped(s.mouse_sensitivity, InputSettings::kMinSensitivity, InputSettings::kMaxSensitivity);
   s.field_of_view = clamped(s.field_of_view, InputSettings::kMinFieldOfView, InputSettings::kMaxFieldOfView);
 }

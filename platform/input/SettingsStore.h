@@ -25,7 +25,8 @@ class SettingsStore {
   /// The folder saved to; empty before load (then changes are applied but not saved).
   const std::string& folder() const { return folder_; }
 
-  // Each setter keeps the value inside its range, applies and saves it.
+  // Each setter keeps the value inside its range (volumes on whole percents), applies and saves it.
+  // A save keeps the keys of settings.json that are not the player settings (such as "difficulty").
   void set_master_volume(float v);
   void set_music_volume(float v);
   void set_effects_volume(float v);

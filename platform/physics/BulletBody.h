@@ -48,7 +48,7 @@ struct Body : SmallAllocated {
   std::uint32_t group = 0;  // its layer bit while live, as its broadphase proxy has it
   std::uint32_t mask = 0;   // the layers it meets while live
   bool live = false;
-  // A live, dynamic, continuous sphere: it flies outside Bullet's step (see PhysicsWorld.cpp), its
+  // A live, dynamic, continuous sphere: it flies outside Bullet's step (see Projectiles.cpp), its
   // Bullet body out of Bullet's world, holding its pose and velocity.
   bool projectile = false;
   bool in_bullet = false;  // in Bullet's world: live and not a projectile

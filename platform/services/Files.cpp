@@ -1,6 +1,9 @@
 #include "platform/services/Files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <stdio.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,8 +13,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cctype>
 #include <cstring>
 #include <filesystem>
+#include <map>
 
 #include "platform/core/WorldLocal.h"
 
@@ -77,14 +82,29 @@ bool DesktopFileSystem::exists(const std::string& path) {
 
 std::optional<std::string> DesktopFileSystem::read_all(const std::string& path,
                                                        std::size_t max_bytes, std::string& error) {
+  ReadFailure failure = ReadFailure::None;
+  return read_file(path, max_bytes, error, failure);
+}
+
+std::optional<std::string> DesktopFileSystem::read_file(const std::string& path, std::size_t max_bytes,
+                                                        std::string& error, ReadFailure& failure) {
   // Without blocking: opening a FIFO for reading would otherwise wait for a writer forever.
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) {
+    // A missing folder on the way, or a file where one should be: nothing can be at the path.
+    failure = errno == ENOENT || errno == ENOTDIR ? ReadFailure::Missing : ReadFailure::CannotRead;
     error = errno_text(errno);
     return std::nullopt;
   }
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (::fstat(fd, &st) != 0) {
+    failure = ReadFailure::CannotRead;
+    error = errno_text(errno);
+    ::close(fd);
+    return std::nullopt;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    failure = ReadFailure::NotFit;
     error = S_ISDIR(st.st_mode) ? "is a folder, not a file" : "is not a regular file";
     ::close(fd);
     return std::nullopt;
@@ -95,12 +115,14 @@ std::optional<std::string> DesktopFileSystem::read_all(const std::string& path,
     const ssize_t n = ::read(fd, buf, sizeof buf);
     if (n < 0) {
       if (errno == EINTR) continue;
+      failure = ReadFailure::CannotRead;
       error = errno_text(errno);
       ::close(fd);
       return std::nullopt;
     }
     if (n == 0) break;
     if (out.size() + static_cast<std::size_t>(n) > max_bytes) {
+      failure = ReadFailure::NotFit;
       error = "file is larger than " + std::to_string(max_bytes) + " bytes";
       ::close(fd);
       return std::nullopt;
@@ -108,6 +130,7 @@ std::optional<std::string> DesktopFileSystem::read_all(const std::string& path,
     out.append(buf, static_cast<std::size_t>(n));
   }
   ::close(fd);
+  failure = ReadFailure::None;
   return out;
 }
 
@@ -169,6 +192,138 @@ bool DesktopFileSystem::rename(const std::string& from, const std::string& to, s
   }
   return true;
 }
+
+bool DesktopFileSystem::rename_no_replace(const std::string& from, const std::string& to, std::string& error,
+                                          bool& taken) {
+  taken = false;
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno == EEXIST) {
+    taken = true;
+    error = errno_text(errno);
+    return false;
+  }
+  if (errno != EINVAL && errno != ENOSYS) {
+    error = errno_text(errno);
+    return false;
+  }
+  // A file system without the flag: a hard link is made only where nothing is, then the old name
+  // goes.
+  if (::link(from.c_str(), to.c_str()) != 0) {
+    taken = errno == EEXIST;
+    error = errno_text(errno);
+    return false;
+  }
+  if (::unlink(from.c_str()) != 0) {
+    error = errno_text(errno);
+    ::unlink(to.c_str());
+    return false;
+  }
+  return true;
+}
+
+namespace {
+
+// The locks this thread holds, by path: a lock taken again while held only counts, so a save
+// inside a load (both of which lock) does not wait for itself.
+struct HeldLock {
+  int fd = -1;
+  int depth = 0;
+};
+thread_local std::map<std::string, HeldLock> t_held_locks;
+
+// One count of the hold on `path`; the last one closes the file, which lets the lock go.
+FileLock count_of(const std::string& path) {
+  return FileLock([path] {
+    if (auto held = t_held_locks.find(path); held != t_held_locks.end() && --held->second.depth == 0) {
+      ::close(held->second.fd);
+      t_held_locks.erase(held);
+    }
+  });
+}
+
+}  // namespace
+
+FileLock DesktopFileSystem::lock(const std::string& path, std::string& error) {
+  if (auto it = t_held_locks.find(path); it != t_held_locks.end()) {
+    ++it->second.depth;
+    return count_of(path);
+  }
+  // Never through a link: one planted at the name would have the lock made or truncated anywhere.
+  constexpr int kFlags = O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
+  int fd = ::open(path.c_str(), kFlags, 0644);
+  if (fd < 0 && errno == ENOENT) {
+    std::error_code ec;
+    std::filesystem::create_directories(parent_folder(path), ec);
+    fd = ::open(path.c_str(), kFlags, 0644);
+  }
+  if (fd < 0) {
+    error = errno == ELOOP ? "cannot take the lock " + path + ": it is a symbolic link, which is not followed"
+                           : "cannot open the lock " + path + ": " + errno_text(errno);
+    return {};
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    error = "cannot take the lock " + path + ": it is not a regular file";
+    ::close(fd);
+    return {};
+  }
+  while (::flock(fd, LOCK_EX) != 0) {
+    if (errno == EINTR) continue;
+    error = "cannot take the lock " + path + ": " + errno_text(errno);
+    ::close(fd);
+    return {};
+  }
+  t_held_locks[path] = HeldLock{fd, 1};
+  return count_of(path);
+}
+
+int DesktopFileSystem::remove_stale_temporaries(const std::string& path) {
+  const std::string folder = parent_folder(path);
+  const std::string prefix = path.substr(path.find_last_of('/') + 1) + ".tmp-";
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return 0;
+  int removed = 0;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string_view name = entry->d_name;
+    // The names create_temporary makes: the prefix and six letters or digits.
+    if (name.size() != prefix.size() + 6 || name.substr(0, prefix.size()) != prefix) continue;
+    bool ours = true;
+    for (char c : name.substr(prefix.size())) ours = ours && std::isalnum(static_cast<unsigned char>(c));
+    struct stat st {};
+    if (!ours || ::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
+      continue;
+    if (::unlinkat(::dirfd(dir), entry->d_name, 0) == 0) ++removed;
+  }
+  ::closedir(dir);
+  return removed;
+}
+
+std::optional<std::string> FileSystem::read_file(const std::string& path, std::size_t max_bytes, std::string& error,
+                                                 ReadFailure& failure) {
+  if (!exists(path)) {
+    failure = ReadFailure::Missing;
+    error = "No such file or directory";
+    return std::nullopt;
+  }
+  auto text = read_all(path, max_bytes, error);
+  failure = text ? ReadFailure::None : ReadFailure::CannotRead;
+  return text;
+}
+
+bool FileSystem::rename_no_replace(const std::string& from, const std::string& to, std::string& error, bool& taken) {
+  taken = exists(to);
+  if (taken) {
+    error = "File exists";
+    return false;
+  }
+  return rename(from, to, error);
+}
+
+FileLock FileSystem::lock(const std::string&, std::string&) {
+  return FileLock([] {});
+}
+
+int FileSystem::remove_stale_temporaries(const std::string&) { return 0; }
 
 FileSystem& files() { return *g_files; }
 void set_files(FileSystem* fs) { g_files = fs ? fs : &g_desktop; }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The executable against what a new user or an attacker may hand it: malformed command lines,
 # malformed arena files, unfit environments, save files that are not files, and signals. Each case
-# either exits 2 with a message naming what is wrong, or plays on; none may crash or hang.
+# either exits 2 with a message naming what is wrong (1 for a run whose progress cannot be saved),
+# or plays on; none may crash or hang.
 #   bad_inputs.sh PAINTBALL WORK_DIR
 set -uo pipefail
 paintball=$(realpath "$1")
@@ -81,6 +82,13 @@ mkdir -p "$work/fifo" && mkfifo "$work/fifo/SaveFile.json"
 expect 0 "is not a regular file" -- "$paintball" --headless --frames 5 --data-dir "$work/fifo"
 mkdir -p "$work/folder/SaveFile.json/inside"
 expect 0 "is a folder, not a file" -- "$paintball" --headless --frames 5 --data-dir "$work/folder"
+# A save that fails as the process ends loses the match's coins: status 1, naming the file and
+# the step.
+touch "$work/not-a-folder"
+expect 1 "the progress was not saved: $work/not-a-folder/SaveFile.json: cannot create folder $work/not-a-folder" -- \
+  "$paintball" simulate --mode ffa --seed 2 --data-dir "$work/not-a-folder"
+expect 1 "the progress was not saved: $work/not-a-folder/SaveFile.json: cannot create folder" -- \
+  "$paintball" simulate --mode ffa --seed 2 --matches 2 --data-dir "$work/not-a-folder"
 
 # --- Arena files ----------------------------------------------------------------------------
 points() {  # N copies of $1, comma separated

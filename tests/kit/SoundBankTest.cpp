@@ -1,5 +1,5 @@
-// The synthesised sounds: present, within their headroom, one-shots at rest at both ends, music
-// that loops without a seam.
+// The kit's synthesised sounds: present, within their headroom, one-shots at rest at both ends,
+// music that loops without a seam.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,6 +8,7 @@
 #include <string>
 
 #include "kit/SoundBank.h"
+#include "support/SoundChecks.h"
 
 namespace {
 
@@ -22,12 +23,7 @@ TEST(SoundBank, EveryClipIsThereAndPeaksAtItsHeadroom) {
   for (const auto& clip : bank().all()) {
     ASSERT_TRUE(clip);
     names.insert(clip->name());
-    const float peak = pb::peak_of(clip->samples());
-    const float want = is_music(*clip) ? kit::SoundBank::kMusicPeak : kit::SoundBank::kSfxPeak;
-    EXPECT_LE(peak, want + 1e-6f) << clip->name();
-    EXPECT_GT(peak, want * 0.7f) << clip->name();  // audible, not a near-silent mistake
-    EXPECT_GT(pb::rms_of(clip->samples()), peak * 0.02f) << clip->name();
-    for (float s : clip->samples()) ASSERT_TRUE(std::isfinite(s)) << clip->name();
+    test::expect_peaks_at(*clip, is_music(*clip) ? kit::SoundBank::kMusicPeak : kit::SoundBank::kSfxPeak);
   }
   EXPECT_EQ(names.size(), bank().all().size());
 }
@@ -37,14 +33,10 @@ TEST(SoundBank, ClipLengthsSuitTheirUse) {
     const kit::SoundBank::Clip& clip;
     double min_seconds, max_seconds;
   };
-  const Case cases[] = {{bank().ButtonPress, 0.02, 0.15},       {bank().DryFire, 0.02, 0.15},
-                        {bank().PaintballShot, 0.05, 0.3},      {bank().CountDown, 0.1, 0.5},
+  const Case cases[] = {{bank().ButtonPress, 0.02, 0.15},       {bank().CountDown, 0.1, 0.5},
                         {bank().VirtualItemPurchase, 0.2, 1.0}, {bank().GameSplash, 0.8, 3.0},
                         {bank().LevelComplete, 0.8, 3.0},       {bank().LevelFailed, 0.8, 3.0},
-                        {bank().MenuMusic, 4.0, 20.0},          {bank().GamePlayMusic, 4.0, 20.0},
-                        {bank().Footstep, 0.04, 0.2},           {bank().TimerTick, 0.03, 0.2},
-                        {bank().PaintSplat, 0.05, 0.4},         {bank().MatchWon, 0.8, 3.0},
-                        {bank().MatchLost, 0.8, 3.0}};
+                        {bank().MenuMusic, 4.0, 20.0},          {bank().GamePlayMusic, 4.0, 20.0}};
   for (const Case& c : cases) {
     EXPECT_GE(c.clip->length(), c.min_seconds) << c.clip->name();
     EXPECT_LE(c.clip->length(), c.max_seconds) << c.clip->name();
@@ -53,10 +45,7 @@ TEST(SoundBank, ClipLengthsSuitTheirUse) {
 
 TEST(SoundBank, SingleSoundsStartAndEndAtRest) {
   for (const auto& clip : bank().all()) {
-    if (is_music(*clip)) continue;
-    const auto s = clip->samples();
-    EXPECT_LT(std::fabs(s.front()), 1e-3f) << clip->name();
-    EXPECT_LT(std::fabs(s.back()), 1e-3f) << clip->name();
+    if (!is_music(*clip)) test::expect_at_rest_at_both_ends(*clip);
   }
 }
 

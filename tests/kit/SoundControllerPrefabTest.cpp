@@ -53,21 +53,4 @@ TEST_F(SoundControllerPrefabTest, MenuMusicAndAButtonAreHeard) {
   EXPECT_GT(pb::peak_of(audio.captured()), 0.1f);  // the click, over paused music
 }
 
-// Every clip of the bank at once at full volume, as a worst case of music, interface and guns
-// together: the mix stays inside full scale.
-TEST_F(SoundControllerPrefabTest, EverySoundAtOnceStaysInsideFullScale) {
-  std::vector<pb::AudioSource*> sources;
-  for (const auto& clip : kit::SoundBank::Shared().all()) {
-    auto* s = world.create_object(clip->name())->add<pb::AudioSource>();
-    s->set_clip(clip);
-    sources.push_back(s);
-  }
-  audio.capture_mix(true);
-  for (auto* s : sources) s->play();
-  ASSERT_TRUE(audio.wait_for_captured(pb::AudioClip::kSampleRate / 2, 5.0));
-  const float peak = pb::peak_of(audio.captured());
-  EXPECT_LT(peak, 1.0f);
-  EXPECT_GT(peak, 0.5f);
-}
-
 }  // namespace

@@ -1,6 +1,8 @@
 // Kit character selection: the unlock list, locks by level and coins, browsing, purchases, play.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "kit/KitFixture.h"
 #include "kit/Vesk_PlayerSelection.h"
 #include "platform/core/Object.h"
@@ -72,6 +74,8 @@ TEST_F(VeskPlayerSelectionTest, TheUnlockListIsReconciledWithTheCharactersAndSav
       {{false, true, true, false, true}, 3, {false, true, true, false, true}},
   };
   for (const auto& c : cases) {
+    // A list as a fresh file would hold it: saving adds to what a file holds, so none is left.
+    std::filesystem::remove(dir.file("SaveFile.json"));
     SaveData::Instance->isPlayerUnlocked = BoolList(c.before);
     std::vector<Player> players;
     for (std::size_t i = 0; i < c.characters; ++i) players.push_back(character("P", ItemPurchaseTypes::VirtualItem, 10));

@@ -63,11 +63,12 @@ TEST_F(GameManagerTest, ObjectiveCompleteStopsAtZero) {
 TEST_F(GameManagerTest, SceneNamesAreTheEnumeratorNames) {
   EXPECT_EQ(SceneName(Scenes::gameScene), "gameScene");
   EXPECT_EQ(SceneName(Scenes::ModSelection), "ModSelection");
-  for (int i = 0; i <= 5; ++i) {
+  for (int i = 0; i <= static_cast<int>(Scenes::CharacterSelection); ++i) {
     const auto s = static_cast<Scenes>(i);
     EXPECT_EQ(SceneFromName(SceneName(s)), s);
   }
   EXPECT_FALSE(SceneFromName("gamescene"));
+  EXPECT_EQ(SceneName(static_cast<Scenes>(static_cast<int>(Scenes::CharacterSelection) + 1)), "");
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // the start of the match through the progress loader.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "platform/core/Object.h"
 #include "screens/PlayerSelection.h"
 #include "screens/ProgressSceneLoader.h"
@@ -321,6 +323,9 @@ TEST_F(PlayerSelectionTest, BadSceneValuesAreLoggedAndTheScreenCarriesOn) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     log.clear();
+    // Each case from no progress: a save adds to what the file holds, so the last case's purchase
+    // would stay.
+    std::filesystem::remove(save_path());
     SaveData::Instance = std::make_shared<SaveData>();
     {
       // The scene's values go wrong before the screen is created.

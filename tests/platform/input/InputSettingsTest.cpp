@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/core/Log.h"
 #include "platform/input/InputSettings.h"
 #include "platform/input/SettingsStore.h"
@@ -126,27 +128,62 @@ TEST(SettingsStoreTest, AKeyThatIsTakenIsRefusedWithTheActionThatHasIt) {
   EXPECT_EQ(store.current().key_bindings, pb::default_key_bindings());
 }
 
-TEST(InputSettingsTest, BindingsAreTakenWholeOrNotAtAll) {
+// The file's bindings obey the settings panel's rules; a refused one is named with its action in
+// the log, and that action keeps its default.
+TEST(InputSettingsTest, BindingsFromTheFileObeyThePanelsRules) {
   struct Case {
     const char* json;
-    const char* fire;
-    const char* error;
+    std::vector<std::pair<pb::BoundAction, const char*>> bound;  // the rest keep their defaults
+    const char* error;                                           // "" for none
   };
+  using A = pb::BoundAction;
   const Case cases[] = {
-      {R"({"key_bindings": {"Fire": "Space"}})", "Space", ""},
-      {R"({"key_bindings": {"Fire": "W"}})", "Mouse Left", "binds \"W\" to both Forward and Fire"},
-      {R"({"key_bindings": {"Jump": "Space"}})", "Mouse Left", "names no action \"Jump\""},
-      {R"({"key_bindings": {"Fire": 3}})", "Mouse Left", "must give \"Fire\" a key name"},
-      {R"({"key_bindings": ["W"]})", "Mouse Left", "must be an object"},
+      {R"({"key_bindings": {"Fire": "Space"}})", {{A::Fire, "Space"}}, ""},
+      {R"({"key_bindings": {"Forward": "S", "Back": "W"}})", {{A::Forward, "S"}, {A::Back, "W"}}, ""},
+      {R"({"key_bindings": {"Forward": "Mouse Right", "Fire": "Space"}})", {{A::Fire, "Space"}},
+       R"(settings.json: "key_bindings": "Mouse Right" for Forward is refused (Mouse buttons can only be bound to Fire); Forward keeps "W")"},
+      {R"({"key_bindings": {"Fire": "Escape"}})", {},
+       R"("Escape" for Fire is refused ("Escape" always keeps its own use (moving, running or going back)); Fire keeps "Mouse Left")"},
+      {R"({"key_bindings": {"Left": "Up"}})", {}, R"("Up" for Left is refused)"},
+      {R"({"key_bindings": {"Fire": "W"}})", {},
+       R"("W" for Fire is refused ("W" is already bound to Forward); Fire keeps "Mouse Left")"},
+      {R"({"key_bindings": {"Run": "Space", "Fire": "space"}})", {{A::Run, "Space"}},
+       R"("space" for Fire is refused ("space" is already bound to Run))"},
+      {R"({"key_bindings": {"Jump": "Space", "Fire": "Space"}})", {{A::Fire, "Space"}}, R"(names no action "Jump")"},
+      {R"({"key_bindings": {"Fire": 3, "Run": "Space"}})", {{A::Run, "Space"}}, R"(must give "Fire" a key name)"},
+      {R"({"key_bindings": ["W"]})", {}, "must be an object"},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.json);
     pb::LogCapture log;
     const InputSettings s = pb::parse_input_settings(c.json, "settings.json");
-    EXPECT_EQ(s.key_bindings[static_cast<std::size_t>(pb::BoundAction::Fire)], c.fire) << c.json;
-    if (*c.error) {
-      EXPECT_TRUE(log.contains(c.error)) << c.json;
-    }
+    pb::KeyBindings expected = pb::default_key_bindings();
+    for (const auto& [action, key] : c.bound) expected[static_cast<std::size_t>(action)] = key;
+    EXPECT_EQ(s.key_bindings, expected);
+    if (*c.error)
+      EXPECT_TRUE(log.contains(c.error)) << (log.entries().empty() ? "" : log.entries()[0].text);
+    else
+      EXPECT_TRUE(log.entries().empty());
   }
+}
+
+// The panel owns its keys of settings.json and no others: a volume change keeps "difficulty" and
+// whatever else is there, in place, and stores the volume as chosen.
+TEST(SettingsStoreTest, ASaveKeepsTheKeysItDoesNotOwnAndTheValuesAsChosen) {
+  test::TempDir dir;
+  test::write_file(dir.file("settings.json"), R"({"difficulty": "Hard", "master_volume": 1, "later": [1, 2]})");
+  pb::SettingsStore store;
+  store.load(dir.path());
+  store.set_master_volume(1.0f - 0.1f - 0.1f - 0.1f);  // the panel's "-" three times
+  store.set_music_volume(0.6f + 0.1f);
+
+  const auto j = nlohmann::ordered_json::parse(test::read_file(dir.file("settings.json")));
+  EXPECT_EQ(j.begin().key(), "difficulty") << "kept in its place";
+  EXPECT_EQ(j["difficulty"], "Hard");
+  EXPECT_EQ(j["later"], nlohmann::ordered_json::parse("[1, 2]"));
+  const std::string text = test::read_file(dir.file("settings.json"));
+  EXPECT_NE(text.find("\"master_volume\": 0.7,"), std::string::npos) << text;
+  EXPECT_NE(text.find("\"music_volume\": 0.7,"), std::string::npos) << text;
 }
 
 }  // namespace
