@@ -17,7 +17,8 @@ class ResourceService {
   virtual std::optional<std::string> Load(std::string_view path) = 0;
 };
 
-/// Reads "<root>/<path>.json" through files(). The root is assets_dir()/Resources (Folders.h). Paths that climb out of the root ("..", absolute) are refused.
+/// Reads "<root>/<path>.json" through files(). The root is assets_dir()/Resources (Folders.h).
+/// Paths that climb out of the root ("..", absolute) are refused.
 class DesktopResources final : public ResourceService {
  public:
   static constexpr std::size_t kMaxBytes = 1 << 20;

@@ -33,7 +33,7 @@ class ArenaNavMeshTest : public ::testing::Test {
   ArenaNavMeshTest() { pb::set_persistent_data_path(data.path()); }
   ~ArenaNavMeshTest() override { pb::set_persistent_data_path(""); }
 
-  // Every mode of the arena folder must leave it as it was.
+  // The arena's folder holds nothing the game wrote: only the shipped mesh a test put there, if any.
   void expect_arena_folder_untouched(const std::string& arena_path) {
     std::size_t n = 0;
     for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(assets.path())) ++n;
