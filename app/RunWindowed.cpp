@@ -191,6 +191,7 @@ int run_windowed(Session& session, pb::AudioSystem& audio, const Options& opt) {
       pending_shot.clear();
     }
     window->swap();
+    if (frame == 0) pb::log::info("First frame on screen");
     if (script_over) break;
     if (bench) {
       renderer->finish();
