@@ -111,6 +111,7 @@ void read_player_settings(const nlohmann::json& j, std::string_view source, Inpu
   read_flag(j, source, "full_screen", s.full_screen);
   read_flag(j, source, "house_ads", s.house_ads);
   read_bindings(j, source, s);
+  read_flag(j, source, "controls_card_seen", s.controls_card_seen);
 }
 
 void write_player_settings(nlohmann::ordered_json& j, const InputSettings& s) {
@@ -123,6 +124,7 @@ void write_player_settings(nlohmann::ordered_json& j, const InputSettings& s) {
   nlohmann::ordered_json keys = nlohmann::ordered_json::object();
   for (std::size_t a = 0; a < kActionNames.size(); ++a) keys[kActionNames[a]] = s.key_bindings[a];
   j["key_bindings"] = keys;
+  j["controls_card_seen"] = s.controls_card_seen;
 }
 
 }  // namespace
@@ -166,7 +168,31 @@ bool rebind(InputSettings& settings, BoundAction action, const std::string& key,
 }
 
 bool save_input_settings(const std::string& folder, const InputSettings& settings, std::string& error) {
-  return files().write_atomic(path_join(folder, kInputSettingsFile), to_json(settings), error);
+  const std::string path = path_join(folder, kInputSettingsFile);
+  FileSystem& fs = files();
+  std::string text = to_json(settings);
+  // Other writers' keys stay: the file as it is, with this record's keys written over it.
+  if (fs.exists(path)) {
+    std::string read_error;
+    if (const auto old = fs.read_all(path, kMaxSettingsBytes, read_error)) {
+      try {
+        const auto kept = nlohmann::ordered_json::parse(*old);
+        if (kept.is_object()) {
+          auto mine = nlohmann::ordered_json::parse(text);
+          bool added = false;
+          for (const auto& [key, value] : kept.items())
+            if (!mine.contains(key)) {
+              mine[key] = value;
+              added = true;
+            }
+          if (added) text = mine.dump(2) + "\n";
+        }
+      } catch (const nlohmann::json::exception&) {
+        // A file that is not JSON holds nothing to keep.
+      }
+    }
+  }
+  return fs.write_atomic(path, text, error);
 }
 
 InputSettings parse_input_settings(std::string_view json, std::string_view source) {
