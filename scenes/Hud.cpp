@@ -61,7 +61,8 @@ class ControlsText : public pb::Behaviour {
  public:
   pb::Text* keys = nullptr;     // in this object's tree
   pb::Text* gamepad = nullptr;  // in this object's tree
-  float height = 0.0f;          // of the card without the gamepad's lines; they add kPadHeight
+  glm::vec2 size{0.0f};         // of the card without the gamepad's lines
+  bool side_by_side = false;    // the gamepad's lines beside the keys (card twice as wide), else below
   static constexpr float kPadHeight = 100.0f;
 
   void on_enable() override { refresh(); }
@@ -77,7 +78,15 @@ class ControlsText : public pb::Behaviour {
                        "\nPause  " + key(A::Pause) + "     Full screen  " + key(A::FullScreen);
     if (keys && keys->text != text) keys->set_text(std::move(text));
     const bool pad = pb::Input::of(world()).gamepad_connected();
-    if (auto* rect = object().get<pb::UiRect>()) rect->size_delta.y = height + (pad ? kPadHeight : 0.0f);
+    if (auto* rect = object().get<pb::UiRect>()) {
+      rect->size_delta = size;
+      if (pad) (side_by_side ? rect->size_delta.x : rect->size_delta.y) += side_by_side ? size.x : kPadHeight;
+    }
+    if (side_by_side) {
+      const float half = pad ? size.x * 0.5f : 0.0f;
+      if (keys) keys->object().get<pb::UiRect>()->anchored_position.x = -half;
+      if (gamepad) gamepad->object().get<pb::UiRect>()->anchored_position = {half, keys ? keys->object().get<pb::UiRect>()->anchored_position.y : 0.0f};
+    }
     if (gamepad) {
       gamepad->enabled = pad;
       if (gamepad->text.empty())
@@ -104,16 +113,17 @@ class FirstMatchControls : public pb::Behaviour {
     shown_at_ = time().unscaled_time();
   }
   void update() override {
-    if (time().unscaled_time() - shown_at_ >= kShownSeconds) object().set_active(false);
+    // The pause panel lists the controls itself.
+    if (time().unscaled_time() - shown_at_ >= kShownSeconds || time().time_scale() == 0.0f) object().set_active(false);
   }
 
  private:
   double shown_at_ = 0.0;
 };
 
-// A card listing the controls: a title, the keyboard and mouse, and the gamepad's lines below
-// them while one is plugged in (the card grows downward for them from its top edge).
-pb::Object* controls_card(pb::World& w, const char* name, pb::Transform* parent, ui::Place where) {
+// A card listing the controls: a title, the keyboard and mouse, and the gamepad's lines while one
+// is plugged in, below them (the card grows downward from its top edge) or beside them.
+pb::Object* controls_card(pb::World& w, const char* name, pb::Transform* parent, ui::Place where, bool side_by_side) {
   where.pivot.y = 1.0f;
   where.offset.y += where.size.y * 0.5f;
   where.size.y = 156.0f;
@@ -122,7 +132,8 @@ pb::Object* controls_card(pb::World& w, const char* name, pb::Transform* parent,
   const float width = where.size.x - 30.0f;
   label(w, "Title", t, {0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, -10.0f}, {width, 34.0f}, 26.0f, "<b>CONTROLS</b>");
   auto* text = card->add<ControlsText>();
-  text->height = where.size.y;
+  text->size = where.size;
+  text->side_by_side = side_by_side;
   text->keys = label(w, "Keys", t, {0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, -50.0f}, {width, 96.0f}, 19.0f, "");
   text->gamepad = label(w, "Gamepad", t, {0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, -150.0f}, {width, 96.0f}, 19.0f, "");
   return card;
@@ -224,7 +235,7 @@ Hud BuildHud(pb::World& w) {
   h.back_in = label(w, "BackIn", root, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 95.0f}, {600.0f, 50.0f}, 38.0f, "");
   h.back_in->enabled = false;
   // Its top edge a little below the aim cursor, clear of the reload bar under it.
-  h.controls_card = controls_card(w, "ControlsCard", root, ui::At({0.0f, -110.0f}, {560.0f, 0.0f}));
+  h.controls_card = controls_card(w, "ControlsCard", root, ui::At({0.0f, -110.0f}, {560.0f, 0.0f}), true);
   h.controls_card->add<FirstMatchControls>();
 
   pb::Image* pause = image(w, "gamePause", root, {0.5f, 1.0f}, {0.5f, 1.0f}, {170.0f, -16.0f},
@@ -237,7 +248,7 @@ Hud BuildHud(pb::World& w) {
   pb::Transform* pbox = h.pause_menu->transform().find("Box");
   // The panel's buttons on the left, the controls on the right.
   pbox->object().get<pb::UiRect>()->anchored_position = {-230.0f, 0.0f};
-  h.pause_controls = controls_card(w, "PauseControls", &h.pause_menu->transform(), ui::At({230.0f, 210.0f}, {460.0f, 0.0f}));
+  h.pause_controls = controls_card(w, "PauseControls", &h.pause_menu->transform(), ui::At({230.0f, 210.0f}, {460.0f, 0.0f}), false);
   h.resume = button(w, "gameResume", pbox, {0.0f, 40.0f}, "RESUME");
   h.resume->cancel = true;
   h.pause_replay = button(w, "gameReplay", pbox, {0.0f, -30.0f}, "REPLAY", ui::ButtonStyle::Secondary);

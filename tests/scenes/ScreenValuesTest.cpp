@@ -6,6 +6,7 @@
 #include "kit/Vesk_Settings.h"
 #include "match/GameManager.h"
 #include "platform/core/Object.h"
+#include "platform/input/SettingsStore.h"
 #include "platform/services/Resources.h"
 #include "platform/ui/Widgets.h"
 #include "progress/SaveData.h"
@@ -110,6 +111,38 @@ TEST_F(ScreenValuesTest, TheArenaPlayedIsTheLevelSelectedAndTheSubtitleSaysWhatI
     EXPECT_EQ(h.min, b.min);
     EXPECT_EQ(h.max, b.max);
   }
+}
+
+TEST_F(ScreenValuesTest, TheControlsCardShowsOverTheFirstMatchOnlyAndThePausePanelAlways) {
+  const pb::SettingsStore before = pb::settings_store();  // the process's store, put back at the end
+  pb::settings_store().load(dir.path());
+  pb::settings_store().set_controls_card_seen(false);
+  auto card = [&](const char* name) { return find(name); };
+  world.load_scene_now("gameScene");
+  world.frames(2);
+  ASSERT_NE(card("ControlsCard"), nullptr);
+  EXPECT_TRUE(card("ControlsCard")->active_in_hierarchy()) << "the first match";
+  EXPECT_NE(text_of("Keys", card("ControlsCard")).find("Fire  Mouse Left"), std::string::npos);
+  EXPECT_FALSE(find("Gamepad", card("ControlsCard"))->get<pb::Text>()->is_shown());
+  input.set_gamepad_connected(true);
+  world.frames(1);
+  EXPECT_TRUE(find("Gamepad", card("ControlsCard"))->get<pb::Text>()->is_shown());
+  world.run_for(13.0);
+  EXPECT_FALSE(card("ControlsCard")->active_in_hierarchy()) << "gone after its seconds";
+
+  world.load_scene_now("gameScene");  // the next match
+  world.frames(2);
+  EXPECT_FALSE(card("ControlsCard")->active_in_hierarchy());
+  EXPECT_TRUE(pb::settings_store().current().controls_card_seen);
+  // The pause panel lists them every time, gamepad included while one is plugged in.
+  find("PauseMenu")->set_active(true);
+  world.frames(1);
+  EXPECT_TRUE(card("PauseControls")->active_in_hierarchy());
+  EXPECT_TRUE(find("Gamepad", card("PauseControls"))->get<pb::Text>()->is_shown());
+  input.set_gamepad_connected(false);
+  world.frames(1);
+  EXPECT_FALSE(find("Gamepad", card("PauseControls"))->get<pb::Text>()->is_shown());
+  pb::settings_store() = before;
 }
 
 }  // namespace
