@@ -64,6 +64,7 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string& 
   // stays as it is. On a GPU it opens again with 4x multisampling, and keeps the first one when the
   // display has no multisampled format. (Starting the software driver is most of the time a
   // window takes to open; the second opening costs little.)
+  bool plain_opens = false;
   for (int samples : {0, 4}) {
     request_context(samples);
     w->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
@@ -76,13 +77,14 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string& 
     }
     SDL_GL_MakeCurrent(w->window_, static_cast<SDL_GLContext>(w->context_));
     if (samples > 0) break;  // a GPU's multisampled window
+    plain_opens = true;
     const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     const bool software = renderer && (SDL_strstr(renderer, "llvmpipe") || SDL_strstr(renderer, "softpipe") ||
                                        SDL_strstr(renderer, "SwiftShader"));
     if (software) break;
     close();
   }
-  if (!w->context_) {
+  if (!w->context_ && plain_opens) {
     // The multisampled attempt failed after the plain one was closed: open the plain one again.
     request_context(0);
     w->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
