@@ -148,6 +148,7 @@ int run_windowed(Session& session, pb::AudioSystem& audio, const Options& opt) {
   std::vector<double> frame_ms, update_ms, lists_ms;
   int status = 0;
   bool shot_written = false;
+  bool first_shown = false;
   auto last = clock::now();
   for (std::uint64_t frame = 0; frame < end; ++frame) {
     if (interrupted() || world.quit_requested() || devices.quit_requested()) break;
@@ -191,6 +192,10 @@ int run_windowed(Session& session, pb::AudioSystem& audio, const Options& opt) {
       pending_shot.clear();
     }
     window->swap();
+    // What the first frame did not need is made between the frames that follow, a piece a frame.
+    if (first_shown) renderer->warm_up_step();
+    else pb::log::info("First frame on screen");
+    first_shown = true;
     if (script_over) break;
     if (bench) {
       renderer->finish();

@@ -2,6 +2,8 @@
 // triangles for one 1280 x 720 frame, and whether that touches the heap once warm. No GL.
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
+
 #include "AllocationCounter.h"
 #include "MatchWorld.h"
 #include "platform/render/DrawList.h"
@@ -51,5 +53,26 @@ void BM_BuildFrameLists(benchmark::State& state) {
   state.counters["ui_vertices"] = static_cast<double>(ui.vertices.size());
 }
 BENCHMARK(BM_BuildFrameLists)->Unit(benchmark::kMicrosecond)->Iterations(1000);
+
+// The interface's glyphs at launch: baked from the font files (the first launch, or a damaged
+// cache) against read back from the cache file an earlier launch wrote.
+void BM_FontAtlas(benchmark::State& state) {
+  using pb::render::FontAtlas;
+  const bool cached = state.range(0) != 0;
+  const std::string regular = FontAtlas::system_font_path(pb::render::FontFace::Regular);
+  const std::string bold = FontAtlas::system_font_path(pb::render::FontFace::Bold);
+  const std::string file = std::filesystem::temp_directory_path() / "pb-bench-font-atlas.bin";
+  std::string error;
+  std::filesystem::remove(file);
+  if (cached && !FontAtlas().load_cached(regular, bold, file, error)) state.SkipWithError(error.c_str());
+  for (auto _ : state) {
+    FontAtlas font;
+    const bool ok = cached ? font.load_cached(regular, bold, file, error) : font.load(regular, bold, error);
+    if (!ok) state.SkipWithError(error.c_str());
+    benchmark::DoNotOptimize(font.pixels().data());
+  }
+  std::filesystem::remove(file);
+}
+BENCHMARK(BM_FontAtlas)->ArgName("cached")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

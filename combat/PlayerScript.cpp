@@ -1,5 +1,6 @@
 #include "combat/PlayerScript.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <glm/gtc/quaternion.hpp>
@@ -27,6 +28,7 @@ void PlayerScript::awake() {
   record_ = object().get<CombatRecord>();
   if (hitIndicator) hitIndicator->set_active(false);
   if (hitTint) hitTint->enabled = false;
+  hide_out_notes();
 }
 
 void PlayerScript::on_contact(const pb::Contact& contact) {
@@ -77,9 +79,34 @@ void PlayerScript::record_death() {
   if (record_) record_->AddDeath();
   CombatRecord* theirs = Killer ? Killer->get<CombatRecord>() : nullptr;
   if (theirs) theirs->AddKill();
+  GameHandler* gh = GameHandler::Instance();
   // "<killer> Killed YOU" in the kill feed.
-  if (GameHandler* gh = GameHandler::Instance(); gh && theirs)
-    gh->showEnemyDyingMessage(theirs->DisplayName, std::string(names::kYou));
+  if (gh && theirs) gh->showEnemyDyingMessage(theirs->DisplayName, std::string(names::kYou));
+  if (gh) gh->PlayerHitOut(theirs ? theirs->DisplayName : std::string());
+  if (outText) {
+    outText->set_text(theirs ? theirs->DisplayName + " got you" : std::string("You are out"));
+    outText->enabled = true;
+  }
+}
+
+void PlayerScript::show_out_notes() {
+  // Once the match is over its panel tells the rest.
+  const GameHandler* gh = GameHandler::Instance();
+  if (gh && gh->Matchend) {
+    hide_out_notes();
+    return;
+  }
+  if (!backInText || respawn_due_ < 0.0) return;
+  const double left = respawn_due_ - time().time();
+  const int seconds = std::clamp(static_cast<int>(std::ceil(left - 1e-6)), 1, static_cast<int>(kDeathViewSeconds));
+  std::string text = "BACK IN " + std::to_string(seconds);
+  if (backInText->text != text) backInText->set_text(std::move(text));
+  backInText->enabled = true;
+}
+
+void PlayerScript::hide_out_notes() {
+  if (outText) outText->enabled = false;
+  if (backInText) backInText->enabled = false;
 }
 
 void PlayerScript::TakeDamage(float Damage) {
@@ -104,6 +131,7 @@ void PlayerScript::update() {
   checkHealth();
   ColourHealthBar(healthFiller.get(), Health);
   fade_hit_feedback();
+  if (death_recorded_) show_out_notes();
 }
 
 void PlayerScript::checkHealth() {
@@ -130,6 +158,7 @@ void PlayerScript::checkHealth() {
       pb::log::error("PlayerScript on '" + object().name() +
                      "': the roster has no spawnPoints; respawning where the player fell");
     index = random().range(0, points);
+    respawn_due_ = time().time() + kDeathViewSeconds;
     start_routine(RespawnPlayer());
   }
 }
@@ -177,6 +206,8 @@ pb::Routine PlayerScript::RespawnPlayer() {
   Health = kRespawnHealth;
   if (healthFiller) healthFiller->set_fill_amount(1.0f);
   set_shown(DeathCam.get(), false);
+  respawn_due_ = -1.0;
+  hide_out_notes();
 }
 
 void PlayerScript::stopCamMovement() { set_shown(PlayerMovement, false); }

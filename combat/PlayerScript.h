@@ -11,6 +11,7 @@
 namespace pb {
 class Image;
 class Object;
+class Text;
 }  // namespace pb
 class CombatRecord;
 class GunScript;
@@ -47,6 +48,10 @@ class PlayerScript : public pb::Behaviour {
   pb::Handle<pb::Object> hitIndicator;  // on the HUD; its UiRect turns about the screen centre
   pb::Handle<pb::Image> hitTint;  // on the HUD
   float hitTintAlpha = 0.35f;
+  /// Words on the HUD while the player is out: "<killer> got you", and in war the seconds to the
+  /// respawn, "BACK IN 4" down to "BACK IN 1". Shown and hidden here; either may be unset.
+  pb::Handle<pb::Text> outText;
+  pb::Handle<pb::Text> backInText;
 
   void TakeDamage(float Damage);
   void checkHealth();
@@ -64,9 +69,12 @@ class PlayerScript : public pb::Behaviour {
   void show_hit_from(const pb::Object& shooter);
   void fade_hit_feedback();
   void record_death();
+  void show_out_notes();
+  void hide_out_notes();
 
   bool death_handled_ = false;  // this death's routine has been started
   bool death_recorded_ = false;   // this death has been counted
   double hit_shown_at_ = -1.0;
+  double respawn_due_ = -1.0;  // game clock of the war respawn under way, else -1
   CombatRecord* record_ = nullptr;
 };

@@ -120,14 +120,18 @@ void Vesk_LevelSelection::SwitchLevelState(int Level) {
     h->set_active(true);
     h->transform().set_parent(&b->transform(), false);
     auto* br = b->object().get<pb::UiRect>();
-    // Offsets from the anchors (0, 0) at both corners: the highlight covers its anchors' span.
+    // Offsets from the anchors (0, 0) at both corners, then the size the anchors' span leaves
+    // to reach the button's: a highlight pinned to a point takes the button's size as its size
+    // delta, one stretched over the button needs none. Either way it covers the button exactly.
     hr->anchored_position = glm::vec2(0.0f);
     hr->size_delta = glm::vec2(0.0f);
-    if (LockLevels) {
-      if (br) hr->size_delta = br->size_delta;
-    } else if (br) {
-      HighlighterWidth = br->rect().size().x;
-      HighlighterHeight = br->rect().size().y;
+    if (br) {
+      const glm::vec2 size = br->rect().size();
+      hr->size_delta = size * (glm::vec2(1.0f) - (hr->anchor_max - hr->anchor_min));
+      if (!LockLevels) {
+        HighlighterWidth = size.x;
+        HighlighterHeight = size.y;
+      }
     }
   }
 }

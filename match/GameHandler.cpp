@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <limits>
+#include <tuple>
 
 #include "match/AIManager.h"
 #include "match/CombatRecord.h"
@@ -98,6 +99,13 @@ void GameHandler::updatekills() {
   set_text(Playerkills, std::to_string(pkills));
 }
 
+void GameHandler::PlayerHitOut(const std::string& killer) {
+  PlayerKiller = killer;
+  const AIManager* roster = AIManager::Instance();
+  // The roster keeps the player's own entry while it is down.
+  BotsInPlayWhenOut = roster && !roster->EnemiesList.empty() ? static_cast<int>(roster->EnemiesList.size()) - 1 : 0;
+}
+
 void GameHandler::showEnemyDyingMessage(const std::string& killer, const std::string& Killed) {
   std::string message = pb::ui::take_text(world());  // storage of an earlier message, if any
   message.append(killer).append(" Killed ").append(Killed);
@@ -146,20 +154,41 @@ std::pair<int, int> GameHandler::PlayerPlace() const {
   return {place, std::max(count, 1)};
 }
 
+int GameHandler::StandingBotsAhead(const CombatRecord* mine) const {
+  const AIManager* roster = AIManager::Instance();
+  if (!roster || !mine) return 0;
+  int ahead = 0;
+  for (const auto& entry : roster->EnemiesList) {
+    const pb::Object* o = entry.get();
+    const CombatRecord* r = o ? o->get<CombatRecord>() : nullptr;
+    if (r && r != mine && r->Kills > mine->Kills) ++ahead;
+  }
+  return ahead;
+}
+
 void GameHandler::show_verdict() {
   const AIManager* roster = AIManager::Instance();
   const pb::Object* player = roster ? roster->heroplayer.get() : nullptr;
   const CombatRecord* mine = player ? player->get<CombatRecord>() : nullptr;
   bool won = Result == MatchResult::Won;
+  const bool hit_out = GameManager::Instance().CurrentGameState == GameManager::GameState::GameLose;
+  int place = 1, of = 1;
   if (GameManager::Instance().currentmode == GameModes::WAR) {
     // War is played to the clock: the verdict is the player's place by kills.
-    const auto [place, of] = PlayerPlace();
+    std::tie(place, of) = PlayerPlace();
     won = place == 1;
-    set_text(PlaceText, "PLACE " + std::to_string(place) + " OF " + std::to_string(of));
   } else {
-    set_text(PlaceText, "");
+    // Free-for-all: the last one standing is first; a player hit out places behind the bots
+    // still standing then; at the clock, the standing bots with more kills place above it.
+    of = PlayerPlace().second;
+    place = hit_out ? std::max(BotsInPlayWhenOut, 0) + 1 : won ? 1 : 1 + StandingBotsAhead(mine);
   }
+  set_text(PlaceText, "PLACE " + std::to_string(place) + " OF " + std::to_string(of));
   set_text(ResultText, won ? "YOU WIN" : "YOU LOSE");
+  if (hit_out)
+    set_text(CauseText, PlayerKiller.empty() ? std::string("Hit out") : "Hit out by " + PlayerKiller);
+  else
+    set_text(CauseText, MatchTimeSec <= 0 ? "Time is up" : "Last one standing");
   if (mine) {
     char line[160];
     std::snprintf(line, sizeof line, "SHOTS %d   HITS %d   ACCURACY %d%%\nDEATHS %d   BEST STREAK %d",

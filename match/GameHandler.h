@@ -17,6 +17,8 @@ class Transform;
 struct Prefab;
 }  // namespace pb
 
+class CombatRecord;
+
 class GameHandler : public pb::Behaviour {
  public:
   static constexpr std::int32_t kFreeForAllSeconds = 150;
@@ -45,11 +47,17 @@ class GameHandler : public pb::Behaviour {
   bool Matchend = false;
   pb::Handle<pb::Text> Showtimer;
   pb::Handle<pb::Object> Player;
-  /// The end panel's verdict ("YOU WIN" / "YOU LOSE"), the war place line and the player's
-  /// statistics; each may be left unset.
+  /// The end panel's verdict ("YOU WIN" / "YOU LOSE"), what ended the match ("Time is up",
+  /// "Last one standing", "Hit out by <killer>"), the place line and the player's statistics;
+  /// each may be left unset.
   pb::Handle<pb::Text> ResultText;
+  pb::Handle<pb::Text> CauseText;
   pb::Handle<pb::Text> PlaceText;
   pb::Handle<pb::Text> StatsText;
+  /// Who hit the player out last ("" for no one known), and how many bots were still in play
+  /// then (-1 while the player has not been hit out); the player's death reports them.
+  std::string PlayerKiller;
+  int BotsInPlayWhenOut = -1;
 
   /// How the match ended, for the simulator's summary; None while it runs.
   enum class MatchResult { None, Won, Lost };
@@ -62,6 +70,8 @@ class GameHandler : public pb::Behaviour {
   pb::Routine StartCountdown();
   /// One more kill by the player.
   void updatekills();
+  /// The player was hit out by `killer` (a combatant's shown name, "" for unknown).
+  void PlayerHitOut(const std::string& killer);
   /// Posts "<killer> Killed <Killed>" for 2 seconds.
   void showEnemyDyingMessage(const std::string& killer, const std::string& Killed);
   void gamewin();
@@ -87,5 +97,7 @@ class GameHandler : public pb::Behaviour {
  private:
   void EndMatch(MatchResult result);
   void show_verdict();
+  /// Bots still in play with more kills than the player's record `mine`.
+  int StandingBotsAhead(const CombatRecord* mine) const;
   static pb::WorldLocal<pb::Handle<GameHandler>> instance;  // one per world
 };

@@ -1,5 +1,6 @@
 #include "scenes/FrontEnd.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -44,13 +45,17 @@ void On(pb::Button* button, B* behaviour, F f) {
   });
 }
 
-// Writes the saved coin count into a label when its screen begins (screens whose behaviour has
-// no coin label of its own).
-class CoinLabel : public pb::Behaviour {
+// A paint shop price that says "OWNED" once the save record holds the gun, read when the screen
+// begins.
+class GunPriceLabel : public pb::Behaviour {
  public:
-  pb::Text* label = nullptr;  // in this object's own tree
+  pb::Text* label = nullptr;  // on this object
+  std::size_t gun = 0;        // index in the save record's unlock list
   void start() override {
-    if (label && SaveData::Instance) label->text = std::to_string(SaveData::Instance->UserCoins);
+    const SaveData* save = SaveData::Instance.get();
+    if (!label || !save || gun >= save->isPlayerUnlocked.size() || !save->isPlayerUnlocked[gun]) return;
+    label->set_text("OWNED");
+    label->colour = kLime;
   }
 };
 
@@ -181,8 +186,7 @@ void BuildMainMenu(pb::World& w) {
         "<b>PAINTBALL <color=#FA851A>ARENA</color></b>");
   Label(w, "Tagline", c, {{0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, -190.0f}, {1000.0f, 34.0f}}, 26.0f,
         "Six bots. One yard. Bring paint.", kMuted);
-  pb::Text* coins = CoinBadge(w, c);
-  coins->object().add<CoinLabel>()->label = coins;
+  SavedCoinBadge(w, c);
 
   pb::Button* play = ActionButton(w, "playGame", c, At({0.0f, -30.0f}, {420.0f, 84.0f}), "PLAY", ButtonStyle::Primary, 40.0f);
   On(play, menu, [](MainMenu& m) { m.playGame(); });
@@ -306,6 +310,9 @@ void BuildPlayerSelection(pb::World& w) {
   screen->gunpack2Price = kGunPrices[1];
   screen->gunpack3Price = kGunPrices[2];
   screen->gunpack4Price = kGunPrices[3];
+  // Paint a second is shown against the gun that puts out most, so the bars tell the guns apart.
+  int most_paint = 1;
+  for (const GunDesign& g : designs) most_paint = std::max(most_paint, g.damage * g.fire_rate);
   for (int i = 0; i < n; ++i) {
     const GunDesign& g = designs[static_cast<std::size_t>(i)];
     pb::Object* model = ShowcaseGun(w, i, &stand->transform());
@@ -323,7 +330,7 @@ void BuildPlayerSelection(pb::World& w) {
             std::to_string(g.fire_rate) + " / s", kOrange);
     StatBar(w, t, "Damage", {0.0f, 22.0f}, 320.0f, "DAMAGE", static_cast<float>(g.damage) / 25.0f,
             std::to_string(g.damage) + " a hit", kTeal);
-    StatBar(w, t, "Output", {0.0f, -31.0f}, 320.0f, "PAINT A SECOND", static_cast<float>(g.damage * g.fire_rate) / 60.0f,
+    StatBar(w, t, "Output", {0.0f, -31.0f}, 320.0f, "PAINT A SECOND", static_cast<float>(g.damage * g.fire_rate) / static_cast<float>(most_paint),
             std::to_string(g.damage * g.fire_rate), kMagenta);
     card->set_active(i == 0);
     screen->WeaponShowcase.push_back(card);
@@ -426,8 +433,13 @@ void BuildShop(pb::World& w) {
     Label(w, "Name", t, At({0.0f, 70.0f}, {230.0f, 40.0f}), 32.0f, std::string("<b>") + g.name + "</b>");
     Label(w, "Stats", t, At({0.0f, 10.0f}, {230.0f, 60.0f}), 20.0f,
           std::to_string(g.fire_rate) + " shots / s\n" + std::to_string(g.damage) + " damage", kMuted);
-    Label(w, "Price", t, At({0.0f, -70.0f}, {230.0f, 34.0f}), 26.0f,
-          i == 0 ? "STARTER" : std::to_string(kGunPrices[i]) + " coins", i == 0 ? kLime : kGold);
+    pb::Text* price = Label(w, "Price", t, At({0.0f, -70.0f}, {230.0f, 34.0f}), 26.0f,
+                            i == 0 ? "STARTER" : std::to_string(kGunPrices[i]) + " coins", i == 0 ? kLime : kGold);
+    if (i > 0) {
+      auto* owned = price->object().add<GunPriceLabel>();
+      owned->label = price;
+      owned->gun = i;
+    }
   }
   Label(w, "Where", c, At({0.0f, -130.0f}, {900.0f, 30.0f}), 22.0f,
         "Markers are unlocked on the weapon screen; gear is in the store.", kMuted);

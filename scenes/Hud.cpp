@@ -1,7 +1,11 @@
 #include "scenes/Hud.h"
 
 #include "match/GameHandler.h"
+#include "match/GameManager.h"
+#include "platform/core/Behaviour.h"
 #include "platform/core/World.h"
+#include "platform/input/Input.h"
+#include "platform/input/SettingsStore.h"
 #include "platform/ui/Widgets.h"
 #include "scenes/KitScreens.h"
 #include "scenes/UiStyle.h"
@@ -49,6 +53,90 @@ pb::Object* panel(pb::World& w, const char* name, pb::Transform* parent, const c
         44.0f, std::string("<b>") + title + "</b>");
   dim->object().set_active(false);
   return &dim->object();
+}
+
+// The controls as the player has them: the key bindings of the settings, and the gamepad's
+// controls while one is plugged in. Written again when either changes.
+class ControlsText : public pb::Behaviour {
+ public:
+  pb::Text* keys = nullptr;     // in this object's tree
+  pb::Text* gamepad = nullptr;  // in this object's tree
+  glm::vec2 size{0.0f};         // of the card without the gamepad's lines
+  bool side_by_side = false;    // the gamepad's lines beside the keys (card twice as wide), else below
+  static constexpr float kPadHeight = 100.0f;
+
+  void on_enable() override { refresh(); }
+  void update() override { refresh(); }
+
+ private:
+  void refresh() {
+    const pb::KeyBindings& k = pb::settings_store().current().key_bindings;
+    auto key = [&](pb::BoundAction a) { return k[static_cast<std::size_t>(a)]; };
+    using A = pb::BoundAction;
+    std::string text = "<b>KEYBOARD AND MOUSE</b>\nMove  " + key(A::Forward) + " " + key(A::Left) + " " + key(A::Back) +
+                       " " + key(A::Right) + "     Look  Mouse\nFire  " + key(A::Fire) + "     Run  " + key(A::Run) +
+                       "\nPause  " + key(A::Pause) + "     Full screen  " + key(A::FullScreen);
+    if (keys && keys->text != text) keys->set_text(std::move(text));
+    const bool pad = pb::Input::of(world()).gamepad_connected();
+    if (auto* rect = object().get<pb::UiRect>()) {
+      rect->size_delta = size;
+      if (pad) (side_by_side ? rect->size_delta.x : rect->size_delta.y) += side_by_side ? size.x : kPadHeight;
+    }
+    if (side_by_side) {
+      const float half = pad ? size.x * 0.5f : 0.0f;
+      if (keys) keys->object().get<pb::UiRect>()->anchored_position.x = -half;
+      if (gamepad) gamepad->object().get<pb::UiRect>()->anchored_position = {half, keys ? keys->object().get<pb::UiRect>()->anchored_position.y : 0.0f};
+    }
+    if (gamepad) {
+      gamepad->enabled = pad;
+      if (gamepad->text.empty())
+        gamepad->set_text("<b>GAMEPAD</b>\nMove  left stick     Look  right stick\nFire  right trigger     Run  left trigger\n"
+                          "Pause  Start");
+    }
+  }
+};
+
+// The controls card over the first match a player plays: shown for its first seconds, and
+// remembered in the settings so that later matches start without it. Runs whose settings are not
+// kept (headless, tests) never show it.
+class FirstMatchControls : public pb::Behaviour {
+ public:
+  static constexpr float kShownSeconds = 12.0f;
+  void start() override {
+    pb::SettingsStore& store = pb::settings_store();
+    if (store.folder().empty() || store.current().controls_card_seen ||
+        world().scene_name() != SceneName(Scenes::gameScene)) {
+      object().set_active(false);
+      return;
+    }
+    store.set_controls_card_seen(true);
+    shown_at_ = time().unscaled_time();
+  }
+  void update() override {
+    // The pause panel lists the controls itself.
+    if (time().unscaled_time() - shown_at_ >= kShownSeconds || time().time_scale() == 0.0f) object().set_active(false);
+  }
+
+ private:
+  double shown_at_ = 0.0;
+};
+
+// A card listing the controls: a title, the keyboard and mouse, and the gamepad's lines while one
+// is plugged in, below them (the card grows downward from its top edge) or beside them.
+pb::Object* controls_card(pb::World& w, const char* name, pb::Transform* parent, ui::Place where, bool side_by_side) {
+  where.pivot.y = 1.0f;
+  where.offset.y += where.size.y * 0.5f;
+  where.size.y = 156.0f;
+  pb::Object* card = ui::Card(w, name, parent, where, kPanel);
+  pb::Transform* t = &card->transform();
+  const float width = where.size.x - 30.0f;
+  label(w, "Title", t, {0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, -10.0f}, {width, 34.0f}, 26.0f, "<b>CONTROLS</b>");
+  auto* text = card->add<ControlsText>();
+  text->size = where.size;
+  text->side_by_side = side_by_side;
+  text->keys = label(w, "Keys", t, {0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, -50.0f}, {width, 96.0f}, 19.0f, "");
+  text->gamepad = label(w, "Gamepad", t, {0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, -150.0f}, {width, 96.0f}, 19.0f, "");
+  return card;
 }
 
 }  // namespace
@@ -140,6 +228,16 @@ Hud BuildHud(pb::World& w) {
   messages->add<pb::VerticalLayout>();
   h.messages = &messages->transform();
 
+  // The player is out: who did it, and in war the seconds to the respawn. Hidden until then.
+  h.out_note = label(w, "OutNote", root, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 150.0f}, {800.0f, 56.0f}, 44.0f, "");
+  h.out_note->colour = {1.0f, 0.45f, 0.3f, 1.0f};
+  h.out_note->enabled = false;
+  h.back_in = label(w, "BackIn", root, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 95.0f}, {600.0f, 50.0f}, 38.0f, "");
+  h.back_in->enabled = false;
+  // Its top edge a little below the aim cursor, clear of the reload bar under it.
+  h.controls_card = controls_card(w, "ControlsCard", root, ui::At({0.0f, -110.0f}, {560.0f, 0.0f}), true);
+  h.controls_card->add<FirstMatchControls>();
+
   pb::Image* pause = image(w, "gamePause", root, {0.5f, 1.0f}, {0.5f, 1.0f}, {170.0f, -16.0f},
                            {48.0f, 48.0f}, {1.0f, 1.0f, 1.0f, 0.85f});
   pause->shape = "pause";
@@ -148,6 +246,9 @@ Hud BuildHud(pb::World& w) {
 
   h.pause_menu = panel(w, "PauseMenu", root, "PAUSED");
   pb::Transform* pbox = h.pause_menu->transform().find("Box");
+  // The panel's buttons on the left, the controls on the right.
+  pbox->object().get<pb::UiRect>()->anchored_position = {-230.0f, 0.0f};
+  h.pause_controls = controls_card(w, "PauseControls", &h.pause_menu->transform(), ui::At({230.0f, 210.0f}, {460.0f, 0.0f}), false);
   h.resume = button(w, "gameResume", pbox, {0.0f, 40.0f}, "RESUME");
   h.resume->cancel = true;
   h.pause_replay = button(w, "gameReplay", pbox, {0.0f, -30.0f}, "REPLAY", ui::ButtonStyle::Secondary);
@@ -162,25 +263,29 @@ Hud BuildHud(pb::World& w) {
 
   h.end_menu = panel(w, "MatchEndedMenu", root, "MATCH OVER");
   pb::Transform* ebox = h.end_menu->transform().find("Box");
-  ebox->object().get<pb::UiRect>()->size_delta = {460.0f, 540.0f};
-  h.end_result = label(w, "Verdict", ebox, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 165.0f}, {420.0f, 50.0f},
+  // Wide enough for two buttons side by side on the REPLAY row.
+  ebox->object().get<pb::UiRect>()->size_delta = {580.0f, 560.0f};
+  if (pb::Transform* title = ebox->find("Title")) title->object().get<pb::UiRect>()->size_delta = {540.0f, 60.0f};
+  h.end_result = label(w, "Verdict", ebox, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 160.0f}, {540.0f, 50.0f},
                        44.0f, "");
-  h.end_place = label(w, "Place", ebox, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 128.0f}, {420.0f, 32.0f},
+  h.end_cause = label(w, "Cause", ebox, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 124.0f}, {540.0f, 32.0f},
+                      26.0f, "");
+  h.end_place = label(w, "Place", ebox, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 92.0f}, {540.0f, 32.0f},
                       26.0f, "");
   h.end_place->colour = {1.0f, 0.85f, 0.2f, 1.0f};
-  label(w, "KillsCaption", ebox, {0.5f, 0.5f}, {1.0f, 0.5f}, {-10.0f, 90.0f}, {180.0f, 40.0f}, 28.0f,
+  label(w, "KillsCaption", ebox, {0.5f, 0.5f}, {1.0f, 0.5f}, {-10.0f, 52.0f}, {180.0f, 40.0f}, 28.0f,
         "KILLS", pb::TextAlign::Right);
-  h.end_kills = label(w, "Kills", ebox, {0.5f, 0.5f}, {0.0f, 0.5f}, {10.0f, 90.0f}, {180.0f, 40.0f},
+  h.end_kills = label(w, "Kills", ebox, {0.5f, 0.5f}, {0.0f, 0.5f}, {10.0f, 52.0f}, {180.0f, 40.0f},
                       34.0f, "0", pb::TextAlign::Left);
-  label(w, "CoinsCaption", ebox, {0.5f, 0.5f}, {1.0f, 0.5f}, {-10.0f, 50.0f}, {180.0f, 40.0f}, 28.0f,
+  label(w, "CoinsCaption", ebox, {0.5f, 0.5f}, {1.0f, 0.5f}, {-10.0f, 14.0f}, {180.0f, 40.0f}, 28.0f,
         "COINS", pb::TextAlign::Right);
-  h.end_coins = label(w, "Coins", ebox, {0.5f, 0.5f}, {0.0f, 0.5f}, {10.0f, 50.0f}, {180.0f, 40.0f},
+  h.end_coins = label(w, "Coins", ebox, {0.5f, 0.5f}, {0.0f, 0.5f}, {10.0f, 14.0f}, {180.0f, 40.0f},
                       34.0f, "0", pb::TextAlign::Left);
-  h.end_stats = label(w, "Stats", ebox, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 5.0f}, {440.0f, 50.0f},
+  h.end_stats = label(w, "Stats", ebox, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, -32.0f}, {540.0f, 50.0f},
                       20.0f, "");
   h.end_coins->colour = {1.0f, 0.85f, 0.2f, 1.0f};
-  h.end_replay = button(w, "gameReplay", ebox, {0.0f, -90.0f}, "REPLAY", ui::ButtonStyle::Secondary);
-  h.end_home = button(w, "gotoHome", ebox, {0.0f, -170.0f}, "HOME", ui::ButtonStyle::Quiet);
+  h.end_replay = button(w, "gameReplay", ebox, {0.0f, -110.0f}, "REPLAY", ui::ButtonStyle::Secondary);
+  h.end_home = button(w, "gotoHome", ebox, {0.0f, -190.0f}, "HOME", ui::ButtonStyle::Quiet);
   h.end_home->cancel = true;  // Esc on the end panel goes home
   return h;
 }
@@ -193,6 +298,7 @@ void ConnectMatchController(const Hud& h, GameHandler& g) {
   g.killsCount = h.end_kills;
   g.CoinsCount = h.end_coins;
   g.ResultText = h.end_result;
+  g.CauseText = h.end_cause;
   g.PlaceText = h.end_place;
   g.StatsText = h.end_stats;
   g.PauseMenu = h.pause_menu;

@@ -32,15 +32,20 @@ struct Hud {
   pb::Image* hit_tint = nullptr;        // red over the whole view, briefly, when hit
   pb::Transform* messages = nullptr;  // kill and join messages stack here
   pb::Button* pause_button = nullptr;
+  pb::Text* out_note = nullptr;   // "<killer> got you" while the player is out
+  pb::Text* back_in = nullptr;    // war: "BACK IN 4" ... "BACK IN 1"
+  pb::Object* controls_card = nullptr;  // the controls, over the first match a player plays
 
   pb::Object* pause_menu = nullptr;
   pb::Button* resume = nullptr;
   pb::Button* pause_replay = nullptr;
   pb::Button* pause_home = nullptr;
+  pb::Object* pause_controls = nullptr;  // the controls beside the pause panel, always
 
   pb::Object* end_menu = nullptr;
   pb::Text* end_result = nullptr;  // "YOU WIN" / "YOU LOSE"
-  pb::Text* end_place = nullptr;   // war: "PLACE 2 OF 7"
+  pb::Text* end_cause = nullptr;   // "Time is up", "Last one standing", "Hit out by <killer>"
+  pb::Text* end_place = nullptr;   // "PLACE 2 OF 7"
   pb::Text* end_stats = nullptr;   // the player's shots, hits, accuracy, deaths, best streak
   pb::Text* end_kills = nullptr;
   pb::Text* end_coins = nullptr;

@@ -1,8 +1,10 @@
 #include "scenes/KitScreens.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "combat/rotateModel.h"
 #include "kit/SoundControllerPrefab.h"
@@ -13,6 +15,7 @@
 #include "kit/Vesk_PlayerSelection.h"
 #include "kit/Vesk_SplashDisplay1.h"
 #include "kit/Vesk_SplashScreen.h"
+#include "kit/Vesk_Settings.h"
 #include "match/GameManager.h"
 #include "platform/core/World.h"
 #include "platform/input/SettingsStore.h"
@@ -36,12 +39,31 @@ void On(pb::Button* button, B* behaviour, F f) {
   });
 }
 
-// Writes the saved coin count into its label when the screen begins and when it changes.
-class KitCoinLabel : public pb::Behaviour {
+// The level selection's arenas: level L is played in `files[L - 1]`. The session's arena follows
+// the selected level however it was chosen (the screen's start from the progress or a click), and
+// the subtitle says how many arenas are open.
+class LevelArenas : public pb::Behaviour {
  public:
-  pb::Text* label = nullptr;  // in this object's own tree
+  std::vector<std::string> files;
+  pb::Text* subtitle = nullptr;  // on the screen's canvas
+
+  void start() override {
+    const int n = static_cast<int>(files.size());
+    int open = std::min(n, Vesk_Settings::GetPlayAbleLevels());
+    if (Vesk_Settings::GetLevelLockStatus() && SaveData::Instance)
+      open = std::min(open, SaveData::Instance->LevelUnlocked);
+    open = std::max(open, 0);
+    if (!subtitle) return;
+    if (open >= n)
+      subtitle->set_text("One level per arena; every arena is open");
+    else
+      subtitle->set_text("One level per arena; " + std::to_string(open) + " of " + std::to_string(n) +
+                         (open == 1 ? " arenas is open" : " arenas are open"));
+  }
   void update() override {
-    if (label && SaveData::Instance) label->text = std::to_string(SaveData::Instance->UserCoins);
+    const int level = GameManager::Instance().CurrentLevel;
+    if (level >= 1 && level <= static_cast<int>(files.size()))
+      GameManager::Instance().ArenaName = files[static_cast<std::size_t>(level - 1)];
   }
 };
 
@@ -272,8 +294,7 @@ void BuildKitMainMenu(pb::World& w) {
         "<b>PAINTBALL <color=#FA851A>ARENA</color></b>");
   Label(w, "Tagline", c, Corner({0.5f, 1.0f}, {0.0f, -262.0f}, {1000.0f, 34.0f}), 26.0f,
         "Six bots. One yard. Bring paint.", kMuted);
-  pb::Text* coins = CoinBadge(w, c);
-  coins->object().add<KitCoinLabel>()->label = coins;
+  SavedCoinBadge(w, c);
 
   pb::Button* play = ActionButton(w, "PlayLevelsMode", c, At({-220.0f, -40.0f}, {400.0f, 90.0f}), "PLAY",
                                   ButtonStyle::Primary, 40.0f);
@@ -352,10 +373,12 @@ void BuildKitLoadingScreen(pb::World& w) {
 void BuildKitLevelSelection(pb::World& w) {
   pb::Object* canvas = Screen(w, "KitLevelSelectionCanvas", 13);
   pb::Transform* c = &canvas->transform();
-  Title(w, c, "CHOOSE THE ARENA", "One level per arena; every arena is open");
-  pb::Text* coins = CoinBadge(w, c);
-  coins->object().add<KitCoinLabel>()->label = coins;
-  auto* screen = w.create_object("Vesk_LevelSelection")->add<Vesk_LevelSelection>();
+  Title(w, c, "CHOOSE THE ARENA", "One level per arena");
+  SavedCoinBadge(w, c);
+  pb::Object* screen_object = w.create_object("Vesk_LevelSelection");
+  auto* screen = screen_object->add<Vesk_LevelSelection>();
+  auto* arena_choice = screen_object->add<LevelArenas>();
+  if (pb::Transform* subtitle = c->find("Subtitle")) arena_choice->subtitle = subtitle->object().get<pb::Text>();
   screen->PreviousScene = Scenes::MainMenu;
   screen->NextScene = Scenes::ModSelection;
   screen->EnableLevelInfo = true;
@@ -373,8 +396,6 @@ void BuildKitLevelSelection(pb::World& w) {
       {"high_ground", "HIGH GROUND", "High Ground: a deck and two ledges up ramps. Take the heights, or keep off them."},
   };
   const int n = static_cast<int>(std::size(arenas));
-  // The screen starts on level 1 (locking is off), so the arena starts as the first one.
-  GameManager::Instance().ArenaName = arenas[0].file;
   pb::Object* panel = Widget(w, "LevelsPanel", c, At({0.0f, 40.0f}, {1100.0f, 260.0f}));
   for (int i = 0; i < n; ++i) {
     const float x = (static_cast<float>(i) - static_cast<float>(n - 1) * 0.5f) * 300.0f;
@@ -383,8 +404,7 @@ void BuildKitLevelSelection(pb::World& w) {
     Label(w, "ArenaName", &b->transform(), {{0.5f, 0.0f}, {0.5f, 0.0f}, {0.0f, 18.0f}, {240.0f, 30.0f}}, 24.0f,
           std::string("<b>") + arenas[i].name + "</b>", kGold);
     screen->LevelInfo.emplace_back(arenas[i].description);
-    const std::string file = arenas[i].file;
-    b->add_on_click([file] { GameManager::Instance().ArenaName = file; });
+    arena_choice->files.emplace_back(arenas[i].file);
   }
   pb::Image* highlight = Box(w, "HighlightState", c, {}, {kGold.r, kGold.g, kGold.b, 0.28f});
   highlight->object().get<pb::UiRect>()->stretch_to_parent();
@@ -425,7 +445,7 @@ void BuildKitCharacterSelection(pb::World& w) {
   pb::Transform* c = &canvas->transform();
   Box(w, "TopShade", c, Corner({0.5f, 1.0f}, {0.0f, 0.0f}, {2000.0f, 168.0f}), {0.05f, 0.07f, 0.1f, 0.85f});
   Box(w, "BottomShade", c, Corner({0.5f, 0.0f}, {0.0f, 0.0f}, {2000.0f, 130.0f}), {0.05f, 0.07f, 0.1f, 0.85f});
-  Title(w, c, "CHOOSE YOUR PLAYER", "A kit screen: characters with attribute bars, open by level or bought with coins");
+  Title(w, c, "CHOOSE YOUR PLAYER", "Browse with the arrows; some open at a level, others are bought with coins");
 
   struct Sample {
     const char* name;

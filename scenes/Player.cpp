@@ -108,6 +108,8 @@ PlayerRig BuildPlayer(pb::World& w, const Hud& hud, glm::vec3 position) {
   rig.health->_cam = rig.camera;
   rig.health->hitIndicator = hud.hit_indicator;
   rig.health->hitTint = hud.hit_tint;
+  rig.health->outText = hud.out_note;
+  rig.health->backInText = hud.back_in;
   return rig;
 }
 

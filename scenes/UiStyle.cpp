@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "platform/core/Behaviour.h"
 #include "platform/core/World.h"
+#include "progress/SaveData.h"
 
 namespace scenes::ui {
 namespace {
@@ -15,6 +17,17 @@ unsigned next(unsigned& state) {
   return state >> 8;
 }
 float unit(unsigned& state) { return static_cast<float>(next(state) % 10000u) / 10000.0f; }
+
+// Writes the saved coin count into its label whenever the label shows another.
+class SavedCoins : public pb::Behaviour {
+ public:
+  pb::Text* label = nullptr;  // on this object
+  void update() override {
+    if (!label || !SaveData::Instance) return;
+    std::string coins = std::to_string(SaveData::Instance->UserCoins);
+    if (label->text != coins) label->set_text(std::move(coins));
+  }
+};
 
 }  // namespace
 
@@ -114,6 +127,12 @@ pb::Text* CoinBadge(pb::World& w, pb::Transform* canvas, const std::string& labe
         {0.62f, 0.40f, 0.02f, 1.0f});
   return Label(w, label_name, t, {{0.0f, 0.5f}, {0.0f, 0.5f}, {62.0f, 0.0f}, {136.0f, 44.0f}}, 32.0f, "0", kGold,
                pb::TextAlign::Left);
+}
+
+pb::Text* SavedCoinBadge(pb::World& w, pb::Transform* canvas) {
+  pb::Text* count = CoinBadge(w, canvas);
+  count->object().add<SavedCoins>()->label = count;
+  return count;
 }
 
 pb::Text* StatBar(pb::World& w, pb::Transform* parent, const std::string& name, glm::vec2 offset, float width,

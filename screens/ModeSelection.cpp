@@ -18,6 +18,8 @@ void ModeSelection::awake() {
   if (!VeskStoreManager) VeskStoreManager = world().find_object_of_type<Vesk_StoreManager>();
 }
 
+void ModeSelection::update() { screens::follow_saved_coins(coinsText); }
+
 void ModeSelection::SelectMode(int i) {
   GameModes& mode = GameManager::Instance().currentmode;
   auto toggle = [&](GameModes chosen, pb::Handle<pb::Object>& on, const char* on_field,

@@ -37,4 +37,6 @@ class ModeSelection : public pb::Behaviour {
   pb::Routine putWait();
 
   void awake() override;
+  /// The coin label follows the save record, so a purchase in the store shows at once.
+  void update() override;
 };

@@ -5,6 +5,7 @@
 #include "match/GameManager.h"
 #include "platform/core/World.h"
 #include "platform/services/Advertising.h"
+#include "platform/services/Toast.h"
 #include "platform/ui/Widgets.h"
 #include "progress/SaveData.h"
 #include "progress/SaveLoadManager.h"
@@ -245,12 +246,15 @@ void PlayerSelection::CompleteMethod(bool completed, const std::string& advertis
   pb::advertising().ScreenWriteLine("Closed rewarded from: " + advertiser + " -> Completed " +
                                     (completed ? "True" : "False"));
   if (completed) GiveReward();
+  else pb::toast::show(world(), "No reward: the break was closed early");
   show_rewarded_button();
 }
 
 void PlayerSelection::GiveReward() {
   SaveData& save = *SaveData::Instance;
+  const std::int32_t before = save.UserCoins;
   save.UserCoins = saturating_add(save.UserCoins, random().range(kRewardMin, kRewardMax));
   SaveLoadManager::SaveGame();
   show_coins();
+  pb::toast::show(world(), "+" + std::to_string(save.UserCoins - before) + " coins");
 }

@@ -54,7 +54,8 @@ class PlayerSelection : public pb::Behaviour {
   void showRewardedAd();
   /// Called when a rewarded video closes.
   void CompleteMethod(bool completed, const std::string& advertiser);
-  /// 40 to 59 coins, saved at once.
+  /// 40 to 59 coins, saved at once and said in a note ("+47 coins"); a video closed early says
+  /// that it paid nothing.
   void GiveReward();
 
   /// Shows the notification and blinks its words three times while the panel fades out (3.5 s).

@@ -4,6 +4,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
 #include "platform/ui/Widgets.h"
+#include "progress/SaveData.h"
 
 namespace screens {
 
@@ -32,6 +33,13 @@ void set_label(const char* cls, const pb::Component& owner, const pb::Handle<pb:
                std::string_view field, std::string text) {
   if (pb::Text* t = label.get()) t->set_text(std::move(text));
   else report(cls, owner, std::string(field) + " is not set");
+}
+
+void follow_saved_coins(const pb::Handle<pb::Text>& label) {
+  pb::Text* t = label.get();
+  if (!t || !SaveData::Instance) return;
+  std::string coins = std::to_string(SaveData::Instance->UserCoins);
+  if (t->text != coins) t->set_text(std::move(coins));
 }
 
 }  // namespace screens

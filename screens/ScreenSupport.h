@@ -28,5 +28,9 @@ void show(const char* cls, const pb::Component& owner, const pb::Handle<pb::Obje
 /// Writes `text` into the label; reports the field when it is not set.
 void set_label(const char* cls, const pb::Component& owner, const pb::Handle<pb::Text>& label,
                std::string_view field, std::string text);
+/// Keeps a coin label on the coins of the save record: writes them when the label shows another
+/// count (a purchase in the kit store changes them under the screen). An unset label is skipped;
+/// the screen reported it when it opened.
+void follow_saved_coins(const pb::Handle<pb::Text>& label);
 
 }  // namespace screens

@@ -9,6 +9,8 @@ void ShopScript::awake() {
   screens::set_label("ShopScript", *this, coinsText, "coinsText", std::to_string(SaveData::Instance->UserCoins));
 }
 
+void ShopScript::update() { screens::follow_saved_coins(coinsText); }
+
 void ShopScript::playGame() {
   screens::ButtonSound();
   const bool chosen = GameManager::Instance().currentmode != GameModes::none;

@@ -17,4 +17,6 @@ class ShopScript : public pb::Behaviour {
   void goBack();
 
   void awake() override;
+  /// The coin label follows the save record (the store opens over this screen).
+  void update() override;
 };

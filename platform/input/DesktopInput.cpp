@@ -288,6 +288,7 @@ void DesktopInput::begin_frame(float real_dt) {
     // After the events: a resize they carried applies to this frame's pointer and buttons.
     screen_ = glm::vec2(window_->drawable_size());
   }
+  input_.set_gamepad_connected(!pads_.empty());
   const bool menu = menu_open();
   set_capture(focused_ && !menu);
 

@@ -35,6 +35,9 @@ class Input : public System {
 
   void set_held(Action a, bool held);
   void set_axis(Axis a, glm::vec2 value) { axes_[static_cast<std::size_t>(a)] = value; }
+  /// Whether a gamepad is plugged in (the devices say), for help that names its controls.
+  bool gamepad_connected() const { return gamepad_connected_; }
+  void set_gamepad_connected(bool connected) { gamepad_connected_ = connected; }
 
   /// Edges last one frame; Look is a per-frame amount and resets too.
   void frame_update(float dt) override;
@@ -46,6 +49,7 @@ class Input : public System {
   std::array<bool, static_cast<std::size_t>(Action::Count)> held_{};
   std::array<bool, static_cast<std::size_t>(Action::Count)> pressed_{};
   std::array<glm::vec2, static_cast<std::size_t>(Axis::Count)> axes_{};
+  bool gamepad_connected_ = false;
 };
 
 }  // namespace pb

@@ -141,6 +141,7 @@ void read_player_settings(const nlohmann::json& j, std::string_view source, Inpu
   read_flag(j, source, "full_screen", s.full_screen);
   read_flag(j, source, "house_ads", s.house_ads);
   read_bindings(j, source, s);
+  read_flag(j, source, "controls_card_seen", s.controls_card_seen);
 }
 
 void write_player_settings(nlohmann::ordered_json& j, const InputSettings& s) {
@@ -153,6 +154,7 @@ void write_player_settings(nlohmann::ordered_json& j, const InputSettings& s) {
   nlohmann::ordered_json keys = nlohmann::ordered_json::object();
   for (std::size_t a = 0; a < kActionNames.size(); ++a) keys[kActionNames[a]] = s.key_bindings[a];
   j["key_bindings"] = keys;
+  j["controls_card_seen"] = s.controls_card_seen;
 }
 
 }  // namespace

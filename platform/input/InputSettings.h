@@ -3,7 +3,10 @@
 //   { "mouse_sensitivity": 0.12, "invert_y": false, "gamepad_look_speed": 160,
 //     "master_volume": 1, "music_volume": 1, "effects_volume": 1, "field_of_view": 100,
 //     "full_screen": false, "house_ads": false,
-//     "key_bindings": { "Forward": "W", "Back": "S", ..., "FullScreen": "F11" } }
+//     "key_bindings": { "Forward": "W", "Back": "S", ..., "FullScreen": "F11" },
+//     "controls_card_seen": false }
+// Keys this code does not own (the bots' "difficulty", which a player sets by hand) are kept as
+// they are when the file is written again.
 // A missing file is written with the defaults. A file that is not JSON, or a field of the wrong
 // type or out of range, is logged as an error naming the file and the field; the defaults stand
 // in for what was wrong and the file is left as it is for the player to mend.
@@ -42,6 +45,7 @@ struct InputSettings {
   bool full_screen = false;
   bool house_ads = false;        // the desktop's house banners and interstitials
   KeyBindings key_bindings = default_key_bindings();
+  bool controls_card_seen = false;  // the controls card was shown in a first match
 };
 
 inline constexpr std::string_view kInputSettingsFile = "settings.json";

@@ -72,6 +72,10 @@ void SettingsStore::set_house_ads(bool on) {
   settings_.house_ads = on;
   changed();
 }
+void SettingsStore::set_controls_card_seen(bool seen) {
+  settings_.controls_card_seen = seen;
+  changed();
+}
 
 bool SettingsStore::rebind(BoundAction action, const std::string& key, std::string& message) {
   if (!pb::rebind(settings_, action, key, message)) return false;

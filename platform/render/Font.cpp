@@ -1,11 +1,17 @@
 #include "platform/render/Font.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include <stb_truetype.h>
 
+#include "platform/core/Digest.h"
+#include "platform/core/Log.h"
 #include "platform/services/Files.h"
+#include "platform/services/Folders.h"
 
 namespace pb::render {
 namespace {
@@ -16,6 +22,43 @@ struct Bitmap {
   std::vector<std::uint8_t> pixels;
   int width = 0;
   int height = 0;
+};
+
+// The cache file: a fixed header, then the payload. The header holds the SHA-256 of the fonts'
+// source key and of the payload, and the payload's size, so a cut or changed file is told apart.
+constexpr char kCacheMagic[8] = {'P', 'B', 'F', 'O', 'N', 'T', 'S', '1'};
+constexpr std::size_t kHeaderBytes = sizeof kCacheMagic + 32 + 32 + 8;
+constexpr std::size_t kMaxCacheBytes = 16u << 20;
+
+template <class T>
+void put(std::string& out, const T& value) {
+  out.append(reinterpret_cast<const char*>(&value), sizeof value);
+}
+
+// Reads values in order from a payload; `ok` turns false at the first read past its end.
+struct Reader {
+  std::string_view bytes;
+  std::size_t at = 0;
+  bool ok = true;
+  template <class T>
+  T get() {
+    T value{};
+    if (!ok || bytes.size() - at < sizeof value) {
+      ok = false;
+      return value;
+    }
+    std::memcpy(&value, bytes.data() + at, sizeof value);
+    at += sizeof value;
+    return value;
+  }
+  void get_bytes(void* to, std::size_t n) {
+    if (!ok || bytes.size() - at < n) {
+      ok = false;
+      return;
+    }
+    std::memcpy(to, bytes.data() + at, n);
+    at += n;
+  }
 };
 
 }  // namespace
@@ -150,6 +193,114 @@ bool FontAtlas::load(const std::string& regular_path, const std::string& bold_pa
     g.uv_max = {static_cast<float>(at[i].x + b.width) / static_cast<float>(width_),
                 static_cast<float>(at[i].y + b.height) / static_cast<float>(height_)};
   }
+  return true;
+}
+
+std::string FontAtlas::default_cache_file() {
+  const std::string folder = cache_dir();
+  return folder.empty() ? std::string() : path_join(folder, "font-atlas.bin");
+}
+
+std::string FontAtlas::source_key(const std::string& regular_path, const std::string& bold_path) {
+  std::string key = "bake " + std::to_string(kBakeEm) + " " + std::to_string(kPadding) + " " +
+                    std::to_string(kAtlasWidth) + " " + std::to_string(kFirst) + "-" + std::to_string(kLast);
+  for (const std::string* path : {&regular_path, &bold_path}) {
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(*path, ec);
+    if (ec) return {};
+    const auto changed = std::filesystem::last_write_time(*path, ec);
+    if (ec) return {};
+    key += "\n" + *path + " " + std::to_string(size) + " " + std::to_string(changed.time_since_epoch().count());
+  }
+  return key;
+}
+
+std::string FontAtlas::serialise(std::string_view source_key) const {
+  std::string payload;
+  put(payload, static_cast<std::int32_t>(width_));
+  put(payload, static_cast<std::int32_t>(height_));
+  for (const Face& f : faces_) {
+    put(payload, f.ascent);
+    put(payload, f.descent);
+    put(payload, f.line_gap);
+    put(payload, static_cast<std::uint32_t>(f.glyphs.size()));
+    for (const Glyph& g : f.glyphs) {
+      for (float v : {g.uv_min.x, g.uv_min.y, g.uv_max.x, g.uv_max.y, g.offset.x, g.offset.y, g.size.x, g.size.y,
+                      g.advance})
+        put(payload, v);
+    }
+    put(payload, static_cast<std::uint32_t>(f.kerning.size()));
+    payload.append(reinterpret_cast<const char*>(f.kerning.data()), f.kerning.size() * sizeof(float));
+  }
+  payload.append(reinterpret_cast<const char*>(pixels_.data()), pixels_.size());
+
+  std::string out(kCacheMagic, sizeof kCacheMagic);
+  const Sha256 key = sha256(source_key);
+  const Sha256 sum = sha256(payload);
+  out.append(reinterpret_cast<const char*>(key.data()), key.size());
+  out.append(reinterpret_cast<const char*>(sum.data()), sum.size());
+  put(out, static_cast<std::uint64_t>(payload.size()));
+  return out + payload;
+}
+
+bool FontAtlas::deserialise(std::string_view bytes, std::string_view source_key) {
+  if (bytes.size() < kHeaderBytes || std::memcmp(bytes.data(), kCacheMagic, sizeof kCacheMagic) != 0) return false;
+  const Sha256 key = sha256(source_key);
+  if (std::memcmp(bytes.data() + sizeof kCacheMagic, key.data(), key.size()) != 0) return false;
+  std::uint64_t size = 0;
+  std::memcpy(&size, bytes.data() + sizeof kCacheMagic + 64, sizeof size);
+  const std::string_view payload = bytes.substr(kHeaderBytes);
+  if (payload.size() != size) return false;
+  const Sha256 sum = sha256(payload);
+  if (std::memcmp(bytes.data() + sizeof kCacheMagic + 32, sum.data(), sum.size()) != 0) return false;
+
+  Reader in{payload};
+  const auto width = in.get<std::int32_t>();
+  const auto height = in.get<std::int32_t>();
+  if (width != kAtlasWidth || height <= 0 || height > 16384) return false;
+  std::array<Face, 2> faces;
+  for (Face& f : faces) {
+    f.ascent = in.get<float>();
+    f.descent = in.get<float>();
+    f.line_gap = in.get<float>();
+    if (in.get<std::uint32_t>() != kLast - kFirst + 1) return false;
+    f.glyphs.resize(kLast - kFirst + 1);
+    for (Glyph& g : f.glyphs) {
+      for (float* v : {&g.uv_min.x, &g.uv_min.y, &g.uv_max.x, &g.uv_max.y, &g.offset.x, &g.offset.y, &g.size.x,
+                       &g.size.y, &g.advance})
+        *v = in.get<float>();
+    }
+    if (in.get<std::uint32_t>() != kAsciiCount * kAsciiCount) return false;
+    f.kerning.resize(kAsciiCount * kAsciiCount);
+    in.get_bytes(f.kerning.data(), f.kerning.size() * sizeof(float));
+  }
+  std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+  in.get_bytes(pixels.data(), pixels.size());
+  if (!in.ok || in.at != payload.size()) return false;
+  faces_ = std::move(faces);
+  pixels_ = std::move(pixels);
+  width_ = width;
+  height_ = height;
+  return true;
+}
+
+bool FontAtlas::load_cached(const std::string& regular_path, const std::string& bold_path,
+                            const std::string& cache_file, std::string& error) {
+  const std::string key = source_key(regular_path, bold_path);
+  if (cache_file.empty() || key.empty()) return load(regular_path, bold_path, error);
+  FileSystem& fs = files();
+  if (fs.exists(cache_file)) {
+    std::string read_error;
+    if (const auto bytes = fs.read_all(cache_file, kMaxCacheBytes, read_error); bytes && deserialise(*bytes, key))
+      return true;
+    log::info("Font cache " + cache_file + " is out of date or damaged; baking the glyphs again");
+  }
+  if (!load(regular_path, bold_path, error)) return false;
+  std::error_code ec;
+  std::filesystem::create_directories(std::filesystem::path(cache_file).parent_path(), ec);
+  if (std::string write_error; !fs.write_atomic(cache_file, serialise(key), write_error))
+    log::warning("Cannot keep the baked glyphs in " + cache_file + ": " + write_error +
+                 "; they are baked again at every launch");
   return true;
 }
 

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+
 #include <glm/vec2.hpp>
 
 namespace pb::render {
@@ -33,6 +34,22 @@ class FontAtlas {
   /// Bakes both faces from font files. False with `error` set when a file cannot be read or is
   /// not a font.
   bool load(const std::string& regular_path, const std::string& bold_path, std::string& error);
+  /// As load(), but first reads the atlas baked by an earlier run from `cache_file`. The file
+  /// names the fonts it was baked from (path, size and modification time) and carries the SHA-256
+  /// of its contents; one that is missing, damaged or from other fonts is baked again and
+  /// rewritten. An empty `cache_file` always bakes. A cache that cannot be written is only logged.
+  bool load_cached(const std::string& regular_path, const std::string& bold_path, const std::string& cache_file,
+                   std::string& error);
+  /// The atlas as the cache file holds it, made from the font files' `source_key`.
+  std::string serialise(std::string_view source_key) const;
+  /// Reads what serialise() wrote; false, and this atlas unchanged, when `bytes` is damaged, cut
+  /// short or was made from another source key.
+  bool deserialise(std::string_view bytes, std::string_view source_key);
+  /// What names the font files in a cache: their paths, sizes and modification times, and the
+  /// baking constants. Empty when a file cannot be looked at.
+  static std::string source_key(const std::string& regular_path, const std::string& bold_path);
+  /// Where the atlas is cached between runs: "font-atlas.bin" in the user's cache folder.
+  static std::string default_cache_file();
   bool loaded() const { return !pixels_.empty(); }
 
   int width() const { return width_; }

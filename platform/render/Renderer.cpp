@@ -176,6 +176,10 @@ std::vector<std::uint8_t> make_noise_texture(int n) {
   return out;
 }
 
+// The start-up steps after the first frame: the surface looks, splash, unlit, shadow and sky
+// programs, the noise texture, then the meshes and the warm-up frames.
+constexpr int kLastStartStep = kLookCount + 5;
+
 struct GpuMesh {
   GLuint vao = 0, vertices = 0, indices = 0;
   GLsizei index_count = 0;
@@ -282,17 +286,11 @@ bool Renderer::init(GlslDialect dialect, std::string& error) {
   const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
   driver_ = std::string(renderer_name ? renderer_name : "?") + ", " + (version ? version : "?");
 
-  g.surface = link(shaders::kSurfaceVertex, shaders::kSurfaceFragment, dialect, error);
-  g.looks[kLookPlain] = g.surface;
-  for (int k = 1; k < kLookCount && g.looks[static_cast<std::size_t>(k - 1)]; ++k)
-    g.looks[static_cast<std::size_t>(k)] = link(shaders::kSurfaceVertex, shaders::kSurfaceFragment, dialect, error,
-                                                "#define PB_LOOK " + std::to_string(k) + "\n");
-  if (!g.looks.back()) return false;
-  if (g.surface) g.splash = link(shaders::kSurfaceVertex, shaders::kSurfaceFragment, dialect, error, "#define PB_SPLASH\n");
-  if (g.splash) g.unlit = link(shaders::kSurfaceVertex, shaders::kSurfaceFragment, dialect, error, "#define PB_UNLIT\n");
-  if (g.unlit) g.shadow = link(shaders::kShadowVertex, shaders::kShadowFragment, dialect, error);
-  if (g.shadow) g.sky = link(shaders::kSkyVertex, shaders::kSkyFragment, dialect, error);
-  if (g.sky) g.ui = link(shaders::kUiVertex, shaders::kUiFragment, dialect, error);
+  dialect_ = dialect;
+  // Only the interface's program before the first frame: the launch screens are interface only.
+  // The scene's programs follow, one a frame (warm_up_step), or all at once when a frame with a
+  // 3D view comes first.
+  g.ui = link(shaders::kUiVertex, shaders::kUiFragment, dialect, error);
   if (!g.ui) return false;
 
   glGenBuffers(1, &g.instance_buffer);
@@ -340,8 +338,8 @@ bool Renderer::init(GlslDialect dialect, std::string& error) {
   glBindVertexArray(0);
 
   std::string font_error;
-  if (!font_.load(FontAtlas::system_font_path(FontFace::Regular), FontAtlas::system_font_path(FontFace::Bold),
-                  font_error))
+  if (!font_.load_cached(FontAtlas::system_font_path(FontFace::Regular), FontAtlas::system_font_path(FontFace::Bold),
+                         FontAtlas::default_cache_file(), font_error))
     log::error("Interface text is not drawn: " + font_error + " (install fonts-dejavu-core)");
   glGenTextures(1, &g.atlas);
   glBindTexture(GL_TEXTURE_2D, g.atlas);
@@ -355,6 +353,59 @@ bool Renderer::init(GlslDialect dialect, std::string& error) {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   glBindTexture(GL_TEXTURE_2D, 0);
 
+  if (glGetError() != GL_NO_ERROR) log::warning("The renderer met a GL error while starting");
+  return true;
+}
+
+bool Renderer::scene_ready() const { return start_step_ > kLastStartStep; }
+
+bool Renderer::warm_up_step() {
+  if (scene_ready()) return false;
+  Gpu& g = *gpu_;
+  std::string error;
+  const int step = start_step_++;
+  // One program a step, in the order the looks need them; then the noise, then the meshes and the
+  // throwaway frames. A program that fails to link leaves the 3D scene undrawn (logged once).
+  auto surface = [&](const std::string& defines) {
+    return link(shaders::kSurfaceVertex, shaders::kSurfaceFragment, dialect_, error, defines);
+  };
+  if (step == 0) {
+    g.surface = surface({});
+    g.looks[kLookPlain] = g.surface;
+  } else if (step < kLookCount) {
+    g.looks[static_cast<std::size_t>(step)] = surface("#define PB_LOOK " + std::to_string(step) + "\n");
+  } else if (step == kLookCount) {
+    g.splash = surface("#define PB_SPLASH\n");
+  } else if (step == kLookCount + 1) {
+    g.unlit = surface("#define PB_UNLIT\n");
+  } else if (step == kLookCount + 2) {
+    g.shadow = link(shaders::kShadowVertex, shaders::kShadowFragment, dialect_, error);
+  } else if (step == kLookCount + 3) {
+    g.sky = link(shaders::kSkyVertex, shaders::kSkyFragment, dialect_, error);
+  } else if (step == kLookCount + 4) {
+    make_noise();
+  } else {
+    // The unit meshes every scene uses, made now so the first frames of a match do not stall.
+    for (Primitive p : {Primitive::Box, Primitive::Plane, Primitive::Disc}) g.mesh({p, 0});
+    for (std::uint8_t level = 0; level < kDetailLevels; ++level) g.mesh({Primitive::Sphere, 0, level});
+    if (scene_programs_linked()) warm_up();
+  }
+  if (!error.empty() && scene_error_.empty()) {
+    scene_error_ = error;
+    log::error("The renderer cannot draw the 3D scene: " + error);
+  }
+  return !scene_ready();
+}
+
+bool Renderer::scene_programs_linked() const {
+  const Gpu& g = *gpu_;
+  for (const Program& p : g.looks)
+    if (!p) return false;
+  return g.surface && g.splash && g.unlit && g.shadow && g.sky;
+}
+
+void Renderer::make_noise() {
+  Gpu& g = *gpu_;
   // Value noise the surfaces and the clouds read their patterns from (see make_noise_texture).
   {
     const std::vector<std::uint8_t> texels = make_noise_texture(kNoiseSize);
@@ -369,13 +420,6 @@ bool Renderer::init(GlslDialect dialect, std::string& error) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
     glBindTexture(GL_TEXTURE_2D, 0);
   }
-
-  // The unit meshes every scene uses, made now so the first frames do not stall on them.
-  for (Primitive p : {Primitive::Box, Primitive::Plane, Primitive::Disc}) g.mesh({p, 0});
-  for (std::uint8_t level = 0; level < kDetailLevels; ++level) g.mesh({Primitive::Sphere, 0, level});
-  warm_up();
-  if (glGetError() != GL_NO_ERROR) log::warning("The renderer met a GL error while starting");
-  return true;
 }
 
 void Renderer::warm_up() {
@@ -429,7 +473,22 @@ void Renderer::prepare(const World& world, glm::ivec2 size) {
 }
 
 void Renderer::submit() {
+  if (lists_.view.has_camera && !scene_ready()) {
+    // A 3D view before the start-up steps are done: finish them now (this frame waits once). The
+    // warm-up frames use the lists, so this frame's are kept aside meanwhile.
+    DrawLists frame_lists;
+    UiBatch frame_ui;
+    std::swap(frame_lists, lists_);
+    std::swap(frame_ui, ui_);
+    const glm::ivec2 frame_size = size_;
+    while (warm_up_step()) {
+    }
+    std::swap(frame_lists, lists_);
+    std::swap(frame_ui, ui_);
+    size_ = frame_size;
+  }
   Gpu& g = *gpu_;
+  const bool scene = scene_programs_linked();
   const DrawLists& d = lists_;
   const Lighting& l = lighting;
   const glm::vec3 sun = glm::normalize(l.sun_direction);
@@ -449,7 +508,7 @@ void Renderer::submit() {
                     static_cast<GLsizeiptr>(d.shadow_instances.size() * sizeof(Instance)), d.shadow_instances.data());
 
   // 1. Shadow map, from the sun, over the stretch of the view the draw lists fitted it to.
-  const bool shadows = !d.shadow.empty();
+  const bool shadows = scene && !d.shadow.empty();
   if (shadows) {
     g.light_view_projection = d.light_view_projection;
     glBindFramebuffer(GL_FRAMEBUFFER, g.shadow_fbo);
@@ -486,7 +545,7 @@ void Renderer::submit() {
     glUniform3fv(p.at[kSunGlow], 1, glm::value_ptr(glow));
   };
 
-  if (d.view.has_camera) {
+  if (scene && d.view.has_camera) {
     const glm::mat4 bias = glm::translate(glm::mat4(1.0f), glm::vec3(0.5f)) * glm::scale(glm::mat4(1.0f), glm::vec3(0.5f));
     const glm::mat4 light_matrix = bias * g.light_view_projection;
     const glm::vec3 sun_colour = to_linear(l.sun_colour) * l.sun_intensity;

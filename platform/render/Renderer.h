@@ -42,9 +42,17 @@ struct Lighting {
 
 class Renderer {
  public:
-  /// Compiles the shaders and bakes the font. nullptr with `error` set when GL refuses; a missing
-  /// font is only logged (the interface then draws without text).
+  /// Compiles the interface's shaders and bakes the font (or reads it from the cache), enough to
+  /// draw interface-only frames at once. nullptr with `error` set when GL refuses; a missing font
+  /// is only logged (the interface then draws without text). The 3D scene's programs and
+  /// textures follow in warm_up_step(), or all together before the first frame with a 3D view.
   static std::unique_ptr<Renderer> create(GlslDialect dialect, std::string& error);
+  /// Does one piece of the start-up work left for after the first frame (one program, the noise
+  /// texture, or the meshes and the driver's warm-up frames). Call it between frames; true while
+  /// work is left.
+  bool warm_up_step();
+  /// Whether the 3D scene can be drawn without more start-up work.
+  bool scene_ready() const;
   ~Renderer();
   Renderer(const Renderer&) = delete;
   Renderer& operator=(const Renderer&) = delete;
@@ -76,6 +84,8 @@ class Renderer {
   Renderer();
   bool init(GlslDialect dialect, std::string& error);
   void warm_up();
+  void make_noise();
+  bool scene_programs_linked() const;
 
   std::unique_ptr<Gpu> gpu_;
   FontAtlas font_;
@@ -83,6 +93,9 @@ class Renderer {
   UiBatch ui_;
   glm::ivec2 size_{0};
   std::string driver_;
+  GlslDialect dialect_{};
+  int start_step_ = 0;  // the next warm_up_step
+  std::string scene_error_;  // why the 3D scene cannot be drawn, once a program failed
 };
 
 }  // namespace pb::render

@@ -40,7 +40,8 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string& 
     error = "no display found (DISPLAY and WAYLAND_DISPLAY are not set)";
     return nullptr;  // the destructor closes SDL video again
   }
-  const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  // Hidden until the context it keeps is known, so a window opened again never flashes.
+  const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
   // A window larger than the screen would open partly off it, its title bar out of reach.
   int width = std::max(options.width, 1), height = std::max(options.height, 1);
   SDL_Rect usable{};
@@ -59,9 +60,12 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string& 
     w->context_ = nullptr;
     w->window_ = nullptr;
   };
-  // 4x multisampling first. A software rasteriser pays for every sample, so there it opens again
-  // without; so it does when the display has no multisampled format.
-  for (int samples : {4, 0}) {
+  // Without multisampling first: a software rasteriser pays for every sample, so there the window
+  // stays as it is. On a GPU it opens again with 4x multisampling, and keeps the first one when the
+  // display has no multisampled format. (Starting the software driver is most of the time a
+  // window takes to open; the second opening costs little.)
+  bool plain_opens = false;
+  for (int samples : {0, 4}) {
     request_context(samples);
     w->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
                                   height, flags);
@@ -72,19 +76,30 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string& 
       continue;
     }
     SDL_GL_MakeCurrent(w->window_, static_cast<SDL_GLContext>(w->context_));
+    if (samples > 0) break;  // a GPU's multisampled window
+    plain_opens = true;
     const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     const bool software = renderer && (SDL_strstr(renderer, "llvmpipe") || SDL_strstr(renderer, "softpipe") ||
                                        SDL_strstr(renderer, "SwiftShader"));
-    if (samples > 0 && software) {
+    if (software) break;
+    close();
+  }
+  if (!w->context_ && plain_opens) {
+    // The multisampled attempt failed after the plain one was closed: open the plain one again.
+    request_context(0);
+    w->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+                                  height, flags);
+    if (w->window_) w->context_ = SDL_GL_CreateContext(w->window_);
+    if (!w->context_) {
+      error = SDL_GetError();
       close();
-      continue;
     }
-    break;
   }
   if (!w->context_) {
     error = "no OpenGL 3.3 core context: " + error;
     return nullptr;  // the destructor closes SDL video again
   }
+  SDL_ShowWindow(w->window_);
   SDL_GL_MakeCurrent(w->window_, static_cast<SDL_GLContext>(w->context_));
   w->vsync_ = options.vsync && SDL_GL_SetSwapInterval(1) == 0;
   if (!w->vsync_) SDL_GL_SetSwapInterval(0);

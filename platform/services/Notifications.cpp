@@ -162,6 +162,9 @@ void DesktopNotifications::save() {
 }
 
 void DesktopNotifications::CancelAllLocalNotifications() {
+  // What fell due while the game was closed is shown before it goes: a launch withdraws the last
+  // run's reminder before the first regular check would have found it.
+  check_due();
   log::info("Notifications: withdrawing " + std::to_string(reminders_.size()) + " reminder(s)");
   reminders_.clear();
   save();

@@ -62,7 +62,8 @@ class NotificationListener {
 class NotificationService {
  public:
   virtual ~NotificationService() = default;
-  /// Withdraws every scheduled local notification.
+  /// Withdraws every scheduled local notification (a service that shows them may first show those
+  /// already due).
   virtual void CancelAllLocalNotifications() = 0;
   /// Takes down the notifications on display.
   virtual void ClearNotifications() = 0;
@@ -91,7 +92,9 @@ class NotificationService {
 ///       desktop notification daemon answers, as a desktop notification (`popup`); then the
 ///       listeners hear DidReceiveLocalNotification and a repeating reminder moves on to its
 ///       next time, a single one is removed
-///   [x] withdrawing removes every reminder from memory and from the file
+///   [x] withdrawing removes every reminder from memory and from the file, after showing those
+///       that are due (so one that fell due while the game was closed is seen at the next launch
+///       even though the launch withdraws it)
 ///   [x] reminders that fell due while the game was closed are shown at the first check
 ///   [ ] remote notifications (the desktop has none); badges and sounds are not played
 class DesktopNotifications final : public NotificationService, public System {

@@ -140,6 +140,46 @@ TEST_F(WarPlayerScriptTest, WarDeathGivesExactlyOneRespawnFourSecondsLater) {
   EXPECT_FALSE(handler->Matchend);
 }
 
+TEST_F(WarPlayerScriptTest, AWarDeathSaysWhoDidItAndCountsTheSecondsBackIn) {
+  fire_at_player(target("TargetRight"), 100);
+  while (!health->Die) world.frames(1);
+  world.frames(1);  // the frame the death is handled
+  ASSERT_TRUE(health->outText && health->backInText);
+  EXPECT_TRUE(health->outText->is_shown());
+  EXPECT_EQ(health->outText->text, "TargetRight got you");
+  // Each count is shown for a second of game time, then the player is back and the words go.
+  std::vector<std::pair<std::string, int>> shown;  // text, frames
+  while (health->Die) {
+    ASSERT_TRUE(health->backInText->is_shown());
+    if (shown.empty() || shown.back().first != health->backInText->text) shown.emplace_back(health->backInText->text, 0);
+    ++shown.back().second;
+    world.frames(1);
+  }
+  ASSERT_EQ(shown.size(), 4u);
+  const char* expected[] = {"BACK IN 4", "BACK IN 3", "BACK IN 2", "BACK IN 1"};
+  for (std::size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(shown[i].first, expected[i]);
+    EXPECT_NEAR(shown[i].second, 60, 2) << expected[i];
+  }
+  EXPECT_FALSE(health->outText->is_shown());
+  EXPECT_FALSE(health->backInText->is_shown());
+}
+
+TEST_F(PlayerScriptTest, AFreeForAllDeathSaysWhoDidItAndTheEndPanelNamesTheCause) {
+  handler->StartMatch = true;
+  world.frames(1);
+  fire_at_player(target("TargetLeft"), 100);
+  while (!health->Die) world.frames(1);
+  world.frames(1);
+  EXPECT_EQ(health->outText->text, "TargetLeft got you");
+  EXPECT_TRUE(health->outText->is_shown());
+  EXPECT_FALSE(health->backInText->is_shown()) << "no coming back in free-for-all";
+  world.run_for(4.1);
+  ASSERT_TRUE(handler->Matchend);
+  EXPECT_EQ(handler->CauseText->text, "Hit out by TargetLeft");
+  EXPECT_FALSE(health->outText->is_shown()) << "the end panel tells the rest";
+}
+
 TEST_F(PlayerScriptTest, DeathTurnGrowsWithTheGameClock) {
   // Each frame adds the game clock times `speed`: 0.1 a frame at 10 s, so the turn takes about
   // ten frames and ends facing the killer.

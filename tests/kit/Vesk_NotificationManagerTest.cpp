@@ -6,6 +6,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
 #include "platform/services/Notifications.h"
+#include "platform/services/Toast.h"
 #include "support/TempDir.h"
 #include "support/TestWorld.h"
 
@@ -94,7 +95,7 @@ TEST_F(VeskNotificationManagerTest, ThePlatformsEventsAreLogged) {
                          }));
 }
 
-TEST_F(VeskNotificationManagerTest, TheLastRunsReminderIsWithdrawnBeforeItCanShow) {
+TEST_F(VeskNotificationManagerTest, TheLastRunsDueReminderShowsBeforeTheLaunchWithdrawsIt) {
   test::TempDir dir;
   auto now = pb::WallClock::now();
   {
@@ -106,13 +107,18 @@ TEST_F(VeskNotificationManagerTest, TheLastRunsReminderIsWithdrawnBeforeItCanSho
   }
   now += hours(2);  // it fell due while the game was closed
   pb::DesktopNotifications service_now(world, dir.path(), [&] { return now; });
-  int shown = 0;
-  service_now.set_popup([&](const std::string&, const std::string&) { return ++shown, true; });
+  std::vector<std::string> popups;
+  service_now.set_popup([&](const std::string&, const std::string& body) { return popups.push_back(body), true; });
   pb::set_notifications(&service_now);
   make(86400, pb::RepeatInterval::None);
+  world.frames(1);  // the manager's first frame: withdraw, then schedule
+  EXPECT_EQ(popups, std::vector<std::string>{"Come back"});
+  pb::Object* toasts = world.find(pb::toast::kCanvasName);
+  EXPECT_NE(toasts, nullptr) << "the in-game note";
   world.run_for(2.0);
-  EXPECT_EQ(shown, 0);
+  EXPECT_EQ(popups.size(), 1u) << "shown once";
   ASSERT_EQ(service_now.reminders().size(), 1u);  // only this launch's reminder
+  EXPECT_NE(service_now.reminders()[0].notification.alertBody, "Come back");
   pb::set_notifications(&service);
 }
 

@@ -101,27 +101,35 @@ TEST_F(GameHandlerTest, WarIsWonWhenTimeRunsOutHoweverOftenThePlayerDied) {
   EXPECT_EQ(GameManager::Instance().CurrentGameState, GameManager::GameState::none);
 }
 
-TEST_F(GameHandlerTest, TheEndPanelGivesTheVerdictThePlaceAndThePlayersFigures) {
+TEST_F(GameHandlerTest, TheEndPanelGivesTheVerdictTheCauseThePlaceAndThePlayersFigures) {
+  enum class End { LastStanding, TimeUp, HitOut };
   struct Case {
     GameModes mode;
-    bool won;
+    End end;
     int player_kills;
     const char* verdict;
+    const char* cause;
     const char* place;
   };
   // Three bots with 2, 5 and 5 kills beside the player.
-  const Case cases[] = {{GameModes::FFA, true, 1, "YOU WIN", ""},
-                        {GameModes::FFA, false, 9, "YOU LOSE", ""},
-                        {GameModes::WAR, true, 6, "YOU WIN", "PLACE 1 OF 4"},
-                        {GameModes::WAR, true, 5, "YOU WIN", "PLACE 1 OF 4"},  // a shared first
-                        {GameModes::WAR, true, 3, "YOU LOSE", "PLACE 3 OF 4"}};
+  const Case cases[] = {
+      {GameModes::FFA, End::LastStanding, 1, "YOU WIN", "Last one standing", "PLACE 1 OF 4"},
+      {GameModes::FFA, End::TimeUp, 9, "YOU LOSE", "Time is up", "PLACE 1 OF 4"},
+      {GameModes::FFA, End::TimeUp, 3, "YOU LOSE", "Time is up", "PLACE 3 OF 4"},
+      // Hit out with two bots still standing (the roster keeps the player's entry).
+      {GameModes::FFA, End::HitOut, 9, "YOU LOSE", "Hit out by Rex", "PLACE 3 OF 4"},
+      {GameModes::WAR, End::TimeUp, 6, "YOU WIN", "Time is up", "PLACE 1 OF 4"},
+      {GameModes::WAR, End::TimeUp, 5, "YOU WIN", "Time is up", "PLACE 1 OF 4"},  // a shared first
+      {GameModes::WAR, End::TimeUp, 3, "YOU LOSE", "Time is up", "PLACE 3 OF 4"}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.verdict + std::string(" ") + c.place);
+    SCOPED_TRACE(c.verdict + std::string(" ") + c.cause + " " + c.place);
+    GameManager::Instance().CurrentGameState = GameManager::GameState::none;
     world.register_scene("bare", [](pb::World&) {});
     world.load_scene_now("bare");
     build(c.mode, 3);
     gh->ResultText = pb::ui::make_widget(world, "verdict", nullptr)->add<pb::Text>();
     gh->PlaceText = pb::ui::make_widget(world, "place", nullptr)->add<pb::Text>();
+    gh->CauseText = pb::ui::make_widget(world, "cause", nullptr)->add<pb::Text>();
     gh->StatsText = pb::ui::make_widget(world, "stats", nullptr)->add<pb::Text>();
     pb::Object* player = world.create_object("player");
     roster->heroplayer = player;
@@ -132,9 +140,15 @@ TEST_F(GameHandlerTest, TheEndPanelGivesTheVerdictThePlaceAndThePlayersFigures) 
     for (int k = 0; k < c.player_kills; ++k) mine->AddKill();
     int bot = 0;
     for (int kills : {2, 5, 5}) roster->EnemiesList[static_cast<std::size_t>(bot++)]->add<CombatRecord>()->Kills = kills;
-    if (c.won) gh->gamewin();
+    if (c.end == End::TimeUp) gh->MatchTimeSec = 0;
+    if (c.end == End::HitOut) {
+      gh->PlayerHitOut("Rex");
+      GameManager::Instance().CurrentGameState = GameManager::GameState::GameLose;
+    }
+    if (c.end == End::LastStanding || c.mode == GameModes::WAR) gh->gamewin();
     else gh->gamelose();
     EXPECT_EQ(gh->ResultText->text, c.verdict);
+    EXPECT_EQ(gh->CauseText->text, c.cause);
     EXPECT_EQ(gh->PlaceText->text, c.place);
     EXPECT_NE(gh->StatsText->text.find("ACCURACY 25%"), std::string::npos) << gh->StatsText->text;
   }

@@ -124,6 +124,23 @@ TEST_F(ModeSelectionTest, HomeAndShop) {
   EXPECT_EQ(scene_after_frame(), "MainMenu");
 }
 
+TEST_F(ModeSelectionTest, TheCoinLabelFollowsAPurchaseInTheStore) {
+  SaveData::Instance->UserCoins = 615;
+  build();
+  VirtualItem item;
+  item.Name = "Paint Refill";
+  item.Identifier = "paint_refill";
+  item.Price = 100;
+  store->VirtualItems.push_back(item);
+  world.frames(1);
+  screen->Shop();
+  store->QueuePurchaseVirtualItem(0);
+  store->ConfirmItemPurchase("Purchase");
+  world.frames(1);
+  EXPECT_EQ(SaveData::Instance->UserCoins, 515);
+  EXPECT_EQ(screen->coinsText->text, "515");
+}
+
 TEST_F(ModeSelectionTest, MissingStoreAndHintAreLoggedAndTheScreenCarriesOn) {
   build(/*with_store=*/false);
   screen->SelectionHint.reset();

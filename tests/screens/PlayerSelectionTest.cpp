@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "platform/core/Object.h"
+#include "platform/services/Toast.h"
 #include "screens/PlayerSelection.h"
 #include "screens/ProgressSceneLoader.h"
 #include "support/FrontEndFixture.h"
@@ -224,6 +225,15 @@ TEST_F(PlayerSelectionTest, OnlyACompletedVideoPaysBetween40And59Coins) {
       {true, 99, true, 59, "Closed rewarded from: Test -> Completed True"},  // 60 is never drawn
       {false, 40, false, 0, "Closed rewarded from: Test -> Completed False"},
   };
+  // The newest on-screen note: what the break paid, or that it paid nothing.
+  auto last_note = [&]() -> std::string {
+    pb::Object* notes = world.find(pb::toast::kCanvasName);
+    pb::Transform* lines = notes ? notes->transform().find("Lines") : nullptr;
+    pb::Transform* last = nullptr;
+    for (pb::Transform* l = lines ? lines->first_child() : nullptr; l; l = l->next_sibling()) last = l;
+    const pb::Text* t = last ? last->object().get_in_children<pb::Text>() : nullptr;
+    return t ? t->text : "";
+  };
   coins() = 100;
   build();
   for (const Case& c : cases) {
@@ -241,6 +251,7 @@ TEST_F(PlayerSelectionTest, OnlyACompletedVideoPaysBetween40And59Coins) {
     EXPECT_EQ(coins_on_disk(), c.completed ? coins() : -1);
     EXPECT_EQ(screen->coins->text, std::to_string(coins()));
     EXPECT_EQ(screen->RewardedButton->active_self(), c.more_available);
+    EXPECT_EQ(last_note(), c.completed ? "+" + std::to_string(c.gain) + " coins" : "No reward: the break was closed early");
     if (!c.completed) world.random().range(0, 1);  // drop the unused forced value
   }
   // Unforced draws stay in range.

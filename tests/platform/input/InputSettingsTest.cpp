@@ -108,6 +108,26 @@ TEST(SettingsStoreTest, EveryChangeIsHeardAtOnceAndKeptForTheNextRun) {
   EXPECT_NE(test::read_file(dir.file("settings.json")).find("\"master_volume\": 0.25"), std::string::npos);
 }
 
+TEST(SettingsStoreTest, TheControlsCardIsRememberedAndOtherWritersKeysAreKept) {
+  test::TempDir dir;
+  // The bots' level is set by hand in the same file; saving the settings must not lose it.
+  test::write_file(dir.file("settings.json"), R"({"difficulty": "Hard", "house_ads": true, "extra": {"a": [1, 2]}})");
+  pb::SettingsStore store;
+  store.load(dir.path());
+  EXPECT_FALSE(store.current().controls_card_seen);
+  EXPECT_TRUE(store.current().house_ads);
+  store.set_controls_card_seen(true);
+
+  pb::SettingsStore next_run;
+  next_run.load(dir.path());
+  EXPECT_TRUE(next_run.current().controls_card_seen);
+  EXPECT_TRUE(next_run.current().house_ads);
+  const std::string text = test::read_file(dir.file("settings.json"));
+  EXPECT_NE(text.find("\"difficulty\": \"Hard\""), std::string::npos) << text;
+  EXPECT_NE(text.find("\"extra\""), std::string::npos) << text;
+  EXPECT_NE(text.find("\"controls_card_seen\": true"), std::string::npos) << text;
+}
+
 TEST(SettingsStoreTest, AKeyThatIsTakenIsRefusedWithTheActionThatHasIt) {
   pb::SettingsStore store;
   int changes = 0;
