@@ -19,6 +19,7 @@
 #include "platform/render/Camera.h"
 #include "platform/render/MeshRenderer.h"
 #include "progress/SaveData.h"
+#include "scenes/Confirm.h"
 #include "scenes/Models.h"
 #include "scenes/UiStyle.h"
 
@@ -219,8 +220,11 @@ pb::Object* BuildSettingsPanel(pb::World& w, pb::Transform* parent) {
   pb::Button* restore = ActionButton(w, "RestoreDefaults", t, At({rx, ky - 8.0f}, {300.0f, 46.0f}), "RESTORE DEFAULTS",
                                      ButtonStyle::Secondary, 20.0f);
   On(restore, view, [](SettingsPanelView& v) {
-    pb::settings_store().restore_default_bindings();
-    v.say("Every key is back to its default.");
+    pb::Handle<SettingsPanelView> panel(&v);
+    AskToRestoreKeys([panel] {
+      pb::settings_store().restore_default_bindings();
+      if (SettingsPanelView* still = panel.get()) still->say("Every key is back to its default.");
+    });
   });
   view->message = Label(w, "SettingsMessage", t, At({0.0f, -255.0f}, {1100.0f, 30.0f}), 22.0f, "", kGold);
   pb::Button* close = ActionButton(w, "CloseSettingsScreen", t, At({0.0f, -300.0f}, {240.0f, 50.0f}), "DONE",
@@ -310,7 +314,14 @@ void BuildKitMainMenu(pb::World& w) {
   }
   pb::Button* exit = ActionButton(w, "ExitGame", c, Corner({0.0f, 1.0f}, {93.0f, -55.0f}, {130.0f, 50.0f}), "QUIT",
                                   ButtonStyle::Quiet, 22.0f);
-  On(exit, menu, [](Vesk_MainMenu& m) { m.ExitGame(); });
+  // Quitting is asked first; the menu's own quit runs on "Quit".
+  On(exit, menu, [](Vesk_MainMenu& m) {
+    m.ButtonPressed();
+    pb::Handle<Vesk_MainMenu> asker(&m);
+    AskToQuit([asker] {
+      if (Vesk_MainMenu* still = asker.get()) still->ExitGame();
+    });
+  });
   pb::Button* reset = ActionButton(w, "AskResetGame", c, Corner({1.0f, 0.0f}, {-140.0f, 45.0f}, {240.0f, 44.0f}),
                                    "RESET PROGRESS", ButtonStyle::Quiet, 18.0f);
   On(reset, menu, [](Vesk_MainMenu& m) { m.AskResetGame(); });
