@@ -62,6 +62,7 @@ std::string decimal(float v) {
   return text;
 }
 const char* on_off(bool on) { return on ? "ON" : "OFF"; }
+constexpr const char* kSettingsHint = "Changes apply at once and are saved.";
 
 // Shows the store's settings on the panel while it is up, and says why a change was refused.
 class SettingsPanelView : public pb::Behaviour {
@@ -80,7 +81,6 @@ class SettingsPanelView : public pb::Behaviour {
   void on_enable() override {
     id_ = pb::settings_store().subscribe([this](const pb::InputSettings& s) { show(s); });
     subscribed_ = true;
-    if (message) message->text = "Changes apply at once and are saved.";
   }
   void on_disable() override {
     if (subscribed_) pb::settings_store().unsubscribe(id_);
@@ -93,18 +93,29 @@ class SettingsPanelView : public pb::Behaviour {
   }
 
   void rebind(pb::BoundAction action) {
-    const std::string name = pb::bound_action_name(action);
-    say("Press a key for " + name + " (Esc keeps the old one)");
+    say(std::string("Press a key for ") + pb::bound_action_name(action) + " (Esc keeps the old one)");
+    listen(action);
+  }
+
+ private:
+  // Takes the next key for `action`. A key already bound elsewhere is refused and the row goes on
+  // listening, until a free key is taken or Esc keeps the old one.
+  void listen(pb::BoundAction action) {
     pb::Handle<SettingsPanelView> self(this);
-    pb::settings_store().capture_next_key([self, action, name](const std::string& key) {
+    pb::settings_store().capture_next_key([self, action](const std::string& key) {
       SettingsPanelView* view = self.get();
+      const std::string name = pb::bound_action_name(action);
       if (key.empty()) {
         if (view) view->say(name + " keeps its key.");
         return;
       }
       std::string why;
-      const bool ok = pb::settings_store().rebind(action, key, why);
-      if (view) view->say(ok ? name + " is now " + key + "." : why + "; choose another key.");
+      if (pb::settings_store().rebind(action, key, why)) {
+        if (view) view->say(name + " is now " + key + ".");
+      } else if (view) {
+        view->say(why + "; choose another key.");
+        view->listen(action);
+      }
     });
   }
 
@@ -122,6 +133,8 @@ class SettingsPanelView : public pb::Behaviour {
     set(full_screen, on_off(s.full_screen));
     set(house_ads, on_off(s.house_ads));
     for (std::size_t a = 0; a < keys.size(); ++a) set(keys[a], s.key_bindings[a]);
+    // A change ends whatever the panel last said.
+    set(message, kSettingsHint);
   }
 
   pb::SettingsStore::ListenerId id_ = 0;
@@ -180,9 +193,10 @@ pb::Object* BuildSettingsPanel(pb::World& w, pb::Transform* parent) {
   pb::Object* card = Card(w, "SettingsCard", &dim->transform(), At({0.0f, 0.0f}, {1180.0f, 660.0f}));
   pb::Transform* t = &card->transform();
   Label(w, "Title", t, At({0.0f, 285.0f}, {1000.0f, 60.0f}), 46.0f, "<b>SETTINGS</b>");
-  const float lx = -330.0f, rx = 290.0f;
+  // Two columns inside the card's 30-pixel margins; the left one has room for nine rows.
+  const float lx = -290.0f, rx = 290.0f;
   float y = 200.0f;
-  const float step = 56.0f;
+  const float step = 50.0f;
   auto cur = [] { return pb::settings_store().current(); };
   view->master = SettingRow(w, t, lx, y, "Master volume", "MasterVolume",
                             [cur] { pb::settings_store().set_master_volume(cur().master_volume - 0.1f); },
