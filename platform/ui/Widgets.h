@@ -38,6 +38,10 @@ class Canvas : public Listed<Canvas> {
   glm::vec2 reference_resolution{1280.0f, 720.0f};
   /// Drawing order among canvases: higher on top.
   int sort_order = 0;
+  /// A strip along the bottom of the screen this canvas keeps for itself (reference pixels; 0
+  /// for none). While it is shown every other canvas is laid out in the screen above the strip,
+  /// so nothing of theirs sits under it (an advertising banner).
+  float reserve_bottom = 0.0f;
 };
 
 /// An axis-aligned rectangle in reference pixels, origin at the bottom left.
