@@ -92,6 +92,7 @@ bool FocusNavigator::handle(World& world, glm::vec2 screen, NavKey key) {
   // the gap between the two rectangles along that direction plus twice the gap across it (zero
   // when they overlap across), so a button straight ahead beats one off to the side; ties go to
   // the one whose centre is closest across.
+  constexpr float kOffCourse = 1.0e6f;
   const glm::vec2 dir = direction_of(key);
   const glm::vec2 across{std::abs(dir.y), std::abs(dir.x)};
   const Rect& at = from->rect;
@@ -109,7 +110,8 @@ bool FocusNavigator::handle(World& world, glm::vec2 screen, NavKey key) {
     const float lo = glm::dot(r.rect.min, across), hi = glm::dot(r.rect.max, across);
     const float at_lo = glm::dot(at.min, across), at_hi = glm::dot(at.max, across);
     const float side_gap = std::max({lo - at_hi, at_lo - hi, 0.0f});
-    const float cost = gap + 2.0f * side_gap;
+    // Buttons more to the side than ahead come only after every one that is more ahead.
+    const float cost = gap + 2.0f * side_gap + (side_gap > gap ? kOffCourse : 0.0f);
     const float tie = std::abs(glm::dot(c - at.center(), across));
     if (cost < best_cost - 0.5f || (cost < best_cost + 0.5f && tie < best_tie)) {
       best_cost = cost;
