@@ -56,8 +56,9 @@ AdvertCountdown* show_advert(World& world, const char* name, const char* title, 
   overlay::Panel panel = overlay::make_panel(world, name, overlay::kAdvertOrder, {720.0f, 400.0f}, kAdCover);
   overlay::add_label(world, panel.box, "Title", title, 150.0f, 40.0f, kHeadline);
   overlay::add_label(world, panel.box, "Advert", "PAINTBALL ARENA", 70.0f, 44.0f, colours::white);
-  overlay::add_label(world, panel.box, "Pitch", "Four markers, six bots, one yard.\nUnlock the Marksman today.",
-                     0.0f, 24.0f, kBody);
+  Text* pitch = overlay::add_label(world, panel.box, "Pitch", "Four markers, six bots, one yard.\nUnlock the Marksman today.",
+                                   0.0f, 24.0f, kBody);
+  pitch->object().get<UiRect>()->size_delta.y = 64.0f;  // two lines
   Text* countdown = overlay::add_label(world, panel.box, "Countdown", "", -70.0f, 24.0f, kBody);
   World::BuildScope scope(world);
   auto* timer = panel.root->add<AdvertCountdown>();

@@ -16,7 +16,7 @@ constexpr float kMargin = 20.0f;          // text to the box's sides (as overlay
 constexpr float kPadTop = 28.0f;
 constexpr float kGap = 14.0f;
 constexpr float kButtonsHeight = 24.0f + 58.0f + 16.0f;  // the button row and its margins
-constexpr glm::vec2 kMinSize{680.0f, 300.0f};
+constexpr glm::vec2 kMinSize{680.0f, 200.0f};
 constexpr glm::vec2 kMaxSize{1200.0f, 680.0f};         // inside the smallest canvas (1280 x 720)
 
 }  // namespace
