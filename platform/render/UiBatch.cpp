@@ -186,7 +186,7 @@ void draw_text(UiBatch& out, const Text& text, const WidgetVisit& w, const FontA
   const FontFace face = text.font_size >= kBoldFromSize ? FontFace::Bold : FontFace::Regular;
   thread_local std::vector<Styled> glyphs;
   thread_local std::vector<float> widths;
-  style_text(fit.text, with_alpha(text.colour, w.alpha), face, glyphs);
+  style_text(fit.shown(text.text), with_alpha(text.colour, w.alpha), face, glyphs);
   line_widths(font, glyphs, widths);
 
   const float line = font.line_height(face) * px;

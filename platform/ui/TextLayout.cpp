@@ -272,15 +272,37 @@ void measure_lines(const FontMetrics& m, std::string_view text, float font_size,
 void fit_text(const FontMetrics& m, std::string_view text, float font_size, float min_size, bool bold,
               glm::vec2 box, FittedText& out) {
   const float floor = std::min(font_size, min_size);
-  float size = font_size;
-  for (;;) {
+  const float line_height = m.line_height(bold);
+  // The widest line and the number of lines of `t` at `size`.
+  const auto measure = [&](std::string_view t, float size) {
+    float widest = 0.0f, line = 0.0f;
+    int lines = 1;
+    char32_t previous = 0;
+    for_each_glyph(t, bold, [&](std::size_t, char32_t cp, bool b) {
+      if (cp == '\n') {
+        widest = std::max(widest, line);
+        line = 0.0f;
+        ++lines;
+        previous = 0;
+        return;
+      }
+      line += (m.kerning(b, previous, cp) + m.advance(b, cp)) * size;
+      previous = cp;
+    });
+    out.width = std::max(widest, line);
+    out.lines = lines;
+    out.height = static_cast<float>(lines) * line_height * size;
+    out.font_size = size;
+    out.fits = out.width <= box.x + kSlack && out.height <= box.y + kSlack;
+  };
+  out.wrapped = false;
+  measure(text, font_size);
+  if (out.fits) return;
+  for (float size = font_size;;) {
     out.text.assign(text);
     if (box.x > 0.0f) wrap(m, out.text, size, bold, box.x);
-    measure_lines(m, out.text, size, bold, out.line_widths);
-    out.font_size = size;
-    out.width = *std::max_element(out.line_widths.begin(), out.line_widths.end());
-    out.height = static_cast<float>(out.line_widths.size()) * m.line_height(bold) * size;
-    out.fits = out.width <= box.x + kSlack && out.height <= box.y + kSlack;
+    out.wrapped = true;
+    measure(out.text, size);
     if (out.fits || size <= floor) return;
     size = std::max(floor, size * kShrinkStep);
   }

@@ -67,16 +67,20 @@ const FontMetrics& font_metrics();
 
 /// A text as laid out in a box.
 struct FittedText {
-  std::string text;                // the source with the spaces it breaks at turned into "\n"
-  float font_size = 0.0f;          // reference pixels
-  std::vector<float> line_widths;  // reference pixels
-  float width = 0.0f;              // the widest line
-  float height = 0.0f;             // every line's height together
-  bool fits = true;                // inside the box (else the floor was reached)
+  bool wrapped = false;    // whether it breaks at spaces; `text` is only set then
+  std::string text;        // the source with the spaces it breaks at turned into "\n"
+  float font_size = 0.0f;  // reference pixels
+  int lines = 1;
+  float width = 0.0f;      // the widest line (reference pixels)
+  float height = 0.0f;     // every line's height together
+  bool fits = true;        // inside the box (else the floor was reached)
+  /// What is drawn: the wrapped text, or the source itself when it needs no breaks.
+  std::string_view shown(std::string_view source) const { return wrapped ? std::string_view(text) : source; }
 };
 
 /// Lays `text` (starting in the bold face when `bold`) out in a `box` of reference pixels at
-/// `font_size`, shrinking no lower than `min_size`.
+/// `font_size`, shrinking no lower than `min_size`. A text that fits as it stands touches no
+/// heap memory.
 void fit_text(const FontMetrics& metrics, std::string_view text, float font_size, float min_size, bool bold,
               glm::vec2 box, FittedText& out);
 /// The widths of each line of `text` at `font_size` (reference pixels), no wrapping.

@@ -98,7 +98,7 @@ class Text : public Component {
 
  private:
   mutable ui::FittedText fit_;
-  mutable std::string fit_source_;
+  mutable std::uint64_t fit_source_ = 0;  // a hash of the text laid out
   mutable glm::vec2 fit_box_{-1.0f};
   mutable float fit_size_ = -1.0f;
   mutable float fit_floor_ = -1.0f;
