@@ -184,4 +184,33 @@ TEST(DesktopAdvertisingTest, TheBannerKeepsAStripOfItsOwnThatTheScreensMakeRoomF
   });
 }
 
+TEST(DesktopDialogsTest, ADialogGrowsToItsTextWithinTheScreen) {
+  test::TestWorld world;
+  pb::DesktopDialogs dialogs(world);
+  const std::string long_message =
+      "Your coins, unlocked guns and levels go back to the start. This cannot be undone. " + std::string(
+      "And this sentence is here only to make the message run over several lines of the box.");
+  for (const std::string& message : {std::string("Short."), long_message}) {
+    dialogs.ShowDialog("Reset progress?", message, {"Reset", "Cancel"}, {});
+    world.frames(1);
+    pb::Object* dialog = world.find("Dialog");
+    ASSERT_NE(dialog, nullptr);
+    const pb::Transform* box = dialog->transform().find("Cover")->find("Box");
+    const glm::vec2 size = box->object().get<pb::UiRect>()->size_delta;
+    EXPECT_LE(size.x, 1200.0f);
+    EXPECT_LE(size.y, 680.0f);
+    const pb::Transform* label = box->find("Message");
+    const glm::vec2 label_box = label->object().get<pb::UiRect>()->size_delta;
+    const pb::ui::FittedText& fit = label->object().get<pb::Text>()->fitted(label_box);
+    EXPECT_TRUE(fit.fits) << message;
+    EXPECT_EQ(fit.font_size, label->object().get<pb::Text>()->font_size) << "grown, not shrunk";
+    if (message == long_message) {
+      EXPECT_GT(size.x, 680.0f);
+      EXPECT_GT(fit.lines, 1);
+    }
+    world.destroy(dialog);
+    world.frames(1);
+  }
+}
+
 }  // namespace
