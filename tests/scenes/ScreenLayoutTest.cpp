@@ -113,10 +113,21 @@ TEST_F(ScreenLayoutTest, TheGamesScreensPanelsAndDialogsFitEveryWindow) {
   GameHandler::Instance()->gamelose();
   check("end panel");
 
+  click("gameReplay");
+  world.run_for(1.0);
+  ASSERT_EQ(world.scene_name(), "gameScene");
+  world.run_for(6.0);
+  GameHandler::Instance()->gamewin();
+  check("end panel, won");
+
   open("Shop");
   check("paint shop");
   click("OpenStore");
   check("store from the paint shop");
+  for (const char* scene : {"TargetRange", "GunShowcase", "BotShowcase"}) {
+    open(scene);
+    check(scene);
+  }
 }
 
 TEST_F(ScreenLayoutTest, TheKitsScreensPanelsAndDialogsFitEveryWindow) {
