@@ -95,17 +95,18 @@ bool FocusNavigator::handle(World& world, glm::vec2 screen, NavKey key) {
   constexpr float kOffCourse = 1.0e6f;
   const glm::vec2 dir = direction_of(key);
   const glm::vec2 across{std::abs(dir.y), std::abs(dir.x)};
+  const glm::vec2 along = glm::abs(dir);
+  const float sign = dir.x + dir.y;  // +1 right or up, -1 left or down
   const Rect& at = from->rect;
-  const float far_edge = dir.x + dir.y > 0.0f ? glm::dot(at.max, glm::abs(dir)) : glm::dot(at.min, glm::abs(dir));
-  const float sign = dir.x + dir.y;
+  const float far_edge = glm::dot(sign > 0.0f ? at.max : at.min, along);
   Button* best = nullptr;
   float best_cost = std::numeric_limits<float>::max();
   float best_tie = std::numeric_limits<float>::max();
   for (const ReachableButton& r : scratch_) {
     if (r.button == current) continue;
     const glm::vec2 c = r.rect.center();
-    if ((glm::dot(c, glm::abs(dir)) - far_edge) * sign <= 0.0f) continue;
-    const float near_edge = sign > 0.0f ? glm::dot(r.rect.min, glm::abs(dir)) : glm::dot(r.rect.max, glm::abs(dir));
+    if ((glm::dot(c, along) - far_edge) * sign <= 0.0f) continue;
+    const float near_edge = glm::dot(sign > 0.0f ? r.rect.min : r.rect.max, along);
     const float gap = std::max((near_edge - far_edge) * sign, 0.0f);
     const float lo = glm::dot(r.rect.min, across), hi = glm::dot(r.rect.max, across);
     const float at_lo = glm::dot(at.min, across), at_hi = glm::dot(at.max, across);
