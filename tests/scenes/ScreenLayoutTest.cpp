@@ -183,6 +183,20 @@ TEST_F(ScreenLayoutTest, HouseAdvertsKeepClearOfEveryButton) {
   check("interstitial");
 }
 
+TEST_F(ScreenLayoutTest, ADeliberatelyLongLabelOnARealScreenFailsTheCheck) {
+  open("MainMenu");
+  pb::Transform* tagline = world.find("MainMenuCanvas")->transform().find("Tagline");
+  ASSERT_NE(tagline, nullptr);
+  tagline->object().get<pb::Text>()->text =
+      "Six bots. One yard. Bring paint, and bring more paint, and then a little more paint for the way home, "
+      "because the bots never run out and neither should you.";  // too long even at the smallest size
+  for (glm::vec2 size : kSizes) {
+    const auto faults = test::layout_faults(world, size);
+    ASSERT_EQ(faults.size(), 1u) << size.x;
+    EXPECT_TRUE(faults[0].starts_with("MainMenuCanvas/Tagline: text \"Six bots.")) << faults[0];
+  }
+}
+
 // The check itself: a label too long for its box, a button half off the screen, one button over
 // another, and a button under a banner are each named.
 TEST(LayoutCheckTest, NamesTheWidgetOfEachFault) {
