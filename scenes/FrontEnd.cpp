@@ -14,6 +14,7 @@
 #include "platform/render/Camera.h"
 #include "platform/render/MeshRenderer.h"
 #include "progress/SaveData.h"
+#include "scenes/Confirm.h"
 #include "scenes/Models.h"
 #include "scenes/Player.h"
 #include "scenes/UiStyle.h"
@@ -216,7 +217,8 @@ void BuildMainMenu(pb::World& w) {
                                   ButtonStyle::Quiet, 22.0f);
   On(quit, menu, [](MainMenu& m) {
     m.ButtonSound();
-    m.world().quit();
+    pb::World* world = &m.world();
+    AskToQuit([world] { world->quit(); });
   });
   StatusLine(w, c, "Mouse, keyboard (arrows, Enter, Esc) or gamepad");
 }
@@ -352,6 +354,11 @@ void BuildPlayerSelection(pb::World& w) {
     }
     buy->set_active(false);
     screen->BuyButton.push_back(buy);
+    // Where the price stood, once the gun is bought.
+    pb::Text* bought = Label(w, "Unlocked" + std::to_string(i), t, At({0.0f, -95.0f}, {360.0f, 34.0f}), 26.0f,
+                             std::string(g.name) + " unlocked!", kLime);
+    bought->object().set_active(false);
+    screen->unlockedNotice.push_back(&bought->object());
   }
 
   pb::Button* left = ActionButton(w, "WeaponShowCase(1)", c, At({-600.0f + 90.0f, 20.0f}, {70.0f, 110.0f}), "<",
@@ -377,8 +384,9 @@ void BuildPlayerSelection(pb::World& w) {
   On(reward, screen, [](PlayerSelection& s) { s.showRewardedAd(); });
   screen->RewardedButton = &reward->object();
 
-  pb::Image* note = Box(w, "Notification", c, At({-320.0f, -200.0f}, {540.0f, 72.0f}), {0.75f, 0.12f, 0.16f, 1.0f});
-  screen->notifyText = Label(w, "NotifyText", &note->transform(), At({0.0f, 0.0f}, {540.0f, 40.0f}), 28.0f,
+  // Beside the buy button it answers (the buy button sits at 330, -172 on the gun's card).
+  pb::Image* note = Box(w, "Notification", c, At({38.0f, -172.0f}, {300.0f, 60.0f}), {0.75f, 0.12f, 0.16f, 1.0f});
+  screen->notifyText = Label(w, "NotifyText", &note->transform(), At({0.0f, 0.0f}, {290.0f, 40.0f}), 26.0f,
                              "<b>Not enough coins!</b>");
   note->object().set_active(false);
   screen->Notification = &note->object();

@@ -22,6 +22,7 @@
 #include "platform/render/Camera.h"
 #include "platform/render/MeshRenderer.h"
 #include "progress/SaveData.h"
+#include "scenes/Confirm.h"
 #include "scenes/Models.h"
 #include "scenes/UiStyle.h"
 
@@ -83,6 +84,7 @@ std::string decimal(float v) {
   return text;
 }
 const char* on_off(bool on) { return on ? "ON" : "OFF"; }
+constexpr const char* kSettingsHint = "Changes apply at once and are saved.";
 
 // Shows the store's settings on the panel while it is up, and says why a change was refused.
 class SettingsPanelView : public pb::Behaviour {
@@ -101,7 +103,6 @@ class SettingsPanelView : public pb::Behaviour {
   void on_enable() override {
     id_ = pb::settings_store().subscribe([this](const pb::InputSettings& s) { show(s); });
     subscribed_ = true;
-    if (message) message->text = "Changes apply at once and are saved.";
   }
   void on_disable() override {
     if (subscribed_) pb::settings_store().unsubscribe(id_);
@@ -114,18 +115,29 @@ class SettingsPanelView : public pb::Behaviour {
   }
 
   void rebind(pb::BoundAction action) {
-    const std::string name = pb::bound_action_name(action);
-    say("Press a key for " + name + " (Esc keeps the old one)");
+    say(std::string("Press a key for ") + pb::bound_action_name(action) + " (Esc keeps the old one)");
+    listen(action);
+  }
+
+ private:
+  // Takes the next key for `action`. A key already bound elsewhere is refused and the row goes on
+  // listening, until a free key is taken or Esc keeps the old one.
+  void listen(pb::BoundAction action) {
     pb::Handle<SettingsPanelView> self(this);
-    pb::settings_store().capture_next_key([self, action, name](const std::string& key) {
+    pb::settings_store().capture_next_key([self, action](const std::string& key) {
       SettingsPanelView* view = self.get();
+      const std::string name = pb::bound_action_name(action);
       if (key.empty()) {
         if (view) view->say(name + " keeps its key.");
         return;
       }
       std::string why;
-      const bool ok = pb::settings_store().rebind(action, key, why);
-      if (view) view->say(ok ? name + " is now " + key + "." : why + "; choose another key.");
+      if (pb::settings_store().rebind(action, key, why)) {
+        if (view) view->say(name + " is now " + key + ".");
+      } else if (view) {
+        view->say(why + "; choose another key.");
+        view->listen(action);
+      }
     });
   }
 
@@ -143,6 +155,8 @@ class SettingsPanelView : public pb::Behaviour {
     set(full_screen, on_off(s.full_screen));
     set(house_ads, on_off(s.house_ads));
     for (std::size_t a = 0; a < keys.size(); ++a) set(keys[a], s.key_bindings[a]);
+    // A change ends whatever the panel last said.
+    set(message, kSettingsHint);
   }
 
   pb::SettingsStore::ListenerId id_ = 0;
@@ -201,9 +215,10 @@ pb::Object* BuildSettingsPanel(pb::World& w, pb::Transform* parent) {
   pb::Object* card = Card(w, "SettingsCard", &dim->transform(), At({0.0f, 0.0f}, {1180.0f, 660.0f}));
   pb::Transform* t = &card->transform();
   Label(w, "Title", t, At({0.0f, 285.0f}, {1000.0f, 60.0f}), 46.0f, "<b>SETTINGS</b>");
-  const float lx = -330.0f, rx = 290.0f;
+  // Two columns inside the card's 30-pixel margins; the left one has room for nine rows.
+  const float lx = -290.0f, rx = 290.0f;
   float y = 200.0f;
-  const float step = 56.0f;
+  const float step = 50.0f;
   auto cur = [] { return pb::settings_store().current(); };
   view->master = SettingRow(w, t, lx, y, "Master volume", "MasterVolume",
                             [cur] { pb::settings_store().set_master_volume(cur().master_volume - 0.1f); },
@@ -241,8 +256,11 @@ pb::Object* BuildSettingsPanel(pb::World& w, pb::Transform* parent) {
   pb::Button* restore = ActionButton(w, "RestoreDefaults", t, At({rx, ky - 8.0f}, {300.0f, 46.0f}), "RESTORE DEFAULTS",
                                      ButtonStyle::Secondary, 20.0f);
   On(restore, view, [](SettingsPanelView& v) {
-    pb::settings_store().restore_default_bindings();
-    v.say("Every key is back to its default.");
+    pb::Handle<SettingsPanelView> panel(&v);
+    AskToRestoreKeys([panel] {
+      pb::settings_store().restore_default_bindings();
+      if (SettingsPanelView* still = panel.get()) still->say("Every key is back to its default.");
+    });
   });
   view->message = Label(w, "SettingsMessage", t, At({0.0f, -255.0f}, {1100.0f, 30.0f}), 22.0f, "", kGold);
   pb::Button* close = ActionButton(w, "CloseSettingsScreen", t, At({0.0f, -300.0f}, {240.0f, 50.0f}), "DONE",
@@ -331,7 +349,14 @@ void BuildKitMainMenu(pb::World& w) {
   }
   pb::Button* exit = ActionButton(w, "ExitGame", c, Corner({0.0f, 1.0f}, {93.0f, -55.0f}, {130.0f, 50.0f}), "QUIT",
                                   ButtonStyle::Quiet, 22.0f);
-  On(exit, menu, [](Vesk_MainMenu& m) { m.ExitGame(); });
+  // Quitting is asked first; the menu's own quit runs on "Quit".
+  On(exit, menu, [](Vesk_MainMenu& m) {
+    m.ButtonPressed();
+    pb::Handle<Vesk_MainMenu> asker(&m);
+    AskToQuit([asker] {
+      if (Vesk_MainMenu* still = asker.get()) still->ExitGame();
+    });
+  });
   pb::Button* reset = ActionButton(w, "AskResetGame", c, Corner({1.0f, 0.0f}, {-140.0f, 45.0f}, {240.0f, 44.0f}),
                                    "RESET PROGRESS", ButtonStyle::Quiet, 18.0f);
   On(reset, menu, [](Vesk_MainMenu& m) { m.AskResetGame(); });

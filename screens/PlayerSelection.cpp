@@ -160,6 +160,8 @@ void PlayerSelection::buyPlayer(int gunpack) {
     show_entry(BuyButton, "BuyButton", weapon, false);
     show_entry(price, "price", weapon, false);
     screens::show(kClass, *this, playButton, "playButton", true);
+    if (static_cast<std::size_t>(weapon) < unlockedNotice.size())
+      show_entry(unlockedNotice, "unlockedNotice", weapon, true);
     purchaseSuccess = true;
   }
 

@@ -41,6 +41,9 @@ class PlayerSelection : public pb::Behaviour {
   pb::Handle<pb::Object> Notification;  // panel with an image, shown when coins are short
   pb::Handle<pb::Text> notifyText;
   pb::Handle<pb::Object> RewardedButton;
+  /// One per weapon, optional: the word shown on its card once it has been bought ("Hornet
+  /// unlocked!"). A weapon without an entry is bought without a word.
+  std::vector<pb::Handle<pb::Object>> unlockedNotice;
 
   /// The browse buttons: 1 shows the previous weapon, 0 the next; both refresh the buy controls.
   void WeaponShowCase(int i);

@@ -12,6 +12,7 @@
 #include "platform/input/SettingsStore.h"
 #include "platform/ui/UiLayout.h"
 #include "platform/render/Window.h"
+#include "platform/services/ScreenFade.h"
 #include "platform/ui/Widgets.h"
 
 namespace pb {
@@ -72,9 +73,16 @@ bool DesktopInput::menu_open() {
   return open;
 }
 
-void DesktopInput::press_pause() { navigator_.handle(world_, screen_, ui::NavKey::Cancel); }
+// While a screen fade covers the screen the player cannot see what they would press: keys,
+// buttons and clicks on the interface wait for the cover to go.
+bool DesktopInput::covered() const { return screen_fade().cover().visible(); }
+
+void DesktopInput::press_pause() {
+  if (!covered()) navigator_.handle(world_, screen_, ui::NavKey::Cancel);
+}
 
 bool DesktopInput::navigate(ui::NavKey key) {
+  if (covered()) return false;
   if (key != ui::NavKey::Cancel && !menu_open()) return false;
   return navigator_.handle(world_, screen_, key);
 }
@@ -212,6 +220,8 @@ void DesktopInput::handle(const SDL_Event& e) {
       pointer_ = to_pixels(e.button.x, e.button.y);
       if (captured_) {
         // the left button is not the fire button: nothing to press while playing
+      } else if (covered()) {
+        // nothing to press under a screen fade
       } else if (Button* b = button_under_pointer(); b && b->can_click()) {
         pressed_ = b;
         b->pressed = true;
@@ -224,7 +234,7 @@ void DesktopInput::handle(const SDL_Event& e) {
       if (Button* b = pressed_.get()) {
         b->pressed = false;
         // A click lands where it began; sliding off the button before letting go cancels it.
-        if (!captured_ && button_under_pointer() == b) b->click();
+        if (!captured_ && !covered() && button_under_pointer() == b) b->click();
       }
       pressed_.reset();
       break;

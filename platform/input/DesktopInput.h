@@ -13,6 +13,8 @@
 //       Pause action is held while Esc is down
 //   [x] menus without a mouse: with a menu up the arrow keys or the d-pad move a visible focus
 //       between buttons, Enter, Space or A clicks it, B works as Esc
+//   [x] while a screen fade covers the screen, no key, gamepad button or click reaches the
+//       interface (movement keys are still tracked, so none sticks)
 //   [x] F11 toggles full screen; closing the window asks to quit
 //   [x] losing the window's focus in play clicks the pause button, as Esc does
 //   [x] gamepad: left stick moves, right stick looks, right trigger fires, left trigger or left
@@ -82,6 +84,7 @@ class DesktopInput {
   void press_pause();
   void set_capture(bool captured);
   bool menu_open();
+  bool covered() const;
   glm::vec2 to_pixels(int x, int y) const;
   Button* button_under_pointer();
 

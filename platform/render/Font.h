@@ -12,6 +12,8 @@
 
 #include <glm/vec2.hpp>
 
+#include "platform/ui/TextLayout.h"
+
 namespace pb::render {
 
 enum class FontFace : std::uint8_t { Regular, Bold };
@@ -94,6 +96,6 @@ class FontAtlas {
 };
 
 /// Decodes one UTF-8 code point at `i` and moves `i` past it; malformed bytes give U+FFFD.
-char32_t next_code_point(std::string_view s, std::size_t& i);
+using ui::next_code_point;
 
 }  // namespace pb::render

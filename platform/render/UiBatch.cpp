@@ -148,22 +148,15 @@ void style_text(std::string_view text, Colour base, FontFace base_face, std::vec
   colours[0] = base;
   for (std::size_t i = 0; i < text.size();) {
     if (text[i] == '<') {
-      const std::size_t close = text.find('>', i);
-      if (close != std::string_view::npos) {
-        const std::string_view tag = text.substr(i + 1, close - i - 1);
-        Colour c;
-        if (tag.starts_with("color=") && parse_colour(tag.substr(6), c)) {
-          if (depth + 1 < kMaxColourDepth) colours[++depth] = {c.r, c.g, c.b, c.a * base.a};
-          i = close + 1;
-          continue;
-        }
-        if (tag == "/color" || tag == "b" || tag == "/b") {
-          if (tag == "/color") depth = std::max(depth - 1, 0);
-          if (tag == "b") ++bold;
-          if (tag == "/b") bold = std::max(bold - 1, 0);
-          i = close + 1;
-          continue;
-        }
+      Colour c;
+      char kind = 0;
+      if (const std::size_t n = ui::rich_tag_at(text, i, c, kind)) {
+        if (kind == 'c' && depth + 1 < kMaxColourDepth) colours[++depth] = {c.r, c.g, c.b, c.a * base.a};
+        if (kind == 'C') depth = std::max(depth - 1, 0);
+        if (kind == 'b') ++bold;
+        if (kind == 'B') bold = std::max(bold - 1, 0);
+        i += n;
+        continue;
       }
     }
     const char32_t cp = next_code_point(text, i);
@@ -186,12 +179,14 @@ void line_widths(const FontAtlas& font, const std::vector<Styled>& glyphs, std::
 }
 
 void draw_text(UiBatch& out, const Text& text, const WidgetVisit& w, const FontAtlas& font) {
-  const float px = text.font_size * w.scale;
-  if (px < 1.0f || text.text.empty()) return;
+  if (text.text.empty() || w.scale <= 0.0f) return;
+  const ui::FittedText& fit = text.fitted(w.rect.size() / w.scale);
+  const float px = fit.font_size * w.scale;
+  if (px < 1.0f) return;
   const FontFace face = text.font_size >= kBoldFromSize ? FontFace::Bold : FontFace::Regular;
   thread_local std::vector<Styled> glyphs;
   thread_local std::vector<float> widths;
-  style_text(text.text, with_alpha(text.colour, w.alpha), face, glyphs);
+  style_text(fit.shown(text.text), with_alpha(text.colour, w.alpha), face, glyphs);
   line_widths(font, glyphs, widths);
 
   const float line = font.line_height(face) * px;
@@ -240,52 +235,6 @@ void draw_text(UiBatch& out, const Text& text, const WidgetVisit& w, const FontA
 }
 
 }  // namespace
-
-bool parse_colour(std::string_view text, Colour& out) {
-  struct Named {
-    std::string_view name;
-    Colour colour;
-  };
-  static constexpr Named kNamed[] = {
-      {"red", {1.0f, 0.0f, 0.0f, 1.0f}},      {"green", {0.0f, 1.0f, 0.0f, 1.0f}},
-      {"blue", {0.0f, 0.0f, 1.0f, 1.0f}},     {"yellow", {1.0f, 0.92f, 0.016f, 1.0f}},
-      {"white", {1.0f, 1.0f, 1.0f, 1.0f}},    {"black", {0.0f, 0.0f, 0.0f, 1.0f}},
-      {"orange", {1.0f, 0.65f, 0.0f, 1.0f}},  {"cyan", {0.0f, 1.0f, 1.0f, 1.0f}},
-      {"magenta", {1.0f, 0.0f, 1.0f, 1.0f}},  {"grey", {0.5f, 0.5f, 0.5f, 1.0f}},
-      {"gray", {0.5f, 0.5f, 0.5f, 1.0f}},
-  };
-  if (!text.empty() && text.front() == '#') {
-    const std::string_view hex = text.substr(1);
-    if (hex.size() != 6 && hex.size() != 8) return false;
-    float channels[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-    for (std::size_t k = 0; k < hex.size() / 2; ++k) {
-      int value = 0;
-      for (std::size_t d = 0; d < 2; ++d) {
-        const char ch = hex[2 * k + d];
-        int digit = -1;
-        if (ch >= '0' && ch <= '9') digit = ch - '0';
-        else if (ch >= 'a' && ch <= 'f') digit = ch - 'a' + 10;
-        else if (ch >= 'A' && ch <= 'F') digit = ch - 'A' + 10;
-        if (digit < 0) return false;
-        value = value * 16 + digit;
-      }
-      channels[k] = static_cast<float>(value) / 255.0f;
-    }
-    out = {channels[0], channels[1], channels[2], channels[3]};
-    return true;
-  }
-  for (const Named& n : kNamed) {
-    if (n.name.size() != text.size()) continue;
-    bool same = true;
-    for (std::size_t k = 0; k < text.size() && same; ++k)
-      same = static_cast<char>(std::tolower(static_cast<unsigned char>(text[k]))) == n.name[k];
-    if (same) {
-      out = n.colour;
-      return true;
-    }
-  }
-  return false;
-}
 
 TextMetrics measure_text(const FontAtlas& font, FontFace face, std::string_view rich_text) {
   std::vector<Styled> glyphs;

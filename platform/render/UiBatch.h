@@ -14,7 +14,7 @@
 //                     multiplied into the image's own colour; hovered buttons also get a light
 //                     rim, pressed ones sink a little.
 //   Text              DejaVu Sans, bold from kBoldFromSize reference pixels up, with a thin dark
-//                     outline; "\n" breaks lines; <color=name|#RRGGBB[AA]>...</color> and
+//                     outline; wrapped and shrunk to its box (ui::fit_text); "\n" breaks lines; <color=name|#RRGGBB[AA]>...</color> and
 //                     <b>...</b> tags colour and embolden runs.
 #include <string_view>
 #include <vector>
@@ -48,7 +48,7 @@ struct UiBatch {
   void clear() { vertices.clear(); }
 };
 
-inline constexpr float kBoldFromSize = 22.0f;
+using ui::kBoldFromSize;
 
 /// Appends the triangles of every shown widget under `canvases` for a screen of `screen` pixels.
 /// Texts are skipped while `font` has nothing loaded.
@@ -65,6 +65,6 @@ struct TextMetrics {
 TextMetrics measure_text(const FontAtlas& font, FontFace face, std::string_view rich_text);
 
 /// A colour by name ("red", "green", ...) or "#RRGGBB" / "#RRGGBBAA"; false when unknown.
-bool parse_colour(std::string_view text, Colour& out);
+using ui::parse_colour;
 
 }  // namespace pb::render

@@ -1,5 +1,6 @@
 #include "platform/services/Advertising.h"
 
+#include <chrono>
 #include <cmath>
 
 #include "platform/core/Log.h"
@@ -55,8 +56,9 @@ AdvertCountdown* show_advert(World& world, const char* name, const char* title, 
   overlay::Panel panel = overlay::make_panel(world, name, overlay::kAdvertOrder, {720.0f, 400.0f}, kAdCover);
   overlay::add_label(world, panel.box, "Title", title, 150.0f, 40.0f, kHeadline);
   overlay::add_label(world, panel.box, "Advert", "PAINTBALL ARENA", 70.0f, 44.0f, colours::white);
-  overlay::add_label(world, panel.box, "Pitch", "Four markers, six bots, one yard.\nUnlock the Marksman today.",
-                     0.0f, 24.0f, kBody);
+  Text* pitch = overlay::add_label(world, panel.box, "Pitch", "Four markers, six bots, one yard.\nUnlock the Marksman today.",
+                                   0.0f, 24.0f, kBody);
+  pitch->object().get<UiRect>()->size_delta.y = 64.0f;  // two lines
   Text* countdown = overlay::add_label(world, panel.box, "Countdown", "", -70.0f, 24.0f, kBody);
   World::BuildScope scope(world);
   auto* timer = panel.root->add<AdvertCountdown>();
@@ -77,14 +79,21 @@ void show_banner(World& world) {
   if (world.find(kBannerName)) return;
   World::BuildScope scope(world);
   Object* root = world.create_object(kBannerName);
-  root->add<Canvas>()->sort_order = overlay::kAdvertOrder;
+  // A strip of its own along the bottom: every other canvas is laid out above it.
+  auto* canvas = root->add<Canvas>();
+  canvas->sort_order = overlay::kAdvertOrder;
+  canvas->reserve_bottom = DesktopAdvertising::kBannerHeight;
   root->add<UiRect>();
-  root->add<CanvasGroup>()->blocks_raycasts = false;  // the game under it stays usable
-  Object* strip = ui::make_widget(world, "Strip", &root->transform());
+  Object* band = ui::make_widget(world, "Band", &root->transform());
+  auto* b = band->get<UiRect>();
+  b->anchor_min = {0.0f, 0.0f};
+  b->anchor_max = {1.0f, 0.0f};
+  b->pivot = {0.5f, 0.0f};
+  b->size_delta = {0.0f, DesktopAdvertising::kBannerHeight};
+  band->add<Image>()->colour = {0.03f, 0.04f, 0.06f, 1.0f};
+  Object* strip = ui::make_widget(world, "Strip", &band->transform());
   auto* r = strip->get<UiRect>();
-  r->anchor_min = r->anchor_max = {0.5f, 0.0f};
-  r->pivot = {0.5f, 0.0f};
-  r->anchored_position = {0.0f, 6.0f};
+  r->anchor_min = r->anchor_max = {0.5f, 0.5f};
   r->size_delta = {728.0f, 64.0f};
   strip->add<Image>()->colour = {0.09f, 0.11f, 0.16f, 0.92f};
   Object* text = ui::make_widget(world, "Text", &strip->transform());
@@ -118,9 +127,23 @@ void DesktopAdvertising::HideBanner() {
     if (Object* b = world_->find(kBannerName)) world_->destroy(b);
 }
 
+void DesktopAdvertising::set_clock(std::function<double()> seconds_now) { clock_ = std::move(seconds_now); }
+
 void DesktopAdvertising::ShowInterstitial() {
-  log::info(house_ads_ ? "Advertising: show interstitial" : "Advertising: show interstitial (house ads off)");
-  if (!world_ || !house_ads_) return;
+  if (!house_ads_) {
+    log::info("Advertising: show interstitial (house ads off)");
+    return;
+  }
+  const double now = clock_ ? clock_()
+                            : std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+  if (interstitial_shown_ && now - last_interstitial_ < kInterstitialGapSeconds) {
+    log::info("Advertising: show interstitial (declined: one was shown under 3 minutes ago)");
+    return;
+  }
+  log::info("Advertising: show interstitial");
+  if (!world_) return;
+  interstitial_shown_ = true;
+  last_interstitial_ = now;
   show_advert(*world_, "Interstitial", "Sponsored", "Closes in %d", kInterstitialSeconds, {});
 }
 

@@ -38,14 +38,21 @@ class AdvertisingService {
 ///       out completes true; the advertiser is "House Ads". With no world to draw in it completes
 ///       true at once.
 ///   [x] banner and interstitials: house adverts, drawn only while house ads are on (off by
-///       default); the banner is a strip along the bottom that lets the pointer through, the
-///       interstitial a full-window panel that closes by its button or after 5 seconds
+///       default); the interstitial a full-window panel that closes by its button or after 5
+///       seconds
+///   [x] interstitials at most once every kInterstitialGapSeconds of wall time: the screens ask
+///       as often as they like, the service declines (and logs) the ones that come too soon
+///   [x] the banner is a full-width strip along the bottom that the other canvases make room
+///       for (Canvas::reserve_bottom), so nothing that can be pressed sits under it
 ///   [x] consent (logged and kept; kept across runs in the file set by `set_consent_file`)
 ///   [ ] a rewarded video interrupted by a scene load closes without an answer
 class DesktopAdvertising : public AdvertisingService {
  public:
   static constexpr float kRewardedSeconds = 5.0f;
   static constexpr float kInterstitialSeconds = 5.0f;
+  static constexpr double kInterstitialGapSeconds = 180.0;
+  /// The banner's strip, in reference pixels of a 1280 x 720 canvas.
+  static constexpr float kBannerHeight = 76.0f;
   static constexpr const char* kAdvertiser = "House Ads";
 
   /// The world the overlays are drawn in; nullptr for none.
@@ -63,6 +70,9 @@ class DesktopAdvertising : public AdvertisingService {
   bool consent() const { return consent_; }
   /// Where the consent choice is kept between runs ("" keeps it for this run only).
   void set_consent_file(std::string path);
+  /// The wall clock interstitials are spaced by, in seconds (a steady clock unless a test sets
+  /// one); nullptr puts the steady clock back.
+  void set_clock(std::function<double()> seconds_now);
 
  private:
   World* world_ = nullptr;
@@ -71,6 +81,9 @@ class DesktopAdvertising : public AdvertisingService {
   bool consent_ = false;
   bool consent_recorded_ = false;
   std::string consent_file_;
+  std::function<double()> clock_;
+  bool interstitial_shown_ = false;
+  double last_interstitial_ = 0.0;
 };
 
 /// Test fake: records every request by name ("ShowInterstitial", ...); rewarded videos finish

@@ -45,7 +45,7 @@ class ScreenFadeService {
 ///       that was cut short does not jump
 ///   [x] black cover unless `set_colour` says otherwise; survives scene loads (it is no scene
 ///       object)
-///   [ ] input is not blocked while the cover is up
+///   [x] the desktop devices take no interface input while the cover is up (DesktopInput)
 class DesktopScreenFade final : public ScreenFadeService, public System {
  public:
   /// Joins `world` as one of its systems until destroyed.

@@ -57,9 +57,20 @@ std::size_t order_canvases(const std::vector<const Object*>& canvases, const Obj
   return n;
 }
 
-WidgetVisit canvas_visit(const Object& canvas, glm::vec2 screen, CanvasScaling& s) {
-  s = canvas_scaling(canvas.get<Canvas>()->reference_resolution, screen);
-  WidgetVisit w{&canvas, {{0.0f, 0.0f}, s.size * s.scale}, 1.0f, s.scale, true};
+Rect shared_area(const Object* const* canvases, std::size_t n, glm::vec2 screen) {
+  float strip = 0.0f;
+  for (std::size_t i = 0; i < n; ++i) {
+    const Canvas* c = canvases[i]->get<Canvas>();
+    if (c->reserve_bottom <= 0.0f) continue;
+    const float scale = canvas_scaling(c->reference_resolution, screen).scale;
+    strip = std::max(strip, std::min(c->reserve_bottom * scale, screen.y * 0.5f));
+  }
+  return {{0.0f, strip}, screen};
+}
+
+WidgetVisit canvas_visit(const Object& canvas, const Rect& area, CanvasScaling& s) {
+  s = canvas_scaling(canvas.get<Canvas>()->reference_resolution, area.size());
+  WidgetVisit w{&canvas, {area.min, area.min + s.size * s.scale}, 1.0f, s.scale, true};
   if (const CanvasGroup* g = canvas.get<CanvasGroup>()) {
     w.alpha = g->alpha;
     w.raycast_target = g->blocks_raycasts;
@@ -72,7 +83,9 @@ bool child_visit(const Object& o, const WidgetVisit& parent, const Rect& parent_
   if (!o.active_self() || o.is_pending_destroy()) return false;
   const UiRect* r = o.get<UiRect>();
   reference = r ? place_rect(*r, parent_reference) : parent_reference;
-  out = {&o, {reference.min * parent.scale, reference.max * parent.scale}, parent.alpha, parent.scale,
+  // The parent's screen rectangle carries its canvas's place on the screen.
+  const glm::vec2 origin = parent.rect.min - parent_reference.min * parent.scale;
+  out = {&o, {origin + reference.min * parent.scale, origin + reference.max * parent.scale}, parent.alpha, parent.scale,
          parent.raycast_target};
   if (const CanvasGroup* g = o.get<CanvasGroup>()) {
     out.alpha *= g->alpha;

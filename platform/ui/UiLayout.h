@@ -7,6 +7,10 @@
 // or corner stay on that edge or corner; centred ones stay centred; stretched ones (a panel's dim
 // cover) fill the screen. At the reference aspect (16:9) this is exactly UiRect::rect() scaled.
 //
+// Reserved strips: a canvas may keep a strip along the bottom for itself (Canvas::reserve_bottom,
+// an advertising banner); while it is shown, every other canvas is scaled into the screen above
+// it, as if the screen were that much shorter.
+//
 // Order: canvases by sort_order (ties in creation order), each tree depth first, a parent before
 // its children and siblings in the order they were attached. What is drawn later lies on top and
 // takes the pointer first.
@@ -61,8 +65,11 @@ Button* button_at(const std::vector<const Object*>& canvases, glm::vec2 screen, 
 namespace detail {
 /// Canvases in drawing order (by sort_order, ties in the given order); at most `capacity`.
 std::size_t order_canvases(const std::vector<const Object*>& canvases, const Object** out, std::size_t capacity);
-/// The visit of a root canvas: it covers the screen whatever its own UiRect says.
-WidgetVisit canvas_visit(const Object& canvas, glm::vec2 screen, CanvasScaling& scaling);
+/// The visit of a root canvas: it covers `area` (screen pixels) whatever its own UiRect says.
+WidgetVisit canvas_visit(const Object& canvas, const Rect& area, CanvasScaling& scaling);
+/// The screen's area for the canvases that do not reserve a strip themselves: the screen above
+/// the tallest strip a shown canvas reserves along the bottom.
+Rect shared_area(const Object* const* canvases, std::size_t n, glm::vec2 screen);
 /// The visit of `o` inside its parent's visit; false when `o` is hidden (and so its subtree).
 bool child_visit(const Object& o, const WidgetVisit& parent, const Rect& parent_reference, Rect& reference,
                  WidgetVisit& out);
@@ -83,9 +90,11 @@ template <class Visit>
 void walk_ui(const std::vector<const Object*>& canvases, glm::vec2 screen, Visit&& visit) {
   const Object* sorted[16];
   const std::size_t n = detail::order_canvases(canvases, sorted, std::size(sorted));
+  const Rect shared = detail::shared_area(sorted, n, screen);
   for (std::size_t i = 0; i < n; ++i) {
     CanvasScaling s;
-    const WidgetVisit root = detail::canvas_visit(*sorted[i], screen, s);
+    const bool reserves = sorted[i]->get<Canvas>()->reserve_bottom > 0.0f;
+    const WidgetVisit root = detail::canvas_visit(*sorted[i], reserves ? Rect{{0.0f, 0.0f}, screen} : shared, s);
     visit(root);
     detail::walk_children(*sorted[i], root, Rect{{0.0f, 0.0f}, s.size}, visit);
   }

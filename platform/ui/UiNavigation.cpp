@@ -1,6 +1,10 @@
 #include "platform/ui/UiNavigation.h"
 
+#include <algorithm>
+#include <cmath>
 #include <limits>
+
+#include <glm/geometric.hpp>
 
 #include "platform/core/Object.h"
 #include "platform/core/World.h"
@@ -83,21 +87,36 @@ bool FocusNavigator::handle(World& world, glm::vec2 screen, NavKey key) {
   }
   if (key == NavKey::Accept) return current->click();
 
-  // The nearest button that lies ahead, counting sideways distance double so that moving down
-  // a column beats jumping to a neighbouring one.
+  // The nearest button that lies ahead, by the buttons' edges: a candidate is ahead when its
+  // centre lies past the far edge of the focused button in the direction pressed. Its distance is
+  // the gap between the two rectangles along that direction plus twice the gap across it (zero
+  // when they overlap across), so a button straight ahead beats one off to the side; ties go to
+  // the one whose centre is closest across.
+  constexpr float kOffCourse = 1.0e6f;
   const glm::vec2 dir = direction_of(key);
-  const glm::vec2 at = from->rect.center();
+  const glm::vec2 across{std::abs(dir.y), std::abs(dir.x)};
+  const glm::vec2 along = glm::abs(dir);
+  const float sign = dir.x + dir.y;  // +1 right or up, -1 left or down
+  const Rect& at = from->rect;
+  const float far_edge = glm::dot(sign > 0.0f ? at.max : at.min, along);
   Button* best = nullptr;
   float best_cost = std::numeric_limits<float>::max();
+  float best_tie = std::numeric_limits<float>::max();
   for (const ReachableButton& r : scratch_) {
     if (r.button == current) continue;
-    const glm::vec2 d = r.rect.center() - at;
-    const float ahead = d.x * dir.x + d.y * dir.y;
-    if (ahead <= 1.0f) continue;
-    const float side = std::abs(d.x * dir.y - d.y * dir.x);
-    const float cost = ahead + 2.0f * side;
-    if (cost < best_cost) {
+    const glm::vec2 c = r.rect.center();
+    if ((glm::dot(c, along) - far_edge) * sign <= 0.0f) continue;
+    const float near_edge = glm::dot(sign > 0.0f ? r.rect.min : r.rect.max, along);
+    const float gap = std::max((near_edge - far_edge) * sign, 0.0f);
+    const float lo = glm::dot(r.rect.min, across), hi = glm::dot(r.rect.max, across);
+    const float at_lo = glm::dot(at.min, across), at_hi = glm::dot(at.max, across);
+    const float side_gap = std::max({lo - at_hi, at_lo - hi, 0.0f});
+    // Buttons more to the side than ahead come only after every one that is more ahead.
+    const float cost = gap + 2.0f * side_gap + (side_gap > gap ? kOffCourse : 0.0f);
+    const float tie = std::abs(glm::dot(c - at.center(), across));
+    if (cost < best_cost - 0.5f || (cost < best_cost + 0.5f && tie < best_tie)) {
       best_cost = cost;
+      best_tie = tie;
       best = r.button;
     }
   }

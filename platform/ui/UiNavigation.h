@@ -33,6 +33,8 @@ class FocusNavigator {
   /// The focused button, if it is still reachable; a lost focus is cleared.
   Button* focused(const World& world, glm::vec2 screen);
   void clear();
+  /// Puts the focus on `b` (nullptr clears it), as a pointer resting on it might.
+  void set_focus(Button* b) { focus(b); }
 
  private:
   void focus(Button* b);

@@ -1,6 +1,7 @@
 #include "platform/ui/Widgets.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/core/World.h"
 #include "platform/core/WorldLocal.h"
@@ -119,6 +120,24 @@ Text* clone_label(World& world, const Prefab* label_template, Transform* parent,
 }
 
 }  // namespace ui
+
+const ui::FittedText& Text::fitted(glm::vec2 box) const {
+  const float floor = min_font_size > 0.0f ? min_font_size : std::max(ui::kMinShrunkSize, font_size * ui::kShrinkFloor);
+  // Boxes are compared to a hundredth of a pixel: a box that is laid out afresh each frame gives
+  // the same numbers, and a real change of size lays the text out again.
+  const bool same_box = std::abs(box.x - fit_box_.x) < 0.01f && std::abs(box.y - fit_box_.y) < 0.01f;
+  // The text is known by a hash, not a copy: labels that come and go (kill messages) then cost
+  // no heap memory here.
+  std::uint64_t hash = 1469598103934665603ull;  // FNV-1a
+  for (const char ch : text) hash = (hash ^ static_cast<unsigned char>(ch)) * 1099511628211ull;
+  if (same_box && font_size == fit_size_ && floor == fit_floor_ && hash == fit_source_) return fit_;
+  ui::fit_text(ui::font_metrics(), text, font_size, floor, font_size >= ui::kBoldFromSize, box, fit_);
+  fit_source_ = hash;
+  fit_box_ = box;
+  fit_size_ = font_size;
+  fit_floor_ = floor;
+  return fit_;
+}
 
 void Text::on_destroy() {
   if (text.capacity() <= std::string().capacity()) return;

@@ -14,6 +14,7 @@
 
 #include "platform/core/Behaviour.h"
 #include "platform/core/World.h"
+#include "platform/ui/TextLayout.h"
 
 namespace pb {
 
@@ -37,6 +38,10 @@ class Canvas : public Listed<Canvas> {
   glm::vec2 reference_resolution{1280.0f, 720.0f};
   /// Drawing order among canvases: higher on top.
   int sort_order = 0;
+  /// A strip along the bottom of the screen this canvas keeps for itself (reference pixels; 0
+  /// for none). While it is shown every other canvas is laid out in the screen above the strip,
+  /// so nothing of theirs sits under it (an advertising banner).
+  float reserve_bottom = 0.0f;
 };
 
 /// An axis-aligned rectangle in reference pixels, origin at the bottom left.
@@ -79,11 +84,24 @@ class Text : public Component {
   Colour colour{1.0f};
   TextAlign align = TextAlign::Center;
   bool enabled = true;  // a disabled label keeps its text but is not drawn
+  /// The smallest size the text shrinks to where wrapping is not enough (reference pixels); 0
+  /// gives the usual floor (ui::kShrinkFloor of font_size, at least ui::kMinShrunkSize).
+  float min_font_size = 0.0f;
 
   void set_text(std::string value) { text = std::move(value); }
   bool is_shown() const { return enabled && is_live(); }
+  /// The text as it is drawn in a box of `box` reference pixels: wrapped at spaces and shrunk
+  /// where needed (ui::fit_text). Kept until the text, its size or the box changes.
+  const ui::FittedText& fitted(glm::vec2 box) const;
   /// Leaves the text's storage to ui::take_text.
   void on_destroy() override;
+
+ private:
+  mutable ui::FittedText fit_;
+  mutable std::uint64_t fit_source_ = 0;  // a hash of the text laid out
+  mutable glm::vec2 fit_box_{-1.0f};
+  mutable float fit_size_ = -1.0f;
+  mutable float fit_floor_ = -1.0f;
 };
 
 enum class FillMethod : std::uint8_t { None, Horizontal, Vertical, Radial };

@@ -5,6 +5,7 @@
 #include "platform/input/DesktopInput.h"
 #include "platform/input/SettingsStore.h"
 #include "platform/input/Input.h"
+#include "platform/services/ScreenFade.h"
 #include "platform/ui/Widgets.h"
 #include "support/TestWorld.h"
 
@@ -211,6 +212,30 @@ TEST_F(DesktopInputTest, AClickLandsWhereItBeganAndHoverFollowsThePointer) {
   devices.handle(mouse_button(700, 380, true));
   devices.handle(mouse_button(700, 380, false));
   EXPECT_EQ(resumes, 1);
+}
+
+TEST_F(DesktopInputTest, NothingReachesTheInterfaceWhileAScreenFadeCoversIt) {
+  pb::DesktopScreenFade fade(world);
+  pb::set_screen_fade(&fade);
+  pause->click();
+  frame();
+  fade.FadeIn(0.0f).FadeOut(0.5f);
+  frame();
+  ASSERT_TRUE(fade.cover().visible());
+  devices.handle(key(SDL_SCANCODE_ESCAPE, true));
+  devices.handle(key(SDL_SCANCODE_ESCAPE, false));
+  devices.handle(key(SDL_SCANCODE_RETURN, true));
+  devices.handle(mouse_button(600, 350, true));
+  devices.handle(mouse_button(600, 350, false));
+  EXPECT_EQ(resumes, 0);
+  EXPECT_FALSE(resume->focused);
+
+  world.run_for(0.6);  // the cover has gone
+  ASSERT_FALSE(fade.cover().visible());
+  devices.handle(mouse_button(600, 350, true));
+  devices.handle(mouse_button(600, 350, false));
+  EXPECT_EQ(resumes, 1);
+  pb::set_screen_fade(nullptr);
 }
 
 TEST_F(DesktopInputTest, GamepadSticksMoveAndLookTriggerFires) {

@@ -3,6 +3,7 @@
 
 #include "platform/services/Advertising.h"
 #include "platform/services/DesktopDialogs.h"
+#include "platform/ui/UiLayout.h"
 #include "platform/ui/UiNavigation.h"
 #include "support/TestWorld.h"
 
@@ -117,6 +118,99 @@ TEST(DesktopAdvertisingTest, HouseAdsAreDrawnOnlyWhenTurnedOn) {
   ads.HideBanner();
   world.frames(1);
   EXPECT_EQ(world.find("BannerAd"), nullptr);
+}
+
+TEST(DesktopAdvertisingTest, InterstitialsComeAtMostOnceEveryThreeMinutesOfWallTime) {
+  test::TestWorld world;
+  pb::DesktopAdvertising ads;
+  ads.set_world(&world);
+  ads.set_house_ads(true);
+  double now = 1000.0;
+  ads.set_clock([&] { return now; });
+  int shown = 0;
+  // Asked at 0 s, 5 s, 179 s, 180 s and 200 s: only the first and the one at 180 s are shown.
+  for (double at : {0.0, 5.0, 179.0, 180.0, 200.0}) {
+    now = 1000.0 + at;
+    ads.ShowInterstitial();
+    world.frames(1);
+    if (pb::Object* o = world.find("Interstitial")) {
+      ++shown;
+      world.destroy(o);
+      world.frames(1);
+    }
+  }
+  EXPECT_EQ(shown, 2);
+}
+
+TEST(DesktopAdvertisingTest, TheBannerKeepsAStripOfItsOwnThatTheScreensMakeRoomFor) {
+  test::TestWorld world;
+  pb::Object* screen = world.create_object("Screen");
+  screen->add<pb::Canvas>();
+  screen->add<pb::UiRect>();
+  pb::Object* back = pb::ui::make_widget(world, "Back", &screen->transform());
+  auto* r = back->get<pb::UiRect>();
+  r->anchor_min = r->anchor_max = r->pivot = {0.5f, 0.0f};
+  r->anchored_position = {0.0f, 10.0f};
+  r->size_delta = {200.0f, 60.0f};
+  back->add<pb::Image>();
+  auto* button = back->add<pb::Button>();
+
+  pb::DesktopAdvertising ads;
+  ads.set_world(&world);
+  ads.set_house_ads(true);
+  ads.ShowBanner();
+  world.frames(1);
+  for (glm::vec2 size : {glm::vec2{1280, 720}, glm::vec2{800, 600}, glm::vec2{2560, 1080}}) {
+    std::vector<const pb::Object*> canvases;
+    pb::ui::find_canvases(world, canvases);
+    pb::Rect band, back_rect;
+    pb::ui::walk_ui(canvases, size, [&](const pb::ui::WidgetVisit& w) {
+      if (w.object->name() == "Band") band = w.rect;
+      if (w.object == back) back_rect = w.rect;
+    });
+    EXPECT_NEAR(band.min.y, 0.0f, 0.01f) << size.x;
+    EXPECT_NEAR(band.max.x, size.x, 0.01f) << "the band spans the screen";
+    EXPECT_GE(back_rect.min.y, band.max.y) << size.x << ": the screen's button sits above the banner";
+    EXPECT_TRUE(pb::ui::is_reachable(world, size, *button));
+  }
+  ads.HideBanner();
+  world.frames(1);
+  std::vector<const pb::Object*> canvases;
+  pb::ui::find_canvases(world, canvases);
+  pb::ui::walk_ui(canvases, {1280, 720}, [&](const pb::ui::WidgetVisit& w) {
+    if (w.object == back) {
+      EXPECT_NEAR(w.rect.min.y, 10.0f, 0.01f) << "no strip kept once the banner is gone";
+    }
+  });
+}
+
+TEST(DesktopDialogsTest, ADialogGrowsToItsTextWithinTheScreen) {
+  test::TestWorld world;
+  pb::DesktopDialogs dialogs(world);
+  const std::string long_message =
+      "Your coins, unlocked guns and levels go back to the start. This cannot be undone. " + std::string(
+      "And this sentence is here only to make the message run over several lines of the box.");
+  for (const std::string& message : {std::string("Short."), long_message}) {
+    dialogs.ShowDialog("Reset progress?", message, {"Reset", "Cancel"}, {});
+    world.frames(1);
+    pb::Object* dialog = world.find("Dialog");
+    ASSERT_NE(dialog, nullptr);
+    const pb::Transform* box = dialog->transform().find("Cover")->find("Box");
+    const glm::vec2 size = box->object().get<pb::UiRect>()->size_delta;
+    EXPECT_LE(size.x, 1200.0f);
+    EXPECT_LE(size.y, 680.0f);
+    const pb::Transform* label = box->find("Message");
+    const glm::vec2 label_box = label->object().get<pb::UiRect>()->size_delta;
+    const pb::ui::FittedText& fit = label->object().get<pb::Text>()->fitted(label_box);
+    EXPECT_TRUE(fit.fits) << message;
+    EXPECT_EQ(fit.font_size, label->object().get<pb::Text>()->font_size) << "grown, not shrunk";
+    if (message == long_message) {
+      EXPECT_GT(size.x, 680.0f);
+      EXPECT_GT(fit.lines, 1);
+    }
+    world.destroy(dialog);
+    world.frames(1);
+  }
 }
 
 }  // namespace
