@@ -16,7 +16,7 @@
 #include "match/AIManager.h"
 #include "combat/BotDifficulty.h"
 #include "match/GameManager.h"
-#include "platform/audio/AudioSystem.h"
+#include "platform/audio_sdl/MixerAudioSystem.h"
 #include "platform/core/Log.h"
 #include "platform/input/DesktopInput.h"
 #include "platform/input/InputSettings.h"
@@ -234,7 +234,7 @@ int RunWindowed(Session& session, const Options& options) {
   // A desktop without a sound device falls back to silence; screenshots never open one.
   pb::AudioSettings audio_settings;
   if (!options.screenshot.empty()) audio_settings.driver = "dummy";
-  pb::AudioSystem audio(audio_settings);
+  pb::MixerAudioSystem audio(audio_settings);
   session.install_desktop_services();
   return run_windowed(session, audio, options);
 }

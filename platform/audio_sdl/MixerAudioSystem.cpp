@@ -1,4 +1,4 @@
-#include "platform/audio/AudioSystem.h"
+#include "platform/audio_sdl/MixerAudioSystem.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
@@ -17,9 +17,6 @@
 namespace pb {
 
 namespace {
-
-AudioSystem* g_current = nullptr;
-std::uint64_t g_next_serial = 1;
 
 constexpr int kBytesPerFrame = AudioClip::kChannels * static_cast<int>(sizeof(float));
 
@@ -57,7 +54,7 @@ struct ChannelSlot {
   AudioGroup group = AudioGroup::Effects;
 };
 
-struct AudioSystem::Impl {
+struct MixerAudioSystem::Impl {
   bool open = false;
   std::string driver;
   std::deque<ChannelSlot> slots;  // index = mixer channel; a deque keeps slots in place
@@ -109,9 +106,8 @@ struct AudioSystem::Impl {
   }
 };
 
-AudioSystem::AudioSystem(const AudioSettings& settings)
-    : impl_(std::make_unique<Impl>()), serial_(g_next_serial++) {
-  if (g_current) {
+MixerAudioSystem::MixerAudioSystem(const AudioSettings& settings) : impl_(std::make_unique<Impl>()) {
+  if (current()) {
     log::warning("A second AudioSystem was made while one owns the audio device; it stays silent");
     return;
   }
@@ -134,29 +130,26 @@ AudioSystem::AudioSystem(const AudioSettings& settings)
   impl_->driver = SDL_GetCurrentAudioDriver() ? SDL_GetCurrentAudioDriver() : "";
   Mix_AllocateChannels(0);
   Mix_SetPostMix(&Impl::post_mix, impl_.get());
-  g_current = this;
+  claim_current();
 }
 
-AudioSystem::~AudioSystem() {
+MixerAudioSystem::~MixerAudioSystem() {
   if (!impl_->open) return;
   Mix_SetPostMix(nullptr, nullptr);
   Mix_HaltChannel(-1);
   Mix_CloseAudio();
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
   SDL_ResetHint(SDL_HINT_AUDIODRIVER);
-  if (g_current == this) g_current = nullptr;
 }
 
-AudioSystem* AudioSystem::current() { return g_current; }
+bool MixerAudioSystem::has_device() const { return impl_->open; }
 
-bool AudioSystem::has_device() const { return impl_->open; }
+const std::string& MixerAudioSystem::driver() const { return impl_->driver; }
 
-const std::string& AudioSystem::driver() const { return impl_->driver; }
+int MixerAudioSystem::channels_in_use() const { return impl_->in_use; }
 
-int AudioSystem::channels_in_use() const { return impl_->in_use; }
-
-void AudioSystem::set_group_volume(AudioGroup group, float volume) {
-  impl_->group_volumes[static_cast<int>(group)] = volume >= 0.0f ? std::min(volume, 1.0f) : 0.0f;
+void MixerAudioSystem::set_group_volume(AudioGroup group, float volume) {
+  impl_->group_volumes[static_cast<int>(group)] = unit_volume(volume);
   if (!impl_->open) return;
   for (std::size_t c = 0; c < impl_->slots.size(); ++c) {
     const ChannelSlot& slot = impl_->slots[c];
@@ -164,14 +157,14 @@ void AudioSystem::set_group_volume(AudioGroup group, float volume) {
   }
 }
 
-float AudioSystem::group_volume(AudioGroup group) const { return impl_->group_volumes[static_cast<int>(group)]; }
+float MixerAudioSystem::group_volume(AudioGroup group) const { return impl_->group_volumes[static_cast<int>(group)]; }
 
-void AudioSystem::set_master_volume(float volume) {
-  impl_->master.store(volume >= 0.0f ? std::min(volume, 1.0f) : 0.0f, std::memory_order_relaxed);  // NaN: 0
+void MixerAudioSystem::set_master_volume(float volume) {
+  impl_->master.store(unit_volume(volume), std::memory_order_relaxed);
 }
-float AudioSystem::master_volume() const { return impl_->master.load(std::memory_order_relaxed); }
+float MixerAudioSystem::master_volume() const { return impl_->master.load(std::memory_order_relaxed); }
 
-void AudioSystem::capture_mix(bool on) {
+void MixerAudioSystem::capture_mix(bool on) {
   if (on) {
     std::lock_guard lock(impl_->capture_mutex);
     impl_->capture.clear();
@@ -182,17 +175,17 @@ void AudioSystem::capture_mix(bool on) {
   impl_->capturing.store(on, std::memory_order_release);
 }
 
-std::vector<float> AudioSystem::captured() const {
+std::vector<float> MixerAudioSystem::captured() const {
   std::lock_guard lock(impl_->capture_mutex);
   return impl_->capture;
 }
 
-std::size_t AudioSystem::captured_frames() const {
+std::size_t MixerAudioSystem::captured_frames() const {
   std::lock_guard lock(impl_->capture_mutex);
   return impl_->capture.size() / AudioClip::kChannels;
 }
 
-bool AudioSystem::wait_for_captured(std::size_t frames, double timeout_seconds) const {
+bool MixerAudioSystem::wait_for_captured(std::size_t frames, double timeout_seconds) const {
   const auto deadline =
       std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout_seconds);
   while (captured_frames() < frames) {
@@ -202,16 +195,7 @@ bool AudioSystem::wait_for_captured(std::size_t frames, double timeout_seconds) 
   return true;
 }
 
-float AudioSystem::soft_limit(float sample) {
-  const float magnitude = std::fabs(sample);
-  if (magnitude <= kLimiterKnee) return sample;
-  if (std::isnan(sample)) return 0.0f;
-  // tanh keeps value and slope continuous at the knee and levels off at the ceiling.
-  constexpr float span = kLimiterCeiling - kLimiterKnee;
-  return std::copysign(kLimiterKnee + span * std::tanh((magnitude - kLimiterKnee) / span), sample);
-}
-
-int AudioSystem::acquire_channel() {
+int MixerAudioSystem::acquire_channel() {
   if (!impl_->open) return -1;
   int channel;
   if (!impl_->free_slots.empty()) {
@@ -227,7 +211,7 @@ int AudioSystem::acquire_channel() {
   return channel;
 }
 
-void AudioSystem::release_channel(int channel) {
+void MixerAudioSystem::release_channel(int channel) {
   if (!impl_->valid(channel)) return;
   ChannelSlot& slot = impl_->slots[static_cast<std::size_t>(channel)];
   if (!slot.in_use) return;
@@ -237,7 +221,7 @@ void AudioSystem::release_channel(int channel) {
   impl_->free_slots.push_back(channel);
 }
 
-void AudioSystem::start(int channel, const AudioClip& clip, float volume, bool loop, AudioGroup group) {
+void MixerAudioSystem::start(int channel, const AudioClip& clip, float volume, bool loop, AudioGroup group) {
   if (!impl_->valid(channel) || clip.empty()) return;
   ChannelSlot& slot = impl_->slots[static_cast<std::size_t>(channel)];
   // Halting first also drops the channel's effects, so the counter is registered afresh and
@@ -256,19 +240,19 @@ void AudioSystem::start(int channel, const AudioClip& clip, float volume, bool l
     log::error("AudioClip '" + clip.name() + "' could not be played: " + Mix_GetError());
 }
 
-void AudioSystem::halt(int channel) {
+void MixerAudioSystem::halt(int channel) {
   if (impl_->valid(channel)) Mix_HaltChannel(channel);
 }
 
-void AudioSystem::pause(int channel) {
+void MixerAudioSystem::pause(int channel) {
   if (impl_->valid(channel)) Mix_Pause(channel);
 }
 
-void AudioSystem::resume(int channel) {
+void MixerAudioSystem::resume(int channel) {
   if (impl_->valid(channel)) Mix_Resume(channel);
 }
 
-void AudioSystem::set_volume(int channel, float volume) {
+void MixerAudioSystem::set_volume(int channel, float volume) {
   if (!impl_->valid(channel)) return;
   ChannelSlot& slot = impl_->slots[static_cast<std::size_t>(channel)];
   slot.volume = volume;
@@ -276,18 +260,18 @@ void AudioSystem::set_volume(int channel, float volume) {
   Mix_Volume(channel, static_cast<int>(std::lround(v * MIX_MAX_VOLUME)));
 }
 
-void AudioSystem::set_pan(int channel, float left, float right) {
+void MixerAudioSystem::set_pan(int channel, float left, float right) {
   if (!impl_->valid(channel)) return;
   ChannelSlot& slot = impl_->slots[static_cast<std::size_t>(channel)];
   slot.left.store(std::clamp(left, 0.0f, 1.0f), std::memory_order_relaxed);
   slot.right.store(std::clamp(right, 0.0f, 1.0f), std::memory_order_relaxed);
 }
 
-bool AudioSystem::channel_busy(int channel) const {
+bool MixerAudioSystem::channel_busy(int channel) const {
   return impl_->valid(channel) && Mix_Playing(channel) != 0;
 }
 
-std::int64_t AudioSystem::frames_mixed(int channel) const {
+std::int64_t MixerAudioSystem::frames_mixed(int channel) const {
   if (!impl_->valid(channel)) return 0;
   return impl_->slots[static_cast<std::size_t>(channel)].bytes.load(std::memory_order_relaxed) /
          kBytesPerFrame;
