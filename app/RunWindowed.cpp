@@ -22,10 +22,11 @@
 #include "platform/input/InputSettings.h"
 #include "platform/input/SettingsStore.h"
 #include "platform/services/DesktopNative.h"
-#include "platform/physics/FirstPersonController.h"
+#include "platform/first_person/FirstPersonController.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Window.h"
 #include "platform/services/Files.h"
+#include "platform/services/ScreenFade.h"
 #include "platform/ui/Widgets.h"
 
 namespace app {
@@ -169,7 +170,9 @@ int run_windowed(Session& session, pb::AudioSystem& audio, const Options& opt) {
     const bool last_frame = frame + 1 == end;
     const bool draw = screenshot ? last_frame : !bench || frame >= kBenchSkipFrames;
     if (!draw) continue;
-    renderer->prepare(world, window->drawable_size());
+    const pb::FadeCover& fade = pb::screen_fade().cover();
+    renderer->prepare(world, window->drawable_size(),
+                      fade.visible() ? glm::vec4(glm::vec3(fade.colour), fade.alpha) : glm::vec4(0.0f));
     const auto after_lists = clock::now();
     renderer->submit();
     if (screenshot && last_frame) {
