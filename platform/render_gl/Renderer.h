@@ -15,10 +15,10 @@
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
-#include "platform/render/DrawList.h"
-#include "platform/render/Font.h"
-#include "platform/render/Shaders.h"
-#include "platform/render/UiBatch.h"
+#include "platform/render_gl/DrawList.h"
+#include "platform/render_gl/Font.h"
+#include "platform/render_gl/Shaders.h"
+#include "platform/render_gl/UiBatch.h"
 
 namespace pb {
 class World;

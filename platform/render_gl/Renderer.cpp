@@ -1,4 +1,4 @@
-#include "platform/render/Renderer.h"
+#include "platform/render_gl/Renderer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,7 +17,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
-#include "platform/render/Mesh.h"
+#include "platform/render_gl/Mesh.h"
 #include "platform/ui/UiLayout.h"
 
 namespace pb::render {
