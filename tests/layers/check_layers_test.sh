@@ -61,6 +61,10 @@ printf 'add_executable(game main.cpp ${PROJECT_SOURCE_DIR}/base/Base.cpp)\n' >"$
 expect "one target from two folders" 1 'game/CMakeLists.txt:1: game takes sources from base, game'
 
 make_tree
+printf 'pb_library(pb_lib SOURCES Lib.cpp DEPS pb_base)\nadd_library(pb_lib2 STATIC Lib2.cpp)\n' >"$work/lib/CMakeLists.txt"
+expect "two libraries in one folder" 1 'lib/CMakeLists.txt:2: pb_lib2 is a second library in lib, beside pb_lib'
+
+make_tree
 mkdir -p "$work/game/new"
 printf '#pragma once\n' >"$work/game/new/New.h"
 expect "a folder in no layer" 1 'game/new/New.h: its folder game/new is in no layer'
