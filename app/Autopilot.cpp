@@ -15,7 +15,7 @@
 #include "platform/nav/NavMesh.h"
 #include "platform/nav/NavigationSystem.h"
 #include "platform/physics/Collider.h"
-#include "platform/physics/FirstPersonController.h"
+#include "platform/first_person/FirstPersonController.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "scenes/Prefabs.h"
 

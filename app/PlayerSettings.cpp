@@ -5,7 +5,7 @@
 #include "platform/core/World.h"
 #include "platform/input/DesktopInput.h"
 #include "platform/render/Camera.h"
-#include "platform/render/Window.h"
+#include "platform/render_gl/Window.h"
 #include "platform/services/Advertising.h"
 
 namespace app {

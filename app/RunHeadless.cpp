@@ -9,7 +9,7 @@
 #include "app/UiScript.h"
 #include "combat/BotDifficulty.h"
 #include "match/GameManager.h"
-#include "platform/audio/AudioSystem.h"
+#include "platform/audio_sdl/MixerAudioSystem.h"
 #include "platform/input/DesktopInput.h"
 #include "platform/input/InputSettings.h"
 #include "platform/input/SettingsStore.h"
@@ -22,7 +22,7 @@ int RunHeadless(Session& session, const Options& options) {
   // Sounds are played into a device that discards them, so the game code runs as in a window.
   pb::AudioSettings audio_settings;
   audio_settings.driver = "dummy";
-  pb::AudioSystem audio(audio_settings);
+  pb::MixerAudioSystem audio(audio_settings);
   session.install_desktop_services();
   pb::settings_store().load(pb::persistent_data_path());
 

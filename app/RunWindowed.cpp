@@ -16,16 +16,17 @@
 #include "match/AIManager.h"
 #include "combat/BotDifficulty.h"
 #include "match/GameManager.h"
-#include "platform/audio/AudioSystem.h"
+#include "platform/audio_sdl/MixerAudioSystem.h"
 #include "platform/core/Log.h"
 #include "platform/input/DesktopInput.h"
 #include "platform/input/InputSettings.h"
 #include "platform/input/SettingsStore.h"
 #include "platform/services/DesktopNative.h"
-#include "platform/physics/FirstPersonController.h"
-#include "platform/render/Renderer.h"
-#include "platform/render/Window.h"
+#include "platform/first_person/FirstPersonController.h"
+#include "platform/render_gl/Renderer.h"
+#include "platform/render_gl/Window.h"
 #include "platform/services/Files.h"
+#include "platform/services/ScreenFade.h"
 #include "platform/ui/Widgets.h"
 
 namespace app {
@@ -170,7 +171,9 @@ int run_windowed(Session& session, pb::AudioSystem& audio, const Options& opt) {
     const bool last_frame = frame + 1 == end;
     const bool draw = screenshot ? last_frame : !bench || frame >= kBenchSkipFrames;
     if (!draw) continue;
-    renderer->prepare(world, window->drawable_size());
+    const pb::FadeCover& fade = pb::screen_fade().cover();
+    renderer->prepare(world, window->drawable_size(),
+                      fade.visible() ? glm::vec4(glm::vec3(fade.colour), fade.alpha) : glm::vec4(0.0f));
     const auto after_lists = clock::now();
     renderer->submit();
     if (screenshot && last_frame) {
@@ -239,7 +242,7 @@ int RunWindowed(Session& session, const Options& options) {
   // A desktop without a sound device falls back to silence; screenshots never open one.
   pb::AudioSettings audio_settings;
   if (!options.screenshot.empty()) audio_settings.driver = "dummy";
-  pb::AudioSystem audio(audio_settings);
+  pb::MixerAudioSystem audio(audio_settings);
   session.install_desktop_services();
   return run_windowed(session, audio, options);
 }

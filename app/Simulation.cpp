@@ -20,7 +20,7 @@
 #include "match/GameManager.h"
 #include "platform/core/World.h"
 #include "platform/input/Input.h"
-#include "platform/physics/FirstPersonController.h"
+#include "platform/first_person/FirstPersonController.h"
 #include "match/SceneTags.h"
 
 namespace app {

@@ -6,9 +6,9 @@
 
 #include "AllocationCounter.h"
 #include "MatchWorld.h"
-#include "platform/render/DrawList.h"
-#include "platform/render/Font.h"
-#include "platform/render/UiBatch.h"
+#include "platform/render_gl/DrawList.h"
+#include "platform/render_gl/Font.h"
+#include "platform/render_gl/UiBatch.h"
 
 namespace {
 

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "match/MatchSounds.h"
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
 #include "platform/core/World.h"
@@ -9,6 +10,16 @@
 pb::WorldLocal<pb::Handle<Vesk_SoundController>> Vesk_SoundController::instance_;
 
 pb::Handle<Vesk_SoundController> Vesk_SoundController::Instance() { return instance_.get(); }
+
+namespace {
+// How the match reaches the controller: the match sits below the kit and cannot include it.
+const match_sounds::Hook kMatchHook{
+    [] { return static_cast<bool>(Vesk_SoundController::Instance()); },
+    [] { Vesk_SoundController::Instance()->PauseMusicLoop(); },
+    [] { Vesk_SoundController::Instance()->PlaySingleSFX(SoundType::ButtonPressed); },
+    [] { Vesk_SoundController::Instance()->PlaySingleSFX(SoundType::LevelFailed); },
+};
+}  // namespace
 
 void Vesk_SoundController::awake() {
   pb::Handle<Vesk_SoundController>& own = instance_.in(world());
@@ -18,6 +29,7 @@ void Vesk_SoundController::awake() {
   }
   own = this;
   world().keep_across_loads(&object());
+  match_sounds::register_hook(&kMatchHook);
 }
 
 void Vesk_SoundController::PlayMusicLoop(SoundType soundtype) {

@@ -3,7 +3,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "platform/core/World.h"
-#include "platform/physics/FirstPersonController.h"
+#include "platform/first_person/FirstPersonController.h"
 #include "platform/ui/Widgets.h"
 #include "match/GameHandler.h"
 #include "match/RosterMember.h"

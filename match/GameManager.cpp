@@ -3,7 +3,7 @@
 #include <array>
 #include <memory>
 
-#include "kit/Vesk_SoundController.h"
+#include "match/MatchSounds.h"
 #include "platform/core/WorldLocal.h"
 #include "progress/SaveData.h"
 #include "progress/SaveLoadManager.h"
@@ -52,7 +52,7 @@ void GameManager::ObjectiveComplete() {
 }
 
 bool GameManager::IsSFXControllerAvailable() {
-  return static_cast<bool>(Vesk_SoundController::Instance());
+  return match_sounds::Available();
 }
 
 void GameManager::GameLoose(int) {}

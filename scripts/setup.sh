@@ -11,7 +11,7 @@ packages=(
   libstb-dev fonts-dejavu-core libnotify-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth libgl1-mesa-dri libglx-mesa0
-  clang libclang-rt-14-dev strace
+  clang libclang-rt-14-dev strace python3
   dpkg-dev desktop-file-utils appstream lintian file
 )
 

@@ -11,7 +11,7 @@
 #include "platform/input/Input.h"
 #include "platform/input/SettingsStore.h"
 #include "platform/ui/UiLayout.h"
-#include "platform/render/Window.h"
+#include "platform/render_gl/Window.h"
 #include "platform/services/ScreenFade.h"
 #include "platform/ui/Widgets.h"
 

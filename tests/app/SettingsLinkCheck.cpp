@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/PlayerSettings.h"
-#include "platform/audio/AudioSystem.h"
+#include "platform/audio_sdl/MixerAudioSystem.h"
 #include "platform/input/SettingsStore.h"
 #include "support/TestWorld.h"
 
@@ -20,7 +20,7 @@ TEST(SettingsLink, CarriesTheVolumesToTheMixerAtOnceAndOnEveryChange) {
   store.set(s);
 
   test::TestWorld world;
-  pb::AudioSystem audio({.driver = "dummy", .buffer_frames = 512});
+  pb::MixerAudioSystem audio({.driver = "dummy", .buffer_frames = 512});
   {
     const app::SettingsLink link(world, &audio, nullptr, nullptr, nullptr);
     EXPECT_FLOAT_EQ(audio.master_volume(), 0.8f);

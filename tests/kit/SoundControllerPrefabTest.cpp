@@ -4,7 +4,7 @@
 #include "kit/SoundBank.h"
 #include "kit/SoundControllerPrefab.h"
 #include "kit/Vesk_SoundController.h"
-#include "platform/audio/AudioSystem.h"
+#include "platform/audio_sdl/MixerAudioSystem.h"
 #include "platform/core/Object.h"
 #include "support/AudioHelpers.h"
 #include "support/TestWorld.h"
@@ -13,7 +13,7 @@ namespace {
 
 class SoundControllerPrefabTest : public ::testing::Test {
  protected:
-  pb::AudioSystem audio{{.driver = "dummy", .buffer_frames = 512}};
+  pb::MixerAudioSystem audio{{.driver = "dummy", .buffer_frames = 512}};
   test::TestWorld world;
   Vesk_SoundController* controller =
       world.instantiate(kit::MakeSoundControllerPrefab())->get<Vesk_SoundController>();

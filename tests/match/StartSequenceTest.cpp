@@ -8,7 +8,7 @@
 #include "combat/enemy.h"
 #include "match/AIManager.h"
 #include "match/GameHandler.h"
-#include "platform/physics/FirstPersonController.h"
+#include "platform/first_person/FirstPersonController.h"
 #include "platform/ui/Widgets.h"
 #include "support/GameWorld.h"
 

@@ -12,8 +12,8 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
-#include "platform/render/Renderer.h"
-#include "platform/render/Window.h"
+#include "platform/render_gl/Renderer.h"
+#include "platform/render_gl/Window.h"
 #include "scenes/Models.h"
 #include "scenes/Showcase.h"
 

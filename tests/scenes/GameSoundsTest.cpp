@@ -8,7 +8,7 @@
 
 #include "kit/SoundBank.h"
 #include "platform/audio/AudioSource.h"
-#include "platform/audio/AudioSystem.h"
+#include "platform/audio_sdl/MixerAudioSystem.h"
 #include "platform/core/Object.h"
 #include "scenes/GameSounds.h"
 #include "support/SoundChecks.h"
@@ -47,7 +47,7 @@ TEST(GameSounds, ClipLengthsSuitTheirUse) {
 // Every clip of the kit and the match at once at full volume, as a worst case of music, interface
 // and guns together: the mix stays inside full scale.
 TEST(GameSounds, EverySoundAtOnceStaysInsideFullScale) {
-  pb::AudioSystem audio{{.driver = "dummy", .buffer_frames = 512}};
+  pb::MixerAudioSystem audio{{.driver = "dummy", .buffer_frames = 512}};
   test::TestWorld world;
   std::vector<pb::Object*> objects;
   std::vector<pb::AudioSource*> sources;

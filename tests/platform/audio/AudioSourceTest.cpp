@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "platform/audio/AudioSource.h"
-#include "platform/audio/AudioSystem.h"
+#include "platform/audio_sdl/MixerAudioSystem.h"
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
 #include "support/AudioHelpers.h"
@@ -33,7 +33,7 @@ class AudioSourceTest : public ::testing::TestWithParam<Output> {
     return test::wait_until([&] { return source->position() >= seconds; });
   }
 
-  std::optional<pb::AudioSystem> system;  // made first, so sources go before it
+  std::optional<pb::MixerAudioSystem> system;  // made first, so sources go before it
   test::TestWorld world;
   std::shared_ptr<const pb::AudioClip> long_clip = test::constant_clip(0.2f, 3.0, "long");
   pb::AudioSource* source = nullptr;

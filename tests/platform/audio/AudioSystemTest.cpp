@@ -9,7 +9,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "platform/audio/AudioSource.h"
-#include "platform/audio/AudioSystem.h"
+#include "platform/audio_sdl/MixerAudioSystem.h"
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
 #include "support/AudioHelpers.h"
@@ -40,7 +40,7 @@ class AudioSystemTest : public ::testing::Test {
     return s;
   }
 
-  pb::AudioSystem system{dummy()};
+  pb::MixerAudioSystem system{dummy()};
   test::TestWorld world;
 };
 
@@ -191,7 +191,7 @@ TEST(AudioSystemLifetime, SourcesOutliveTheDeviceAndMoveToTheNextOne) {
   auto* source = world.create_object("speaker")->add<pb::AudioSource>();
   source->set_clip(test::constant_clip(0.3f, 3.0));
   {
-    pb::AudioSystem first(dummy());
+    pb::MixerAudioSystem first(dummy());
     source->play();
     EXPECT_TRUE(source->is_playing());
   }
@@ -199,7 +199,7 @@ TEST(AudioSystemLifetime, SourcesOutliveTheDeviceAndMoveToTheNextOne) {
   source->stop();
   source->pause();
 
-  pb::AudioSystem second(dummy());
+  pb::MixerAudioSystem second(dummy());
   source->play();
   EXPECT_TRUE(source->is_playing());
   EXPECT_EQ(second.channels_in_use(), 1);
@@ -208,7 +208,7 @@ TEST(AudioSystemLifetime, SourcesOutliveTheDeviceAndMoveToTheNextOne) {
 
 TEST(AudioSystemOpen, FallsBackToTheDummyDriverWithOneWarning) {
   pb::LogCapture log;
-  pb::AudioSystem system({.driver = "no-such-driver"});
+  pb::MixerAudioSystem system({.driver = "no-such-driver"});
   EXPECT_TRUE(system.has_device());
   EXPECT_EQ(system.driver(), "dummy");
   ASSERT_EQ(log.entries().size(), 1u);
@@ -217,10 +217,10 @@ TEST(AudioSystemOpen, FallsBackToTheDummyDriverWithOneWarning) {
 }
 
 TEST(AudioSystemOpen, ASecondSystemStaysSilentAndLeavesTheFirstInCharge) {
-  pb::AudioSystem first(dummy());
+  pb::MixerAudioSystem first(dummy());
   pb::LogCapture log;
   {
-    pb::AudioSystem second(dummy());
+    pb::MixerAudioSystem second(dummy());
     EXPECT_FALSE(second.has_device());
     EXPECT_EQ(second.driver(), "");
     EXPECT_FALSE(second.wait_for_captured(1, 0.05));

@@ -5,8 +5,8 @@
 
 #include <glm/geometric.hpp>
 
-#include "platform/render/DrawList.h"
-#include "platform/render/Mesh.h"
+#include "platform/render_gl/DrawList.h"
+#include "platform/render_gl/Mesh.h"
 
 namespace {
 

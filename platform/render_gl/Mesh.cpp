@@ -1,4 +1,4 @@
-#include "platform/render/Mesh.h"
+#include "platform/render_gl/Mesh.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "platform/physics/FirstPersonController.h"
+#include "platform/first_person/FirstPersonController.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,7 +5,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "platform/input/Input.h"
-#include "platform/physics/FirstPersonController.h"
+#include "platform/first_person/FirstPersonController.h"
 #include "support/PhysicsScene.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/render/Font.h"
+#include "platform/render_gl/Font.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "platform/render/DrawList.h"
+#include "platform/render_gl/DrawList.h"
 
 #include <algorithm>
 #include <array>
@@ -11,7 +11,7 @@
 #include "platform/core/Object.h"
 #include "platform/core/World.h"
 #include "platform/render/Camera.h"
-#include "platform/render/Mesh.h"
+#include "platform/render_gl/Mesh.h"
 #include "platform/render/WorldBar.h"
 #include "platform/ui/UiLayout.h"
 #include "platform/ui/Widgets.h"

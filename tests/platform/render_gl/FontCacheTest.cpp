@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "platform/render/Font.h"
+#include "platform/render_gl/Font.h"
 #include "platform/services/Files.h"
 #include "platform/services/Folders.h"
 #include "support/TempDir.h"

@@ -1,4 +1,4 @@
-#include "platform/render/UiBatch.h"
+#include "platform/render_gl/UiBatch.h"
 
 #include <algorithm>
 #include <cctype>

@@ -22,7 +22,7 @@
 #include <glm/vec2.hpp>
 #include <glm/vec4.hpp>
 
-#include "platform/render/Font.h"
+#include "platform/render_gl/Font.h"
 #include "platform/ui/Widgets.h"
 
 namespace pb::render {

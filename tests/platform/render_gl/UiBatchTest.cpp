@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "platform/render/Font.h"
-#include "platform/render/UiBatch.h"
+#include "platform/render_gl/Font.h"
+#include "platform/render_gl/UiBatch.h"
 #include "platform/ui/UiLayout.h"
 #include "support/TestWorld.h"
 

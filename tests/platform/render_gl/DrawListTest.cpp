@@ -6,8 +6,8 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "platform/render/Camera.h"
-#include "platform/render/DrawList.h"
-#include "platform/render/Mesh.h"
+#include "platform/render_gl/DrawList.h"
+#include "platform/render_gl/Mesh.h"
 #include "platform/render/WorldBar.h"
 #include "platform/ui/Widgets.h"
 #include "support/TestWorld.h"

@@ -1,4 +1,4 @@
-#include "platform/render/Renderer.h"
+#include "platform/render_gl/Renderer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,8 +17,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
-#include "platform/render/Mesh.h"
-#include "platform/services/ScreenFade.h"
+#include "platform/render_gl/Mesh.h"
 #include "platform/ui/UiLayout.h"
 
 namespace pb::render {
@@ -461,15 +460,14 @@ void Renderer::warm_up() {
   ui_.clear();
 }
 
-void Renderer::prepare(const World& world, glm::ivec2 size) {
+void Renderer::prepare(const World& world, glm::ivec2 size, glm::vec4 cover) {
   size_ = glm::max(size, glm::ivec2(1));
   build_draw_lists(world, static_cast<float>(size_.x) / static_cast<float>(size_.y), lists_, lighting.sun_direction,
                    static_cast<float>(size_.y));
   ui_.clear();
   build_ui(lists_.canvases, glm::vec2(size_), font_, ui_);
-  // The screen fade lies over everything, the interface included.
-  if (const FadeCover& fade = screen_fade().cover(); fade.visible())
-    add_cover(ui_, glm::vec2(size_), {fade.colour.r, fade.colour.g, fade.colour.b, fade.alpha});
+  // The cover lies over everything, the interface included.
+  if (cover.a > 0.0f) add_cover(ui_, glm::vec2(size_), cover);
 }
 
 void Renderer::submit() {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/render/Shaders.h"
+#include "platform/render_gl/Shaders.h"
 
 namespace {
 

@@ -13,11 +13,12 @@
 
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
 
-#include "platform/render/DrawList.h"
-#include "platform/render/Font.h"
-#include "platform/render/Shaders.h"
-#include "platform/render/UiBatch.h"
+#include "platform/render_gl/DrawList.h"
+#include "platform/render_gl/Font.h"
+#include "platform/render_gl/Shaders.h"
+#include "platform/render_gl/UiBatch.h"
 
 namespace pb {
 class World;
@@ -57,12 +58,13 @@ class Renderer {
   Renderer(const Renderer&) = delete;
   Renderer& operator=(const Renderer&) = delete;
 
-  /// Builds this frame's draw lists for a drawable of `size` pixels. CPU only.
-  void prepare(const World& world, glm::ivec2 size);
+  /// Builds this frame's draw lists for a drawable of `size` pixels. CPU only. `cover` is a
+  /// colour laid over the whole frame, the interface included (a screen fade); alpha 0: none.
+  void prepare(const World& world, glm::ivec2 size, glm::vec4 cover = glm::vec4(0.0f));
   /// Draws what prepare() built into the default framebuffer.
   void submit();
-  void draw(const World& world, glm::ivec2 size) {
-    prepare(world, size);
+  void draw(const World& world, glm::ivec2 size, glm::vec4 cover = glm::vec4(0.0f)) {
+    prepare(world, size, cover);
     submit();
   }
 
