@@ -21,7 +21,7 @@
 #include "platform/input/DesktopInput.h"
 #include "platform/input/InputSettings.h"
 #include "platform/input/SettingsStore.h"
-#include "platform/services/DesktopNative.h"
+#include "platform/services_desktop/DesktopNative.h"
 #include "platform/first_person/FirstPersonController.h"
 #include "platform/render_gl/Renderer.h"
 #include "platform/render_gl/Window.h"

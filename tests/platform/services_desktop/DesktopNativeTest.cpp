@@ -5,7 +5,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
-#include "platform/services/DesktopNative.h"
+#include "platform/services_desktop/DesktopNative.h"
 #include "platform/services/Toast.h"
 #include "platform/ui/Widgets.h"
 #include "support/TestWorld.h"

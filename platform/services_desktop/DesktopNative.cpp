@@ -1,4 +1,4 @@
-#include "platform/services/DesktopNative.h"
+#include "platform/services_desktop/DesktopNative.h"
 
 #include <SDL.h>
 
