@@ -83,6 +83,13 @@ for tmp in /nonexistent "$work/not-a-folder"; do
     env TMPDIR="$tmp" "$paintball" simulate --sweep 1 --mode ffa --arena paint_yard --difficulty Easy --data-dir "$data"
 done
 
+# No display: saying so is the first line on the terminal; the sound and window libraries' own
+# lines go to the log file.
+err=$(env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER timeout 20 "$paintball" --frames 5 \
+  --data-dir "$work/nodisplay" 2>&1 >/dev/null)
+[[ "$err" == "paintball: cannot open a window (no display found"* ]] ||
+  fail "with no display, the first line is not the message about it:"$'\n'"$err"
+
 # --- Save files that are not files ----------------------------------------------------------
 mkdir -p "$work/fifo" && mkfifo "$work/fifo/SaveFile.json"
 expect 0 "is not a regular file" -- "$paintball" --headless --frames 5 --data-dir "$work/fifo"
