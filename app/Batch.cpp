@@ -93,7 +93,7 @@ void remove_stale_match_folders(const std::string& root) {
     if (!stale) continue;
     std::error_code removed;
     std::filesystem::remove_all(folder, removed);
-    if (!removed) pb::log::info("Removed the match folder " + folder.string() + " left by a batch that was stopped");
+    if (!removed) pb::log::info("Removed the match folder " + folder.string() + " left behind by a batch that was killed");
   }
 }
 

@@ -86,15 +86,15 @@ void attach_autopilot(pb::World& world, pb::Input& input) {
   Autopilot::Attach(world, input, *player);
 }
 
-// The game in a window: devices in, world stepped, frame drawn, paced to the display or to the
-// target frame rate. Screenshot runs step fixed 1/60 s frames and draw only the last one;
-// benchmark runs draw every frame as fast as they can and report the times.
 // Scripts step fixed frames as fast as the machine draws them, so the same script gives the same
 // pictures; screenshots and benchmarks step fixed frames too.
 bool steps_fixed_frames(const Options& opt) {
   return !opt.screenshot.empty() || opt.bench_frames.has_value() || !opt.script.empty();
 }
 
+// The game in `window`: devices in, world stepped, frame drawn, paced to the display or to the
+// target frame rate. Screenshot runs step fixed 1/60 s frames and draw only the last one;
+// benchmark runs draw every frame as fast as they can and report the times.
 int run_windowed(Session& session, pb::AudioSystem& audio, std::unique_ptr<pb::render::Window> window,
                  const Options& opt) {
   pb::World& world = session.world;
