@@ -1,11 +1,16 @@
 #include "app/Batch.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
+#include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <limits>
 #include <memory>
@@ -28,17 +33,100 @@ namespace app {
 namespace {
 
 constexpr const char* kSaveFile = "SaveFile.json";
+constexpr std::string_view kMatchFolderPrefix = "pb-match-";
+// Held locked by the process playing in the folder, for as long as the match runs.
+constexpr const char* kOwnerFile = "owner.lock";
+// A match folder with no owner file yet is being set up (a matter of microseconds), or was left by
+// a process killed in between; only the second is this old.
+constexpr auto kUnownedFolderAge = std::chrono::minutes(1);
 
-// A fresh folder for one match's save and settings, starting from a copy of the real save file so
-// the match reads the same progress it would read alone.
-std::string make_match_folder(const std::string& real_save) {
-  std::string pattern = (std::filesystem::temp_directory_path() / "pb-match-XXXXXX").string();
-  if (!::mkdtemp(pattern.data())) return {};
-  std::error_code ec;
-  if (std::filesystem::exists(real_save, ec))
-    std::filesystem::copy_file(real_save, pb::path_join(pattern, kSaveFile), ec);
-  return pattern;
+// Whether `folder` takes a match folder: one can be made and removed there.
+std::string folder_problem(const std::string& folder) {
+  std::string probe = pb::path_join(folder, std::string(kMatchFolderPrefix) + "XXXXXX");
+  if (!::mkdtemp(probe.data())) return std::strerror(errno);
+  ::rmdir(probe.c_str());
+  return {};
 }
+
+// The folder the match folders go in: the system's temporary folder ($TMPDIR), or when that cannot
+// be used, /tmp and then /var/tmp, saying so once. Empty, with an error logged, when none can.
+std::string match_folder_root() {
+  std::error_code ec;
+  const std::filesystem::path system = std::filesystem::temp_directory_path(ec);
+  std::string why;
+  if (!ec) {
+    why = folder_problem(system.string());
+    if (why.empty()) return system.string();
+  } else {
+    why = ec.message();
+  }
+  const char* tmpdir = std::getenv("TMPDIR");
+  const std::string named = tmpdir && *tmpdir ? "TMPDIR (" + std::string(tmpdir) + ")" : "the temporary folder " + system.string();
+  for (const char* fallback : {"/tmp", "/var/tmp"}) {
+    if (fallback == system || !folder_problem(fallback).empty()) continue;
+    pb::log::warning(named + " cannot hold the matches' folders (" + why + "); they go in " + fallback + " instead");
+    return fallback;
+  }
+  pb::log::error(named + " cannot hold the matches' folders (" + why + "), and neither can /tmp or /var/tmp");
+  return {};
+}
+
+// Removes the match folders in `root` that no live process owns: left behind by a batch that was
+// killed. Only this user's real folders are looked at; links are left alone.
+void remove_stale_match_folders(const std::string& root) {
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::filesystem::path& folder = it->path();
+    if (!folder.filename().string().starts_with(kMatchFolderPrefix)) continue;
+    struct stat st {};
+    if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) continue;
+    const std::string owner = pb::path_join(folder.string(), kOwnerFile);
+    const int fd = ::open(owner.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+    bool stale = false;
+    if (fd >= 0) {
+      stale = ::flock(fd, LOCK_EX | LOCK_NB) == 0;  // the lock goes with its owner
+      ::close(fd);
+    } else if (errno == ENOENT) {
+      const auto age = std::chrono::system_clock::now() - std::chrono::system_clock::from_time_t(st.st_mtime);
+      stale = age > kUnownedFolderAge;
+    }
+    if (!stale) continue;
+    std::error_code removed;
+    std::filesystem::remove_all(folder, removed);
+    if (!removed) pb::log::info("Removed the match folder " + folder.string() + " left behind by a batch that was killed");
+  }
+}
+
+// A fresh folder in `root` for one match's save and settings, starting from a copy of the real
+// save file so the match reads the same progress it would read alone, and owned (locked) by this
+// process until it is removed.
+class MatchFolder {
+ public:
+  MatchFolder(const std::string& root, const std::string& real_save) {
+    std::string pattern = pb::path_join(root, std::string(kMatchFolderPrefix) + "XXXXXX");
+    if (!::mkdtemp(pattern.data())) return;
+    path_ = pattern;
+    owner_ = ::open(pb::path_join(path_, kOwnerFile).c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (owner_ >= 0) ::flock(owner_, LOCK_EX);
+    std::error_code ec;
+    if (std::filesystem::exists(real_save, ec))
+      std::filesystem::copy_file(real_save, pb::path_join(path_, kSaveFile), ec);
+  }
+  ~MatchFolder() {
+    if (path_.empty()) return;
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+    if (owner_ >= 0) ::close(owner_);
+  }
+  MatchFolder(const MatchFolder&) = delete;
+  MatchFolder& operator=(const MatchFolder&) = delete;
+  /// Empty when the folder could not be made.
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+  int owner_ = -1;
+};
 
 }  // namespace
 
@@ -110,56 +198,84 @@ void AddCoinsToSave(int coins) {
   SaveLoadManager::SaveGame();
 }
 
-std::vector<MatchOutcome> RunBatch(const std::vector<MatchPlan>& plans, const BatchOptions& options) {
-  const std::size_t n = plans.size();
-  std::vector<MatchOutcome> outcomes(n);
-  if (n == 0) return outcomes;
-  const std::size_t jobs = std::clamp<std::size_t>(static_cast<std::size_t>(std::max(options.jobs, 1)), 1, n);
+void RunBatch(std::size_t count, const std::function<MatchPlan(std::size_t)>& plan_of, const BatchOptions& options) {
+  if (count == 0) return;
+  const std::size_t jobs = std::clamp<std::size_t>(static_cast<std::size_t>(std::max(options.jobs, 1)), 1, count);
   const std::string real_save = pb::path_join(pb::persistent_data_path(), kSaveFile);
+  const std::string root = match_folder_root();
+  if (!root.empty()) remove_stale_match_folders(root);
 
+  // Outcomes wait in `window` (slot i % size for match i) until every earlier one is delivered; a
+  // worker takes match i only once it fits there, so memory does not grow with the matches.
+  const std::size_t window_size = 4 * jobs;
+  std::vector<std::optional<MatchOutcome>> window(window_size);
   std::mutex lock;
-  std::condition_variable finished;
-  std::vector<bool> done(n, false);
-  std::atomic<std::size_t> next{0};
+  std::condition_variable changed;
+  std::size_t next = 0;       // the next match a worker takes
+  std::size_t delivered = 0;  // matches handed to on_outcome
+  const auto unstarted = [](const MatchPlan& plan, std::string why) {
+    MatchOutcome outcome;
+    outcome.error = std::move(why);
+    outcome.summary.mode = plan.options.mode;
+    outcome.summary.seed = plan.seed;
+    outcome.summary.result = "unfinished";
+    return outcome;
+  };
   const auto work = [&] {
-    for (std::size_t i = next++; i < n; i = next++) {
+    for (;;) {
+      std::size_t i = 0;
+      {
+        std::unique_lock hold(lock);
+        changed.wait(hold, [&] { return next >= count || next < delivered + window_size; });
+        if (next >= count) return;
+        i = next++;
+      }
+      const MatchPlan plan = plan_of(i);
       MatchOutcome outcome;
       if (options.stop && options.stop()) {
-        outcome.error = "stopped before it began";
-        outcome.summary.mode = plans[i].options.mode;
-        outcome.summary.seed = plans[i].seed;
-        outcome.summary.result = "unfinished";
-      } else if (const std::string folder = make_match_folder(real_save); folder.empty()) {
-        outcome.error = "no temporary folder for the match's save file";
-        outcome.summary.mode = plans[i].options.mode;
-        outcome.summary.seed = plans[i].seed;
-        outcome.summary.result = "unfinished";
+        outcome = unstarted(plan, "stopped before it began");
+      } else if (root.empty()) {
+        outcome = unstarted(plan, "no temporary folder for the match's save file");
+      } else if (const MatchFolder folder(root, real_save); folder.path().empty()) {
+        outcome = unstarted(plan, "no temporary folder for the match's save file in " + root);
       } else {
-        outcome = PlayMatch(plans[i], folder, options.stop);
-        std::error_code ec;
-        std::filesystem::remove_all(folder, ec);
+        outcome = PlayMatch(plan, folder.path(), options.stop);
       }
       const std::lock_guard hold(lock);
-      outcomes[i] = std::move(outcome);
-      done[i] = true;
-      finished.notify_all();
+      window[i % window_size] = std::move(outcome);
+      changed.notify_all();
     }
   };
   std::vector<std::thread> workers;
   workers.reserve(jobs);
   for (std::size_t j = 0; j < jobs; ++j) workers.emplace_back(work);
 
-  for (std::size_t i = 0; i < n; ++i) {
+  for (std::size_t i = 0; i < count; ++i) {
+    MatchOutcome o;
     {
       std::unique_lock hold(lock);
-      finished.wait(hold, [&] { return done[i]; });
+      changed.wait(hold, [&] { return window[i % window_size].has_value(); });
+      o = std::move(*window[i % window_size]);
+      window[i % window_size].reset();
     }
-    const MatchOutcome& o = outcomes[i];  // written once, before done[i]
     if (options.save_coins && o.started && o.summary.result != "unfinished" && o.summary.coins > 0)
       AddCoinsToSave(o.summary.coins);
     if (options.on_outcome) options.on_outcome(i, o);
+    const std::lock_guard hold(lock);
+    delivered = i + 1;
+    changed.notify_all();
   }
   for (std::thread& t : workers) t.join();
+}
+
+std::vector<MatchOutcome> RunBatch(const std::vector<MatchPlan>& plans, const BatchOptions& options) {
+  std::vector<MatchOutcome> outcomes(plans.size());
+  BatchOptions keeping = options;
+  keeping.on_outcome = [&](std::size_t i, const MatchOutcome& o) {
+    if (options.on_outcome) options.on_outcome(i, o);
+    outcomes[i] = o;
+  };
+  RunBatch(plans.size(), [&plans](std::size_t i) { return plans[i]; }, keeping);
   return outcomes;
 }
 

@@ -53,7 +53,15 @@ struct BatchOptions {
   std::function<bool()> stop;
 };
 
-/// Plays every plan and returns the outcomes in the order of `plans`.
+/// Plays the plans `plan_of(0)` to `plan_of(count - 1)` (called on the worker threads), handing
+/// each outcome to `options.on_outcome` in that order. Only a few outcomes (four per worker) wait
+/// for earlier ones at a time, and none is kept once handed on: memory stays the same however
+/// many matches are played.
+///
+/// Match folders are made in the system's temporary folder ($TMPDIR), or in /tmp or /var/tmp when
+/// that cannot be used (a warning says so); those a killed batch left behind are removed first.
+void RunBatch(std::size_t count, const std::function<MatchPlan(std::size_t)>& plan_of, const BatchOptions& options);
+/// As above, for a list of plans, also returning every outcome in the order of `plans`.
 std::vector<MatchOutcome> RunBatch(const std::vector<MatchPlan>& plans, const BatchOptions& options);
 
 /// One plan in a world made for it, with `data_folder` as the world's data folder, stepped a frame

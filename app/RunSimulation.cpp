@@ -29,11 +29,12 @@ void print(const SimulateOptions& options, const SimulationSummary& summary) {
 }
 
 int run_batch(Session& session, const SimulateOptions& options) {
-  std::vector<MatchPlan> plans(static_cast<std::size_t>(options.matches));
-  for (std::size_t i = 0; i < plans.size(); ++i) {
-    plans[i].options = options;
-    plans[i].seed = session.seed + i;
-  }
+  const auto plan_of = [&](std::size_t i) {
+    MatchPlan plan;
+    plan.options = options;
+    plan.seed = session.seed + i;
+    return plan;
+  };
   BatchOptions batch;
   batch.jobs = options.jobs;
   batch.stop = interrupted;
@@ -48,7 +49,7 @@ int run_batch(Session& session, const SimulateOptions& options) {
     print(options, o.summary);
     if (o.summary.result == "unfinished") status = 1;
   };
-  RunBatch(plans, batch);
+  RunBatch(static_cast<std::size_t>(options.matches), plan_of, batch);
   return saved_or_failed(status);
 }
 

@@ -87,34 +87,24 @@ void attach_autopilot(pb::World& world, pb::Input& input) {
   Autopilot::Attach(world, input, *player);
 }
 
-// The game in a window: devices in, world stepped, frame drawn, paced to the display or to the
+// Scripts step fixed frames as fast as the machine draws them, so the same script gives the same
+// pictures; screenshots and benchmarks step fixed frames too.
+bool steps_fixed_frames(const Options& opt) {
+  return !opt.screenshot.empty() || opt.bench_frames.has_value() || !opt.script.empty();
+}
+
+// The game in `window`: devices in, world stepped, frame drawn, paced to the display or to the
 // target frame rate. Screenshot runs step fixed 1/60 s frames and draw only the last one;
 // benchmark runs draw every frame as fast as they can and report the times.
-int run_windowed(Session& session, pb::AudioSystem& audio, const Options& opt) {
+int run_windowed(Session& session, pb::AudioSystem& audio, std::unique_ptr<pb::render::Window> window,
+                 const Options& opt) {
   pb::World& world = session.world;
   pb::Input& input = session.input;
   using clock = std::chrono::steady_clock;
   const bool screenshot = !opt.screenshot.empty();
   const bool bench = opt.bench_frames.has_value();
-  // Scripts step fixed frames as fast as the machine draws them, so the same script gives the
-  // same pictures.
-  const bool scripted = !opt.script.empty();
-  const bool fixed_frames = screenshot || bench || scripted;
-  pb::render::WindowOptions window_options;
-  window_options.width = opt.width;
-  window_options.height = opt.height;
-  window_options.vsync = !fixed_frames;
-  window_options.allow_offscreen = fixed_frames;
+  const bool fixed_frames = steps_fixed_frames(opt);
   std::string error;
-  auto window = pb::render::Window::open(window_options, error);
-  if (!window) {
-    std::fprintf(stderr,
-                 "paintball: cannot open a window (%s).\n"
-                 "Without a display, play without one: 'paintball --headless' runs the game, and "
-                 "'paintball simulate --mode ffa' plays a whole match and prints the result.\n",
-                 error.c_str());
-    return 1;
-  }
   auto renderer = pb::render::Renderer::create(pb::render::GlslDialect::Desktop330, error);
   if (!renderer) {
     std::fprintf(stderr, "paintball: the renderer cannot start: %s\n", error.c_str());
@@ -239,12 +229,29 @@ int run_windowed(Session& session, pb::AudioSystem& audio, const Options& opt) {
 }  // namespace
 
 int RunWindowed(Session& session, const Options& options) {
+  // The window first: with no display, saying so is the first thing the player reads.
+  const bool fixed_frames = steps_fixed_frames(options);
+  pb::render::WindowOptions window_options;
+  window_options.width = options.width;
+  window_options.height = options.height;
+  window_options.vsync = !fixed_frames;
+  window_options.allow_offscreen = fixed_frames;
+  std::string error;
+  auto window = pb::render::Window::open(window_options, error);
+  if (!window) {
+    std::fprintf(stderr,
+                 "paintball: cannot open a window (%s).\n"
+                 "Without a display, play without one: 'paintball --headless' runs the game, and "
+                 "'paintball simulate --mode ffa' plays a whole match and prints the result.\n",
+                 error.c_str());
+    return 1;
+  }
   // A desktop without a sound device falls back to silence; screenshots never open one.
   pb::AudioSettings audio_settings;
   if (!options.screenshot.empty()) audio_settings.driver = "dummy";
   pb::MixerAudioSystem audio(audio_settings);
   session.install_desktop_services();
-  return run_windowed(session, audio, options);
+  return run_windowed(session, audio, std::move(window), options);
 }
 
 }  // namespace app

@@ -32,19 +32,19 @@ double per_minute(double count, double seconds) { return seconds > 0.0 ? count *
 }  // namespace
 
 std::vector<SimulationSummary> BatchMatchRunner::run(const std::vector<MatchJob>& jobs, int workers) {
-  std::vector<MatchPlan> plans(jobs.size());
-  for (std::size_t i = 0; i < jobs.size(); ++i) {
-    plans[i].options = jobs[i].options;
-    plans[i].seed = jobs[i].seed;
-  }
+  std::vector<SimulationSummary> out(jobs.size());
   BatchOptions batch;
   batch.jobs = std::max(workers, 1);
   batch.save_coins = false;  // a sweep measures; it earns nothing
   batch.stop = stop_;
-  const std::vector<MatchOutcome> outcomes = RunBatch(plans, batch);
-  std::vector<SimulationSummary> out(jobs.size());
-  for (std::size_t i = 0; i < jobs.size(); ++i)
-    out[i] = i < outcomes.size() && outcomes[i].started ? outcomes[i].summary : failed(jobs[i]);
+  batch.on_outcome = [&](std::size_t i, const MatchOutcome& o) { out[i] = o.started ? o.summary : failed(jobs[i]); };
+  const auto plan_of = [&jobs](std::size_t i) {
+    MatchPlan plan;
+    plan.options = jobs[i].options;
+    plan.seed = jobs[i].seed;
+    return plan;
+  };
+  RunBatch(jobs.size(), plan_of, batch);
   return out;
 }
 

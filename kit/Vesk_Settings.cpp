@@ -1,6 +1,5 @@
 #include "kit/Vesk_Settings.h"
 
-#include <cmath>
 #include <cstdint>
 
 #include <nlohmann/json.hpp>
@@ -44,21 +43,52 @@ void read_brand(const nlohmann::json& j, const char* key, std::initializer_list<
   }
 }
 
+// A value the asset holds for `key` that cannot be used is left out (the field keeps its empty
+// value), with a warning that names it.
+void left_out(const char* key, const nlohmann::json& value, const std::string& why) {
+  pb::log::warning(std::string("Kit settings asset: ") + key + " " + value.dump() + " " + why + "; it is left out");
+}
+
 template <class T>
 void read(const nlohmann::json& j, const char* key, T& out) {
   const auto it = j.find(key);
   if (it == j.end()) return;
   if constexpr (std::is_same_v<T, bool>) {
     if (it->is_boolean()) out = it->get<bool>();
-  } else if constexpr (std::is_same_v<T, std::string>) {
-    if (it->is_string()) out = it->get<std::string>();
-  } else if constexpr (std::is_integral_v<T>) {
-    static_assert(std::is_same_v<T, std::int32_t>);
-    as_int32(*it, out);
+    else left_out(key, *it, "is not true or false");
   } else {
-    // Checked after conversion: 1e39 is a finite double but an infinite float.
-    if (it->is_number() && std::isfinite(it->get<T>())) out = it->get<T>();
+    static_assert(std::is_same_v<T, std::string>);
+    if (it->is_string()) out = it->get<std::string>();
+    else left_out(key, *it, "is not a text");
   }
+}
+
+// A whole number from `min` up that fits in 32 bits: a count of levels or players.
+void read_count(const nlohmann::json& j, const char* key, std::int32_t min, std::int32_t& out) {
+  const auto it = j.find(key);
+  if (it == j.end()) return;
+  std::int32_t n = 0;
+  if (!as_int32(*it, n))
+    left_out(key, *it, "is not a whole number that fits in 32 bits");
+  else if (n < min)
+    left_out(key, *it, "is below " + std::to_string(min));
+  else
+    out = n;
+}
+
+// A number of seconds in [0, max]: a longer fade holds its screen for as long, and one that never
+// ends (1e30 s) holds it for good.
+void read_seconds(const nlohmann::json& j, const char* key, float max, float& out) {
+  const auto it = j.find(key);
+  if (it == j.end()) return;
+  // Checked as a double, before it becomes a float (1e39 is a finite double and no float).
+  const double seconds = it->is_number() ? it->get<double>() : 0.0;
+  if (!it->is_number())
+    left_out(key, *it, "is not a number of seconds");
+  else if (!(seconds >= 0.0 && seconds <= max))
+    left_out(key, *it, "is outside 0 to " + std::to_string(static_cast<int>(max)) + " seconds");
+  else
+    out = static_cast<float>(seconds);
 }
 
 }  // namespace
@@ -76,9 +106,9 @@ std::unique_ptr<Vesk_Settings> Vesk_Settings::FromJson(std::string_view text) {
   auto s = std::make_unique<Vesk_Settings>();
   read_brand(j, "AndroidBrand", {"Brand1", "Brand2", "Brand3"}, s->AndroidBrand);
   read_brand(j, "IOSBrand", {"Brimo", "Talvo", "Serro"}, s->IOSBrand);
-  read(j, "fadeDuration", s->fadeDuration);
-  read(j, "maxPlayers", s->maxPlayers);
-  read(j, "PlayableLevels", s->PlayableLevels);
+  read_seconds(j, "fadeDuration", kMaxFadeDuration, s->fadeDuration);
+  read_count(j, "maxPlayers", 0, s->maxPlayers);
+  read_count(j, "PlayableLevels", 0, s->PlayableLevels);
   read(j, "enablePlayerLocking", s->enablePlayerLocking);
   read(j, "enableLevelLocking", s->enableLevelLocking);
   read(j, "GoogleRateusURL", s->GoogleRateusURL);

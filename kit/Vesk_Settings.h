@@ -8,7 +8,9 @@
 //     "enablePlayerLocking": true, "enableLevelLocking": false }
 // Brands may be given by name or by number; the six addresses may be given too, but
 // InitializeMaster rewrites them from the brands. An asset of another type, or none, gives an
-// empty settings object: fade 0, no levels or players, locking off, empty addresses.
+// empty settings object: fade 0, no levels or players, locking off, empty addresses. A value of
+// the wrong kind or out of range (a fade outside 0 to kMaxFadeDuration seconds, a negative count)
+// is left out with a warning, and the field keeps its empty value.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -35,6 +37,8 @@ class Vesk_Settings {
   static constexpr const char* ResourcePath = "ParvelDevKit/ParvelMaster";
   /// The "type" an asset must carry to be taken as kit settings.
   static constexpr const char* AssetType = "Vesk_Settings";
+  /// The longest fade the asset may ask for (seconds).
+  static constexpr float kMaxFadeDuration = 10.0f;
 
   // Brand Settings
   AndroidBrandNames AndroidBrand = AndroidBrandNames::Brand1;

@@ -27,6 +27,9 @@ bool open_mixer(const char* driver, int buffer_frames, std::string& error) {
     SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, driver, SDL_HINT_OVERRIDE);
   else
     SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+  // The sound libraries print what they find wrong with each device they try (no card, no
+  // server) straight to the terminal: that goes to the log file instead.
+  LibraryOutputToLog quiet("Sound library");
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     error = SDL_GetError();
     return false;

@@ -29,7 +29,8 @@ class Component : public SmallAllocated {
   virtual void on_enable() {}
   /// Each time it stops being live, and before on_destroy if it was live.
   virtual void on_disable() {}
-  /// When its object is destroyed.
+  /// When its object is destroyed: after every component of the destroyed tree was disabled, and
+  /// before any of its objects is freed.
   virtual void on_destroy() {}
 
   /// Live: its object is active in the hierarchy and, for behaviours, the behaviour is enabled.

@@ -1,7 +1,9 @@
 #include "platform/core/Log.h"
 
+#include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -192,6 +194,42 @@ void FileLogSink::write(LogLevel level, std::string_view text) {
     std::fflush(file_);
   else
     flusher_->pending.store(true, std::memory_order_relaxed);
+}
+
+LibraryOutputToLog::LibraryOutputToLog(std::string source) : source_(std::move(source)) {
+#if defined(__linux__)
+  std::fflush(stderr);
+  captured_ = ::memfd_create("pb-library-output", MFD_CLOEXEC);
+  if (captured_ < 0) return;
+  saved_ = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+  if (saved_ < 0 || ::dup2(captured_, STDERR_FILENO) < 0) {
+    if (saved_ >= 0) ::close(saved_);
+    ::close(captured_);
+    saved_ = captured_ = -1;
+  }
+#endif
+}
+
+LibraryOutputToLog::~LibraryOutputToLog() {
+  if (captured_ < 0) return;
+  std::fflush(stderr);
+  ::dup2(saved_, STDERR_FILENO);
+  ::close(saved_);
+  std::string text;
+  char buffer[4096];
+  for (off_t at = 0;;) {
+    const ssize_t n = ::pread(captured_, buffer, sizeof buffer, at);
+    if (n <= 0) break;
+    text.append(buffer, static_cast<std::size_t>(n));
+    at += n;
+  }
+  ::close(captured_);
+  for (std::size_t start = 0; start < text.size();) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    if (end > start) log::info(source_ + ": " + text.substr(start, end - start));
+    start = end + 1;
+  }
 }
 
 }  // namespace pb

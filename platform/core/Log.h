@@ -55,6 +55,24 @@ class LogCapture final : public LogSink {
   std::vector<LogEntry> entries_;
 };
 
+/// While it lives, what is written to the process's standard error stream (file descriptor 2),
+/// by libraries that print their own diagnostics (the sound library probing for a device, the
+/// window system looking for a display), is held back from the terminal; when it ends, each line
+/// goes to the log as an info line headed by `source`. Lines the game logs meanwhile are held back
+/// too: keep it round the library call alone. Main thread only.
+class LibraryOutputToLog {
+ public:
+  explicit LibraryOutputToLog(std::string source);
+  ~LibraryOutputToLog();
+  LibraryOutputToLog(const LibraryOutputToLog&) = delete;
+  LibraryOutputToLog& operator=(const LibraryOutputToLog&) = delete;
+
+ private:
+  std::string source_;
+  int saved_ = -1;    // the real standard error
+  int captured_ = -1; // where it is written meanwhile
+};
+
 /// Writes to stderr; colour tags become terminal colours when stderr is a terminal.
 class TerminalLogSink final : public LogSink {
  public:

@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/core/Component.h"
 #include "platform/core/Handle.h"
@@ -17,7 +18,8 @@ class World;
 
 class Object final : public SmallAllocated {
  public:
-  static constexpr int kMaxComponents = 16;
+  /// Components kept inside the object itself; more move the whole list to the heap.
+  static constexpr int kInlineComponents = 16;
 
   Object(const Object&) = delete;
   Object& operator=(const Object&) = delete;
@@ -52,7 +54,7 @@ class Object final : public SmallAllocated {
   /// The first T on this object or any descendant, depth first.
   template <class T>
   T* get_in_children(bool include_inactive = false) const;
-  std::span<Component* const> components() const { return {components_.data(), component_count_}; }
+  std::span<Component* const> components() const { return {components_, component_count_}; }
 
   /// True from the destroy request until the object is gone at the end of the frame.
   bool is_pending_destroy() const { return pending_destroy_; }
@@ -63,6 +65,7 @@ class Object final : public SmallAllocated {
   Object(World& world, std::string_view name);
   ~Object();
   void attach(Component* c);
+  void push_component(Component* c);
 
   World& world_;
   ObjectId id_;
@@ -76,7 +79,9 @@ class Object final : public SmallAllocated {
   bool awake_pending_ = false;
   std::uint32_t list_index_ = 0;
   Transform transform_{*this};
-  std::array<Component*, kMaxComponents> components_{};
+  std::array<Component*, kInlineComponents> inline_components_{};
+  std::vector<Component*> more_components_;  // every component, once there are more than fit inline
+  Component** components_ = inline_components_.data();
   std::size_t component_count_ = 0;
 };
 

@@ -50,6 +50,18 @@ Object::~Object() {
 }
 
 void Object::attach(Component* c) { world_.attach_component(*this, c); }
+
+void Object::push_component(Component* c) {
+  if (component_count_ < inline_components_.size()) {
+    inline_components_[component_count_++] = c;
+    return;
+  }
+  if (more_components_.empty())
+    more_components_.assign(inline_components_.begin(), inline_components_.begin() + static_cast<std::ptrdiff_t>(component_count_));
+  more_components_.push_back(c);
+  components_ = more_components_.data();
+  ++component_count_;
+}
 void Object::set_active(bool active) { world_.set_active(*this, active); }
 
 bool Object::is_kept_across_loads() const {
@@ -182,13 +194,8 @@ Object* World::instantiate(const Prefab& prefab, glm::vec3 position, glm::quat r
 }
 
 void World::attach_component(Object& object, Component* c) {
-  if (object.component_count_ >= Object::kMaxComponents) {
-    log::error("Object '" + object.name() + "' has too many components; one was not added");
-    delete c;
-    return;
-  }
   c->object_ = &object;
-  object.components_[object.component_count_++] = c;
+  object.push_component(c);
   if (auto* b = dynamic_cast<Behaviour*>(c)) {
     c->behaviour_ = b;
     b->list_index_ = static_cast<std::uint32_t>(behaviours_.size());
@@ -301,33 +308,69 @@ void World::keep_across_loads(Object* object) {
   object->transform().root()->object().persistent_ = true;
 }
 
-void World::destroy_now(Object& object) {
-  // Children first, so a parent's on_destroy still sees itself whole but its children gone.
-  while (Transform* c = object.transform_.first_child()) destroy_now(c->object());
-  object.pending_destroy_ = true;
-  for (std::size_t i = 0; i < object.component_count_; ++i) {
-    Component* c = object.components_[i];
-    if (c->live_) {
+namespace {
+
+// `object` and everything under it, depth first and parents first.
+void collect_subtree(Object& object, std::vector<Object*>& out) {
+  out.push_back(&object);
+  for (Transform* c = object.transform().first_child(); c; c = c->next_sibling()) collect_subtree(c->object(), out);
+}
+
+}  // namespace
+
+void World::destroy_now(Object& root) {
+  // In phases over the whole subtree, parents before children each time, as a deactivation goes:
+  // every live component is disabled, then every awoken one hears on_destroy, then the objects
+  // are freed. So a parent's on_disable and on_destroy find its children still whole, and
+  // nothing is freed while a callback of the subtree can still reach it.
+  if (destroy_batches_.size() <= destroy_level_) destroy_batches_.emplace_back();
+  std::vector<Object*>& doomed = destroy_batches_[destroy_level_];
+  ++destroy_level_;
+  collect_subtree(root, doomed);
+  for (Object* o : doomed) o->pending_destroy_ = true;
+  for (std::size_t k = 0; k < doomed.size(); ++k) {
+    Object& o = *doomed[k];
+    for (std::size_t i = 0; i < o.component_count_; ++i) {
+      Component* c = o.components_[i];
+      if (!c->live_) continue;
       c->live_ = false;
-      if (Behaviour* b = c->behaviour_) stop_routines(*b);
+      if (Behaviour* b = c->behaviour_) {
+        set_bit(kLive, b->list_index_, false);
+        stop_routines(*b);
+      }
       c->on_disable();
     }
   }
-  for (std::size_t i = 0; i < object.component_count_; ++i) {
-    Component* c = object.components_[i];
-    if (Behaviour* b = c->behaviour_) {
-      stop_routines(*b);
-      behaviours_[b->list_index_] = nullptr;
-      set_bit(kLive, b->list_index_, false);
-    }
-    if (c->awoken_) c->on_destroy();
+  for (std::size_t k = 0; k < doomed.size(); ++k) {
+    Object& o = *doomed[k];
+    for (std::size_t i = 0; i < o.component_count_; ++i)
+      if (Component* c = o.components_[i]; c->awoken_) c->on_destroy();
   }
-  object.transform_.unlink();
-  objects_[object.list_index_] = nullptr;
-  --live_objects_;
-  ++holes_;
-  ObjectRegistry::release(object.id_);
-  delete &object;
+  // Objects a callback made inside the subtree go the same way, each with its own phases.
+  for (std::size_t k = 0; k < doomed.size(); ++k)
+    for (Transform* c = doomed[k]->transform_.first_child(); c;) {
+      Object& child = c->object();
+      c = c->next_sibling();
+      if (!child.pending_destroy_) destroy_now(child);
+    }
+  // Children before parents, each taken out of its parent first.
+  for (std::size_t k = doomed.size(); k-- > 0;) {
+    Object& o = *doomed[k];
+    for (std::size_t i = 0; i < o.component_count_; ++i)
+      if (Behaviour* b = o.components_[i]->behaviour_) {
+        stop_routines(*b);
+        behaviours_[b->list_index_] = nullptr;
+        set_bit(kLive, b->list_index_, false);
+      }
+    o.transform_.unlink();
+    objects_[o.list_index_] = nullptr;
+    --live_objects_;
+    ++holes_;
+    ObjectRegistry::release(o.id_);
+    delete &o;
+  }
+  doomed.clear();
+  --destroy_level_;
 }
 
 void World::flush_destroys() {

@@ -88,7 +88,9 @@ class World {
   Object* instantiate(const Prefab& prefab, glm::vec3 position, glm::quat rotation,
                       Transform* parent = nullptr);
   /// Destroys the object and its children at the end of this frame, or after `delay` seconds of
-  /// scaled time. Destroying twice is harmless.
+  /// scaled time. Destroying twice is harmless. The whole tree is disabled first, parents before
+  /// children as in a deactivation, then each component hears on_destroy in the same order, and
+  /// only then are the objects freed.
   void destroy(Object* object, float delay = 0.0f);
   /// Moves the object's root into the set that outlives scene loads.
   void keep_across_loads(Object* object);
@@ -243,6 +245,8 @@ class World {
   std::vector<Object*> pending_awake_;
   std::deque<std::vector<Object*>> awake_batches_;  // one per nesting level; deque keeps them put
   std::size_t awake_level_ = 0;
+  std::deque<std::vector<Object*>> destroy_batches_;  // one subtree per nesting level of destroy_now
+  std::size_t destroy_level_ = 0;
   int build_depth_ = 0;
 
   std::vector<RoutineState*> routines_;

@@ -365,13 +365,57 @@ bool finite(const float* v, std::size_t n) {
   return std::all_of(v, v + n, [](float f) { return std::isfinite(f) && std::abs(f) <= kMaxCoordinate; });
 }
 
+// Squared distance in the ground plane (x, z) from p to the segment a-b.
+float distance_to_segment_2d_squared(const float* p, const float* a, const float* b) {
+  const float dx = b[0] - a[0], dz = b[2] - a[2];
+  const float length2 = dx * dx + dz * dz;
+  float t = length2 > 0.0f ? ((p[0] - a[0]) * dx + (p[2] - a[2]) * dz) / length2 : 0.0f;
+  t = std::clamp(t, 0.0f, 1.0f);
+  const float ex = a[0] + t * dx - p[0], ez = a[2] + t * dz - p[2];
+  return ex * ex + ez * ez;
+}
+
+// True when both ends of a-b lie within `reach` of one edge of the polygon outline.
+bool on_outline(const float* a, const float* b, const float* outline, int corners, float reach) {
+  const float reach2 = reach * reach;
+  for (int i = 0, j = corners - 1; i < corners; j = i++)
+    if (distance_to_segment_2d_squared(a, &outline[j * 3], &outline[i * 3]) < reach2 &&
+        distance_to_segment_2d_squared(b, &outline[j * 3], &outline[i * 3]) < reach2)
+      return true;
+  return false;
+}
+
+// The edge flags of one detail triangle: two bits an edge, the low one saying the edge lies on
+// the polygon outline (Detour looks only at those edges for the point of a polygon nearest to
+// one outside it, and has none to look at when no triangle has one). Recast marks an edge when
+// both its ends are within 0.001 of one outline edge; the flags must agree with that, with a
+// margin either side for the rounding between Recast's numbers and the tile's.
+std::string detail_edge_problem(unsigned char flags, const float* const corner[3], const float* outline,
+                                int corners, bool& any_boundary) {
+  constexpr unsigned char kFlagBits = DT_DETAIL_EDGE_BOUNDARY | DT_DETAIL_EDGE_BOUNDARY << 2 |
+                                      DT_DETAIL_EDGE_BOUNDARY << 4;
+  if (flags & ~kFlagBits) return "has edge flags Detour does not know";
+  constexpr float kSurelyOn = 0.0005f, kSurelyOff = 0.002f;
+  for (int e = 0; e < 3; ++e) {
+    const float* a = corner[e];
+    const float* b = corner[(e + 1) % 3];
+    if (dtGetDetailTriEdgeFlags(flags, e) & DT_DETAIL_EDGE_BOUNDARY) {
+      if (!on_outline(a, b, outline, corners, kSurelyOff)) return "marks an inner edge as the polygon's outline";
+      any_boundary = true;
+    } else if (on_outline(a, b, outline, corners, kSurelyOn)) {
+      return "leaves an edge on the polygon's outline unmarked";
+    }
+  }
+  return {};
+}
+
 // Checks one Detour tile, laid out as this Detour lays it out (DetourNavMesh.h): the header, then
 // the vertices, polygons, links, detail meshes, detail vertices, detail triangles, bounding-volume
 // nodes and off-mesh connections, each section padded to 4 bytes. Only what this file's build
 // makes is accepted: one tile at (0, 0, 0), ground polygons with a detail mesh each, no off-mesh
 // connections. Returns what is wrong, or an empty string for a sound tile. `tile` is aligned
-// (from dtAlloc) and `size` bytes long.
-std::string tile_problem(unsigned char* tile, std::size_t size) {
+// (from dtAlloc) and `size` bytes long; `cell_size` is the build's.
+std::string tile_problem(unsigned char* tile, std::size_t size, float cell_size) {
   const auto align4 = [](std::uint64_t n) { return (n + 3) & ~std::uint64_t{3}; };
   if (size < align4(sizeof(dtMeshHeader))) return "the tile is shorter than its header";
   const dtMeshHeader& h = *reinterpret_cast<const dtMeshHeader*>(tile);
@@ -390,6 +434,15 @@ std::string tile_problem(unsigned char* tile, std::size_t size) {
     return "a number in the tile header is out of range";
   for (int i = 0; i < 3; ++i)
     if (h.bmin[i] > h.bmax[i]) return "the tile's bounds are inside out";
+  // Detour cuts the ground into tiles as wide and deep as this one and visits each tile a query
+  // box spans: a build spans at least half a cell each way (its grid has at least one cell).
+  if (!(cell_size > 0.0f)) return "the settings have no cell size";
+  for (const int i : {0, 2})
+    if (!(h.bmax[i] - h.bmin[i] >= 0.5f * cell_size)) return "the tile is narrower than half a cell";
+  // Bounding-volume searches scale positions inside the bounds to 16 bits.
+  for (int i = 0; i < 3; ++i)
+    if (!(h.bvQuantFactor * (h.bmax[i] - h.bmin[i]) + 1.0f < 65535.0f))
+      return "the tile's bounds do not fit its bounding-volume scale";
 
   // Section by section; the counts above keep every size far below overflow.
   std::uint64_t at = align4(sizeof(dtMeshHeader));
@@ -423,6 +476,10 @@ std::string tile_problem(unsigned char* tile, std::size_t size) {
       if ((nei & DT_EXT_LINK) ? (nei & 0xff) > 7 : nei > h.polyCount)
         return "polygon " + std::to_string(p) + " names a neighbour the tile lacks";
     }
+    float outline[3 * DT_VERTS_PER_POLYGON];
+    for (int j = 0; j < poly.vertCount; ++j)
+      std::copy_n(&verts[3 * static_cast<std::size_t>(poly.verts[j])], 3, &outline[3 * j]);
+    bool any_boundary = false;
     const dtPolyDetail& d = details[p];
     if (d.triCount == 0)  // Detour's nearest-point search takes a triangle's edge as found
       return "the detail mesh of polygon " + std::to_string(p) + " has no triangles";
@@ -438,7 +495,14 @@ std::string tile_problem(unsigned char* tile, std::size_t size) {
       // triangle's edges, and would find no edge at all in a polygon made only of them.
       if (tri[0] == tri[1] || tri[1] == tri[2] || tri[0] == tri[2])
         return "a detail triangle of polygon " + std::to_string(p) + " repeats a corner";
+      const float* corner[3];
+      for (int k = 0; k < 3; ++k)
+        corner[k] = tri[k] < poly.vertCount ? &verts[3 * static_cast<std::size_t>(poly.verts[tri[k]])]
+                                            : &detail_verts[3 * (static_cast<std::size_t>(d.vertBase) + tri[k] - poly.vertCount)];
+      if (std::string wrong = detail_edge_problem(tri[3], corner, outline, poly.vertCount, any_boundary); !wrong.empty())
+        return "a detail triangle of polygon " + std::to_string(p) + " " + wrong;
     }
+    if (!any_boundary) return "no detail triangle of polygon " + std::to_string(p) + " has an edge on its outline";
   }
   for (int n = 0; n < h.bvNodeCount; ++n) {
     const int i = nodes[n].i;  // a leaf's polygon, or minus the step to the node after its subtree
@@ -486,7 +550,7 @@ std::optional<NavMesh> NavMesh::from_cache_bytes(std::string_view bytes, const S
   auto* copy = static_cast<unsigned char*>(dtAlloc(data.size(), DT_ALLOC_PERM));
   if (!copy) return std::nullopt;
   std::copy(data.begin(), data.end(), copy);
-  if (std::string wrong = tile_problem(copy, data.size()); !wrong.empty()) {
+  if (std::string wrong = tile_problem(copy, data.size(), settings.cell_size); !wrong.empty()) {
     dtFree(copy);
     return damaged(std::move(wrong));
   }

@@ -107,7 +107,9 @@ class NavMesh {
   // digest of their own, so bytes of other geometry or settings, cut short or damaged are refused.
   // The digest is no defence against bytes made to pass it, so the tile inside is checked through
   // before Detour sees it: every count against the bytes there are, every index against what it
-  // indexes. Detour trusts its tiles and would read out of bounds on a crafted one.
+  // indexes, every number against the range Detour's arithmetic takes, and the detail triangles'
+  // edge flags against their polygon's outline. Detour trusts its tiles and would read out of
+  // bounds on a crafted one.
 
   /// The key of a mesh built from this geometry with these settings.
   static Sha256 cache_key(const NavGeometry& geometry, const NavMeshBuildSettings& settings = {});

@@ -27,9 +27,14 @@ void request_context(int samples) {
 }  // namespace
 
 std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string& error) {
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    error = SDL_GetError();
-    return nullptr;
+  {
+    // The window systems SDL tries print why they cannot start (no display server) straight to
+    // the terminal: that goes to the log file instead.
+    LibraryOutputToLog quiet("Window system");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+      error = SDL_GetError();
+      return nullptr;
+    }
   }
   std::unique_ptr<Window> w(new Window());
   // With no display SDL falls back to drawing off screen, where nobody would see the game.

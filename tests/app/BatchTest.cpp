@@ -5,9 +5,20 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
 
 #include <nlohmann/json.hpp>
 
@@ -141,6 +152,105 @@ TEST_F(BatchTest, AStoppedBatchSavesNoCoinsForUnfinishedMatches) {
   EXPECT_EQ(order, (std::vector<std::size_t>{0, 1, 2, 3}));
   for (const auto& o : outcomes) EXPECT_EQ(o.summary.result, "unfinished");
   EXPECT_EQ(saved_coins(), 0);
+}
+
+// A plan whose match cannot start (its arena does not exist): the batch's own work, at once.
+app::MatchPlan unplayable(std::uint64_t seed) {
+  app::MatchPlan plan;
+  plan.options.mode = "ffa";
+  plan.options.arena = "no-such-arena";
+  plan.seed = seed;
+  return plan;
+}
+
+// TMPDIR set to `path` while it lives.
+class TmpDirSetting {
+ public:
+  explicit TmpDirSetting(const std::string& path) {
+    if (const char* was = std::getenv("TMPDIR")) was_ = was;
+    ::setenv("TMPDIR", path.c_str(), 1);
+  }
+  ~TmpDirSetting() {
+    if (was_) ::setenv("TMPDIR", was_->c_str(), 1);
+    else ::unsetenv("TMPDIR");
+  }
+  TmpDirSetting(const TmpDirSetting&) = delete;
+  TmpDirSetting& operator=(const TmpDirSetting&) = delete;
+
+ private:
+  std::optional<std::string> was_;
+};
+
+// Outcomes are handed on in order as they come, and only a few wait for a match held up before
+// them: with the first match held, the other worker stops a few matches ahead instead of running
+// through the batch (and keeping every outcome until the first is done).
+TEST_F(BatchTest, AHeldUpMatchKeepsTheOthersOnlyAFewAhead) {
+  constexpr std::size_t kMatches = 1000;
+  constexpr int kJobs = 2;
+  std::mutex m;
+  std::condition_variable more;
+  std::size_t taken = 0;
+  const auto plan_of = [&](std::size_t i) {
+    {
+      const std::lock_guard hold(m);
+      ++taken;
+      more.notify_all();
+    }
+    app::MatchPlan plan = unplayable(i);
+    if (i == 0)
+      plan.before_start = [&](pb::World&) {
+        std::unique_lock hold(m);
+        more.wait_for(hold, std::chrono::seconds(10), [&] { return taken >= 4 * kJobs; });
+        hold.unlock();
+        // Room for a batch with no bound to run on meanwhile.
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      };
+    return plan;
+  };
+  std::size_t most_ahead = 0;
+  std::vector<std::size_t> order;
+  app::BatchOptions options;
+  options.jobs = kJobs;
+  options.on_outcome = [&](std::size_t i, const app::MatchOutcome& o) {
+    order.push_back(i);
+    EXPECT_EQ(o.summary.seed, i);
+    const std::lock_guard hold(m);
+    most_ahead = std::max(most_ahead, taken - i);
+  };
+  app::RunBatch(kMatches, plan_of, options);
+  ASSERT_EQ(order.size(), kMatches);
+  EXPECT_TRUE(std::is_sorted(order.begin(), order.end()));
+  EXPECT_LT(most_ahead, 50u);
+}
+
+// Each match folder is locked by the process playing in it. The next batch removes those a killed
+// batch left (unlocked, or never locked and old) and keeps the rest.
+TEST_F(BatchTest, MatchFoldersLeftByAKilledBatchAreRemovedAndLiveOnesKept) {
+  namespace fs = std::filesystem;
+  test::TempDir tmp;
+  const TmpDirSetting use(tmp.path());
+  const auto folder = [&](const std::string& name) {
+    fs::create_directory(tmp.file(name));
+    return tmp.file(name);
+  };
+  test::write_file(folder("pb-match-dead01") + "/owner.lock", "");
+  test::write_file(folder("pb-match-dead01") + "/SaveFile.json", "{}");
+  test::write_file(folder("pb-match-live01") + "/owner.lock", "");
+  const int live = ::open((tmp.file("pb-match-live01") + "/owner.lock").c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_EQ(::flock(live, LOCK_EX), 0);
+  fs::last_write_time(folder("pb-match-old001"), fs::file_time_type::clock::now() - std::chrono::hours(1));
+  folder("pb-match-new001");  // being set up by another batch
+  test::write_file(folder("target") + "/kept", "");
+  fs::create_directory_symlink(tmp.file("target"), tmp.file("pb-match-link01"));
+
+  app::RunBatch({unplayable(1), unplayable(2)}, {});
+  ::close(live);
+
+  std::vector<std::string> left;
+  for (const auto& e : fs::directory_iterator(tmp.path())) left.push_back(e.path().filename().string());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"pb-match-link01", "pb-match-live01", "pb-match-new001", "target"}));
+  EXPECT_TRUE(fs::exists(tmp.file("target/kept")));
 }
 
 }  // namespace

@@ -77,6 +77,22 @@ if [ "$(id -u)" -ne 0 ]; then  # root writes anywhere
   chmod 0755 "$work/ro"
 fi
 
+# An unusable temporary folder: a batch or sweep says so and plays its matches in another.
+touch "$work/not-a-folder"
+for tmp in /nonexistent "$work/not-a-folder"; do
+  expect 0 "TMPDIR ($tmp) cannot hold the matches' folders" -- \
+    env TMPDIR="$tmp" "$paintball" simulate --mode ffa --matches 2 --seed 1 --data-dir "$data"
+  expect 0 "TMPDIR ($tmp) cannot hold the matches' folders" -- \
+    env TMPDIR="$tmp" "$paintball" simulate --sweep 1 --mode ffa --arena paint_yard --difficulty Easy --data-dir "$data"
+done
+
+# No display: saying so is the first line on the terminal; the sound and window libraries' own
+# lines go to the log file.
+err=$(env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER timeout 20 "$paintball" --frames 5 \
+  --data-dir "$work/nodisplay" 2>&1 >/dev/null)
+[[ "$err" == "paintball: cannot open a window (no display found"* ]] ||
+  fail "with no display, the first line is not the message about it:"$'\n'"$err"
+
 # --- Save files that are not files ----------------------------------------------------------
 mkdir -p "$work/fifo" && mkfifo "$work/fifo/SaveFile.json"
 expect 0 "is not a regular file" -- "$paintball" --headless --frames 5 --data-dir "$work/fifo"

@@ -51,6 +51,45 @@ TEST_F(VeskSettingsTest, ValuesThatDoNotFitAreLeftOut) {
   EXPECT_EQ(Vesk_Settings::Instance().AndroidBrand, AndroidBrandNames::Brand1);
 }
 
+// A value out of range, or of the wrong kind, is left out with a warning naming the field: a fade
+// that never ends held the splash screen for good, a negative level count blanked every arena card.
+TEST_F(VeskSettingsTest, ValuesOutOfRangeAreLeftOutWithAWarning) {
+  struct Case {
+    const char* field;
+    float fade;
+    int levels;
+    int players;
+    const char* warning;  // nullptr: none
+  };
+  const Case cases[] = {
+      {R"("fadeDuration": 1e30)", 0.0f, 0, 0, "fadeDuration 1e+30 is outside 0 to 10 seconds"},
+      {R"("fadeDuration": -0.5)", 0.0f, 0, 0, "fadeDuration -0.5 is outside 0 to 10 seconds"},
+      {R"("fadeDuration": "slow")", 0.0f, 0, 0, R"(fadeDuration "slow" is not a number of seconds)"},
+      {R"("fadeDuration": 10)", 10.0f, 0, 0, nullptr},
+      {R"("PlayableLevels": -1)", 0.0f, 0, 0, "PlayableLevels -1 is below 0"},
+      {R"("PlayableLevels": 2.5)", 0.0f, 0, 0, "PlayableLevels 2.5 is not a whole number"},
+      {R"("PlayableLevels": 0)", 0.0f, 0, 0, nullptr},
+      {R"("maxPlayers": -3)", 0.0f, 0, 0, "maxPlayers -3 is below 0"},
+      {R"("maxPlayers": 4)", 0.0f, 0, 4, nullptr},
+      {R"("enableLevelLocking": "yes")", 0.0f, 0, 0, R"(enableLevelLocking "yes" is not true or false)"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.field);
+    pb::LogCapture log;
+    set_settings(std::string(R"({"type": "Vesk_Settings", )") + k.field + "}");
+    EXPECT_EQ(Vesk_Settings::GetFadeDuration(), k.fade);
+    EXPECT_EQ(Vesk_Settings::GetPlayAbleLevels(), k.levels);
+    EXPECT_EQ(Vesk_Settings::GetMaxPlayers(), k.players);
+    if (k.warning) {
+      ASSERT_EQ(log.entries().size(), 1u);
+      EXPECT_EQ(log.entries()[0].level, pb::LogLevel::Warning);
+      EXPECT_NE(log.entries()[0].text.find(k.warning), std::string::npos) << log.entries()[0].text;
+    } else {
+      EXPECT_TRUE(log.entries().empty());
+    }
+  }
+}
+
 TEST_F(VeskSettingsTest, TheShippedAssetHoldsTheGamesSettings) {
   pb::set_resources(nullptr);  // the desktop resources: the asset under assets/Resources
   Vesk_Settings::ResetInstance();

@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <thread>
 
+#include <unistd.h>
+
 #include "platform/core/Log.h"
 #include "support/TempDir.h"
 
@@ -66,6 +68,23 @@ TEST(LogTest, TheTerminalShowsOnlyLinesAtOrAboveItsLevel) {
   quiet.write(pb::LogLevel::Info, "Paintball hit WallNorth");
   quiet.write(pb::LogLevel::Error, "Could not write the save file");
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "error: Could not write the save file\n");
+}
+
+// What a library prints to the standard error stream meanwhile reaches the log, line by line,
+// and not the terminal; once it ends the terminal gets its lines again.
+TEST(LogTest, LibraryOutputGoesToTheLogInsteadOfTheTerminal) {
+  testing::internal::CaptureStderr();
+  pb::LogCapture log;
+  {
+    const pb::LibraryOutputToLog quiet("Sound library");
+    std::fputs("ALSA lib pcm.c:2666: Unknown PCM default\n", stderr);
+    ASSERT_EQ(::write(STDERR_FILENO, "no card\nlast, unended", 21), 21);  // as a C library writes
+  }
+  std::fputs("after\n", stderr);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "after\n");
+  EXPECT_EQ(log.texts(), (std::vector<std::string>{"Sound library: ALSA lib pcm.c:2666: Unknown PCM default",
+                                                   "Sound library: no card", "Sound library: last, unended"}));
+  for (const pb::LogEntry& e : log.entries()) EXPECT_EQ(e.level, pb::LogLevel::Info);
 }
 
 }  // namespace

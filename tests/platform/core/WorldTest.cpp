@@ -1,6 +1,8 @@
 // Object lifecycle, activation, destruction and handles.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/core/WorldLocal.h"
 #include "support/TestWorld.h"
 
@@ -141,6 +143,96 @@ TEST_F(WorldTest, FindObjectOfTypeSearchesActiveObjectsOnly) {
   EXPECT_EQ(world.find_object_of_type<Marker>(), m);
   EXPECT_EQ(world.find("shown"), shown);
   EXPECT_EQ(world.find("hidden"), nullptr);
+}
+
+// A tree of recorders: P holding C1 (holding G) and C2. Every lifecycle change of the tree calls
+// the same callback of each object in one order: parents first, depth first; a destroy disables
+// the whole tree before any on_destroy, so a parent's on_disable still finds its children whole.
+TEST_F(WorldTest, LifecycleChangesOfATreeCallEachObjectParentsFirst) {
+  const auto build = [&](pb::World& w) {
+    pb::Object* p = w.create_object("P");
+    p->add<Recorder>(events, "P");
+    pb::Object* c1 = w.create_object("C1", &p->transform());
+    c1->add<Recorder>(events, "C1");
+    w.create_object("G", &c1->transform())->add<Recorder>(events, "G");
+    w.create_object("C2", &p->transform())->add<Recorder>(events, "C2");
+    return p;
+  };
+  const auto each = [](const char* event) {
+    std::vector<std::string> all;
+    for (const char* name : {"P", "C1", "G", "C2"}) all.push_back(std::string(name) + ":" + event);
+    return all;
+  };
+  const auto then = [](std::vector<std::string> a, const std::vector<std::string>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+  };
+  world.register_scene("tree", [&](pb::World& w) { build(w); });
+  world.register_scene("empty", [](pb::World&) {});
+  struct Case {
+    const char* name;
+    std::function<void()> act;
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {"deactivate", [&] { world.find("P")->set_active(false); }, each("disable")},
+      {"destroy", [&] { world.destroy(world.find("P")); }, then(each("disable"), each("destroy"))},
+      {"scene unload", [&] { world.load_scene_now("empty"); }, then(each("disable"), each("destroy"))},
+      // A pool takes its object out of play and hands it out again later.
+      {"pool return and reuse",
+       [&] {
+         pb::Object* p = world.find("P");
+         p->set_active(false);
+         p->set_active(true);
+       },
+       then(each("disable"), each("enable"))},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    world.load_scene_now("tree");
+    world.frames(1);
+    events.clear();
+    k.act();
+    world.frames(1);
+    std::erase_if(events, [](const std::string& e) { return e.ends_with(":update") || e.ends_with(":start"); });
+    EXPECT_EQ(events, k.expected);
+  }
+}
+
+// Past the sixteen components an object holds inline, the list grows: each component added stays
+// its own (the seventeenth once came back freed, and a write through it landed in another
+// object's), and each takes part in the lifecycle.
+TEST_F(WorldTest, AnObjectTakesAnyNumberOfComponents) {
+  struct Counted : pb::Behaviour {
+    explicit Counted(std::vector<std::string>& log) : events(log) {}
+    std::vector<std::string>& events;
+    int value = 0;
+    void update() override { events.push_back("update"); }
+    void on_destroy() override { events.push_back("destroy"); }
+  };
+  for (const int n : {17, 100}) {
+    SCOPED_TRACE(n);
+    events.clear();
+    pb::Object* crowded = world.create_object("crowded");
+    std::vector<Counted*> added;
+    for (int i = 0; i < n; ++i) added.push_back(crowded->add<Counted>(events));
+    pb::Object* other = world.create_object("other");
+    Counted* neighbour = other->add<Counted>(events);
+    neighbour->value = 1;
+    for (int i = 0; i < n; ++i) added[static_cast<std::size_t>(i)]->value = 1000 + i;
+    EXPECT_EQ(neighbour->value, 1);
+    ASSERT_EQ(crowded->components().size(), static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) {
+      EXPECT_EQ(crowded->components()[static_cast<std::size_t>(i)], added[static_cast<std::size_t>(i)]);
+      EXPECT_EQ(added[static_cast<std::size_t>(i)]->value, 1000 + i);
+    }
+    world.frames(1);
+    EXPECT_EQ(test::count(events, "update"), n + 1);
+    world.destroy(crowded);
+    world.destroy(other);
+    world.frames(1);
+    EXPECT_EQ(test::count(events, "destroy"), n + 1);
+  }
 }
 
 }  // namespace

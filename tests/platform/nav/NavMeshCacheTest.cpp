@@ -93,6 +93,25 @@ TEST(NavMeshCacheTest, ATileMadeToPassTheDigestIsCheckedBeforeDetourReadsIt) {
       {"a detail triangle with a corner twice",
        [&](Crafted& c) { c.set<unsigned char>(c.detail_tris() + 1, c.get<unsigned char>(c.detail_tris())); },
        "repeats a corner"},
+      // Detour looks for the nearest outline point only on edges flagged as outline, and has
+      // nothing to look at (a null read) when a polygon's triangles flag none.
+      {"a detail triangle's edge flags cleared", [&](Crafted& c) { c.set<unsigned char>(c.detail_tris() + 3, 0); },
+       "leaves an edge on the polygon's outline unmarked"},
+      {"every edge of a detail triangle flagged as outline",
+       [&](Crafted& c) {
+         constexpr unsigned char kAll = DT_DETAIL_EDGE_BOUNDARY * 0x15;
+         std::size_t t = 0;  // the first triangle with an inner edge
+         while (t + 1 < static_cast<std::size_t>(h.detailTriCount) && c.get<unsigned char>(c.detail_tris() + 4 * t + 3) == kAll) ++t;
+         c.set<unsigned char>(c.detail_tris() + 4 * t + 3, kAll);
+       },
+       "marks an inner edge as the polygon's outline"},
+      {"an edge flag Detour does not know", [&](Crafted& c) { c.set<unsigned char>(c.detail_tris() + 3, 0x80); },
+       "edge flags Detour does not know"},
+      // Detour visits every tile-sized square a query box spans, and scales the tree's bounds to 16 bits.
+      {"a tile of almost no width",
+       [&](Crafted& c) { c.set<float>(offsetof(dtMeshHeader, bmax), h.bmin[0] + 1e-6f); }, "narrower than half a cell"},
+      {"a bounding-volume scale too fine for the bounds",
+       [&](Crafted& c) { c.set<float>(offsetof(dtMeshHeader, bvQuantFactor), 1e4f); }, "bounding-volume scale"},
       {"a vertex far out in space", [&](Crafted& c) { c.set<float>(dtAlign4(sizeof(dtMeshHeader)), 1e30f); },
        "vertex of the tile is out of range"},
       {"a tree leaf past the polygons", [&](Crafted& c) { c.set<int>(c.nodes() + offsetof(dtBVNode, i), h.polyCount); },
