@@ -32,7 +32,6 @@
 namespace app {
 namespace {
 
-constexpr const char* kSaveFile = "SaveFile.json";
 constexpr std::string_view kMatchFolderPrefix = "pb-match-";
 // Held locked by the process playing in the folder, for as long as the match runs.
 constexpr const char* kOwnerFile = "owner.lock";
@@ -110,7 +109,7 @@ class MatchFolder {
     if (owner_ >= 0) ::flock(owner_, LOCK_EX);
     std::error_code ec;
     if (std::filesystem::exists(real_save, ec))
-      std::filesystem::copy_file(real_save, pb::path_join(path_, kSaveFile), ec);
+      std::filesystem::copy_file(real_save, pb::path_join(path_, SaveLoadManager::kFileName), ec);
   }
   ~MatchFolder() {
     if (path_.empty()) return;
@@ -201,7 +200,7 @@ void AddCoinsToSave(int coins) {
 void RunBatch(std::size_t count, const std::function<MatchPlan(std::size_t)>& plan_of, const BatchOptions& options) {
   if (count == 0) return;
   const std::size_t jobs = std::clamp<std::size_t>(static_cast<std::size_t>(std::max(options.jobs, 1)), 1, count);
-  const std::string real_save = pb::path_join(pb::persistent_data_path(), kSaveFile);
+  const std::string real_save = pb::path_join(pb::persistent_data_path(), SaveLoadManager::kFileName);
   const std::string root = match_folder_root();
   if (!root.empty()) remove_stale_match_folders(root);
 

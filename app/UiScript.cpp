@@ -19,6 +19,7 @@
 #include "platform/services/Files.h"
 #include "platform/ui/UiNavigation.h"
 #include "platform/ui/Widgets.h"
+#include "progress/SaveLoadManager.h"
 
 namespace app {
 namespace {
@@ -362,7 +363,7 @@ ScriptRunner::Outcome ScriptRunner::run(const ScriptStep& step) {
     }
 
     case Kind::ExpectSave: {
-      const std::string path = pb::path_join(pb::persistent_data_path(), "SaveFile.json");
+      const std::string path = pb::path_join(pb::persistent_data_path(), SaveLoadManager::kFileName);
       std::string why;
       const auto text = pb::files().read_all(path, 1 << 20, why);
       if (!text) {

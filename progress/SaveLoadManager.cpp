@@ -22,7 +22,6 @@ namespace {
 
 using ordered_json = nlohmann::ordered_json;
 
-constexpr const char* kFileName = "SaveFile.json";
 constexpr const char* kLockSuffix = ".lock";
 constexpr const char* kCorruptSuffix = ".corrupt";
 constexpr int kMaxKeptCopies = 1000;
@@ -296,7 +295,7 @@ void store(const std::string& path, bool merge) {
 }  // namespace
 
 std::string SaveLoadManager::GetFilePath() {
-  return pb::path_join(pb::persistent_data_path(), kFileName);
+  return pb::path_join(pb::persistent_data_path(), SaveLoadManager::kFileName);
 }
 
 const std::string& SaveLoadManager::UnsavedProblem() { return *g_unsaved; }

@@ -30,6 +30,8 @@ class SaveLoadManager : public pb::Behaviour {
   /// the file and the step (for a process that ends now and must say its progress is lost).
   static const std::string& UnsavedProblem();
 
+  /// The save file's name in the persistent data folder.
+  static constexpr const char* kFileName = "SaveFile.json";
   /// Files bigger than this are not save files.
   static constexpr std::size_t kMaxFileBytes = 1 << 20;
 
