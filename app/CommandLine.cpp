@@ -120,6 +120,19 @@ ParseResult parse_command_line(int argc, const char* const* argv,
   simulate->add_option("--seed", seed, "Seed of the random generator")->check(any_seed);
   simulate->add_option("--data-dir", o.data_dir, "Folder for the save file")->check(kNotEmpty);
   simulate->add_flag("--verbose", o.verbose, "Show every log line on the terminal");
+  simulate->add_option("--record", sim.record,
+                       "Record the match to this file (with --matches: into this folder, one file a match)")
+      ->check(kNotEmpty)
+      ->excludes(sweep_opt);
+
+  ReplayOptions rep;
+  CLI::App* replay = cli.add_subcommand("replay", "Watch a recorded match in the window, or check it with --verify");
+  replay->add_option("file", rep.file, "The replay file")->required()->check(kNotEmpty);
+  replay->add_flag("--verify", rep.verify,
+                   "Play the match again with no window: exit 0 when it ends as recorded, 1 when it "
+                   "diverges (naming the first frame that does), 2 when the file cannot be read");
+  replay->add_option("--data-dir", o.data_dir, "Folder for the save file and settings")->check(kNotEmpty);
+  replay->add_flag("--verbose", o.verbose, "Show every log line on the terminal");
 
   try {
     cli.parse(argc, argv);
@@ -154,6 +167,10 @@ ParseResult parse_command_line(int argc, const char* const* argv,
     sim.arena_given = simulate->count("--arena") > 0;
     o.headless = true;
     result.simulate = sim;
+  }
+  if (replay->parsed()) {
+    o.headless = rep.verify;
+    result.replay = rep;
   }
   return result;
 }

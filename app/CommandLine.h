@@ -43,6 +43,14 @@ struct SimulateOptions {
   int matches = 1;
   /// Matches played at once, each on a worker thread of its own.
   int jobs = 1;
+  /// Where to record the match (a file), or the matches of --matches (a folder); empty for none.
+  std::string record;
+};
+
+/// `paintball replay FILE`: watch a recorded match in the window, or check it (--verify).
+struct ReplayOptions {
+  std::string file;
+  bool verify = false;
 };
 
 struct ParseResult {
@@ -54,6 +62,8 @@ struct ParseResult {
   Options options;
   /// Set for `paintball simulate`.
   std::optional<SimulateOptions> simulate;
+  /// Set for `paintball replay`.
+  std::optional<ReplayOptions> replay;
 };
 
 /// Parses argv. `scene_names` are the scenes --scene accepts.

@@ -2,6 +2,7 @@
 // match plays in the session's world; --matches plays many through the batch runner, one world
 // each on --jobs worker threads, with the same summaries as the matches played one by one.
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "app/Batch.h"
@@ -9,6 +10,7 @@
 #include "app/Startup.h"
 #include "app/Sweep.h"
 #include "match/GameManager.h"
+#include "platform/services/Files.h"
 
 namespace app {
 namespace {
@@ -19,11 +21,27 @@ void print(const SimulateOptions& options, const SimulationSummary& summary) {
   std::fflush(stdout);
 }
 
+// A recording's file name in a folder of them: the match's mode, arena and seed.
+std::string record_name(const SimulateOptions& options, std::uint64_t seed) {
+  return options.mode + "-" + options.arena + "-" + std::to_string(seed) + std::string(kReplayExtension);
+}
+
 int run_batch(Session& session, const SimulateOptions& options) {
   std::vector<MatchPlan> plans(static_cast<std::size_t>(options.matches));
+  if (!options.record.empty()) {
+    std::error_code ec;
+    std::filesystem::create_directories(options.record, ec);
+    if (ec) {
+      std::fprintf(stderr, "paintball simulate: cannot make the folder %s for the recordings: %s\n",
+                   options.record.c_str(), ec.message().c_str());
+      return 2;
+    }
+  }
   for (std::size_t i = 0; i < plans.size(); ++i) {
     plans[i].options = options;
     plans[i].seed = session.seed + i;
+    if (!options.record.empty())
+      plans[i].options.record = pb::path_join(options.record, record_name(options, plans[i].seed));
   }
   BatchOptions batch;
   batch.jobs = options.jobs;
@@ -38,6 +56,10 @@ int run_batch(Session& session, const SimulateOptions& options) {
     }
     print(options, o.summary);
     if (o.summary.result == "unfinished") status = 1;
+    if (!o.record_error.empty()) {
+      std::fprintf(stderr, "paintball simulate: %s\n", o.record_error.c_str());
+      status = 1;
+    }
   };
   RunBatch(plans, batch);
   return status;
@@ -50,6 +72,7 @@ int RunSimulation(Session& session, const SimulateOptions& options) {
   if (options.matches > 1) return run_batch(session, options);
   GameManager::Instance().InitializeGame();
   Simulation sim(session.world, session.input, options, session.seed);
+  sim.set_recording(!options.record.empty());
   if (std::string error; !sim.start(error)) {
     std::fprintf(stderr, "paintball simulate: %s\n", error.c_str());
     return 1;
@@ -58,7 +81,17 @@ int RunSimulation(Session& session, const SimulateOptions& options) {
   }
   const SimulationSummary summary = sim.summary();
   print(options, summary);
-  return summary.result == "unfinished" ? 1 : 0;
+  int status = summary.result == "unfinished" ? 1 : 0;
+  if (!options.record.empty()) {
+    std::string path = options.record;
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) path = pb::path_join(path, record_name(options, session.seed));
+    if (std::string error; !WriteReplayFile(path, sim.recording(), error)) {
+      std::fprintf(stderr, "paintball simulate: %s\n", error.c_str());
+      status = 1;
+    }
+  }
+  return status;
 }
 
 }  // namespace app

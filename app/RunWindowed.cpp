@@ -11,6 +11,7 @@
 
 #include "app/Autopilot.h"
 #include "app/PlayerSettings.h"
+#include "app/ReplayRecorder.h"
 #include "app/Startup.h"
 #include "app/UiScript.h"
 #include "match/AIManager.h"
@@ -142,6 +143,10 @@ int run_windowed(Session& session, pb::AudioSystem& audio, const Options& opt) {
           }))
     return 2;
 
+  // Benchmarks measure drawing alone; every other run records the matches it plays.
+  std::optional<ReplayRecorder> recorder;
+  if (!bench) recorder.emplace(world, input);
+
   const std::uint64_t first_measured = kBenchSkipFrames + kBenchSettleFrames;
   const std::uint64_t end = bench ? first_measured + *opt.bench_frames
                                   : opt.frames.value_or(std::numeric_limits<std::uint64_t>::max());
@@ -163,7 +168,10 @@ int run_windowed(Session& session, pb::AudioSystem& audio, const Options& opt) {
       if (script_over && pending_shot.empty()) break;
     }
     const auto before_update = clock::now();
-    world.step(fixed_frames ? kHeadlessFrameTime : real_dt);
+    const double dt = fixed_frames ? kHeadlessFrameTime : real_dt;
+    if (recorder) recorder->before_step(dt);
+    world.step(dt);
+    if (recorder) recorder->after_step();
     const auto after_update = clock::now();
 
     const bool last_frame = frame + 1 == end;

@@ -36,6 +36,17 @@ class Input : public System {
   void set_held(Action a, bool held);
   void set_axis(Axis a, glm::vec2 value) { axes_[static_cast<std::size_t>(a)] = value; }
 
+  /// Everything a frame's readers see: held and pressed actions (a bit each, by Action) and the
+  /// axes. A replay writes back what was read, frame by frame.
+  struct State {
+    std::uint8_t held = 0;
+    std::uint8_t pressed = 0;
+    glm::vec2 move{0.0f};
+    glm::vec2 look{0.0f};
+  };
+  State state() const;
+  void set_state(const State& s);
+
   /// Edges last one frame; Look is a per-frame amount and resets too.
   void frame_update(float dt) override;
 

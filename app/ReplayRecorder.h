@@ -1,0 +1,55 @@
+#pragma once
+// Records every match played in the game's own world (in a window or a headless scene run) into
+// `replays/` in the data folder: from the frame its scene is built to the frame it ends, or, when
+// the game leaves it or stops first, as far as it went, marked unfinished. The newest
+// kKeptReplays stay; those moved to `replays/kept/` stay for good.
+#include <cstddef>
+#include <optional>
+#include <string>
+
+#include "app/Simulation.h"
+
+namespace pb {
+class Input;
+class World;
+}  // namespace pb
+
+namespace app {
+
+/// How many recordings `replays/` keeps (the oldest beyond go).
+inline constexpr std::size_t kKeptReplays = 20;
+
+/// The folder of recordings in the data folder, and the one of those kept on purpose.
+std::string ReplaysFolder();
+std::string KeptReplaysFolder();
+/// Removes the oldest recordings of `folder` beyond `keep`.
+void PruneReplays(const std::string& folder, std::size_t keep);
+
+class ReplayRecorder {
+ public:
+  ReplayRecorder(pb::World& world, pb::Input& input);
+  /// A match still being recorded is written, unfinished.
+  ~ReplayRecorder();
+  ReplayRecorder(const ReplayRecorder&) = delete;
+  ReplayRecorder& operator=(const ReplayRecorder&) = delete;
+
+  /// Around each step of the world, with the time step given to it.
+  void before_step(double dt);
+  void after_step();
+
+  /// The file the last recording went to; empty before any.
+  const std::string& last_written() const { return last_written_; }
+
+ private:
+  void begin_if_match();
+  void write(Replay replay);
+
+  pb::World& world_;
+  pb::Input& input_;
+  std::optional<Simulation> sim_;
+  std::uint64_t seen_load_ = 0;
+  std::optional<Replay> before_leaving_;
+  std::string last_written_;
+};
+
+}  // namespace app
