@@ -58,12 +58,19 @@ bool ReplayPlayer::start(std::string& error) {
   Simulation& sim = parts_->sim.emplace(parts_->world, parts_->input, SimulateOptions{}, replay_.header.seed);
   if (!sim.start_replay(replay_.header, error)) return false;
   started_at_ = parts_->world.time().time();
+  match_load_ = parts_->world.scene_start().load_number;
   return true;
 }
 
 bool ReplayPlayer::step() {
   if (next_ >= replay_.frames.size() || !parts_->sim) return false;
   pb::World& world = parts_->world;
+  // A recording ends where its match was left; a file whose clicks leave it earlier plays no further.
+  if (world.scene_start().load_number != match_load_) {
+    if (!diverged_at_) diverged_at_ = next_;
+    next_ = replay_.frames.size();
+    return false;
+  }
   world.make_current();
   const ReplayFrame& f = replay_.frames[next_++];
   // The clicks came before the frame's input was read, as the devices deliver them.

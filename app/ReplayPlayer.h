@@ -50,6 +50,7 @@ class ReplayPlayer {
   std::size_t diverged_at_ = 0;
   std::size_t ended_at_ = 0;
   double started_at_ = 0.0;
+  std::uint64_t match_load_ = 0;
 };
 
 /// What checking a replay found: status 0 the match ends as recorded, 1 it diverges, 2 it cannot be
