@@ -131,6 +131,13 @@ ParseResult parse_command_line(int argc, const char* const* argv,
   replay->add_flag("--verify", rep.verify,
                    "Play the match again with no window: exit 0 when it ends as recorded, 1 when it "
                    "diverges (naming the first frame that does), 2 when the file cannot be read");
+  replay->add_option("--screenshot", rep.screenshot,
+                     "Write a picture of one moment (--at, --view) to this PNG file instead of watching")
+      ->check(kNotEmpty)
+      ->excludes("--verify");
+  replay->add_option("--at", rep.at, "With --screenshot: seconds into the match")->check(CLI::Range(0.0, 1e6));
+  replay->add_option("--view", rep.view, "With --screenshot: 0 the player, 1 on the bots, -1 the free camera")
+      ->check(CLI::Range(-1, 64));
   replay->add_option("--data-dir", o.data_dir, "Folder for the save file and settings")->check(kNotEmpty);
   replay->add_flag("--verbose", o.verbose, "Show every log line on the terminal");
 

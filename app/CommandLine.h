@@ -51,6 +51,11 @@ struct SimulateOptions {
 struct ReplayOptions {
   std::string file;
   bool verify = false;
+  /// A picture of one moment instead of watching: written here, `at` seconds into the match,
+  /// through combatant `view` (0 the player, 1 on the bots, -1 the free camera).
+  std::string screenshot;
+  double at = 0.0;
+  int view = 0;
 };
 
 struct ParseResult {

@@ -195,6 +195,19 @@ Replay Simulation::recording() const {
   return r;
 }
 
+int Simulation::hit_outs() const {
+  int deaths = 0;
+  for (const pb::Handle<pb::Object>& o : combatants())
+    if (const CombatRecord* r = o ? o->get<CombatRecord>() : nullptr) deaths += r->Deaths;
+  return deaths;
+}
+
+std::vector<pb::Handle<pb::Object>> Simulation::combatants() const {
+  std::vector<pb::Handle<pb::Object>> all{player_};
+  all.insert(all.end(), bots_.begin(), bots_.end());
+  return all;
+}
+
 std::uint64_t Simulation::pose_digest() const {
   PoseHash d;
   const auto add = [&d](const pb::Object* o) {

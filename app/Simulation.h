@@ -106,6 +106,10 @@ class Simulation {
   Replay recording() const;
   /// A digest of where every combatant stands and faces now.
   std::uint64_t pose_digest() const;
+  /// Hit-outs so far: the deaths of every combatant, the player's included.
+  int hit_outs() const;
+  /// The player, listed first, then the bots in joining order; empty handles for those gone.
+  std::vector<pb::Handle<pb::Object>> combatants() const;
   /// The poses' digest over every frame so far.
   std::uint64_t poses_so_far() const { return poses_; }
 
