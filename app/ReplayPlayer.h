@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "app/ReplayFile.h"
+#include "progress/ReplayFile.h"
 #include "app/Simulation.h"
 
 namespace pb {

@@ -1,8 +1,6 @@
 #include "app/ReplayRecorder.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <vector>
 
 #include "match/GameManager.h"
 #include "platform/core/Log.h"
@@ -10,20 +8,6 @@
 #include "platform/services/Files.h"
 
 namespace app {
-
-std::string ReplaysFolder() { return pb::path_join(pb::persistent_data_path(), "replays"); }
-std::string KeptReplaysFolder() { return pb::path_join(ReplaysFolder(), "kept"); }
-
-void PruneReplays(const std::string& folder, std::size_t keep) {
-  std::error_code ec;
-  std::vector<std::filesystem::path> found;
-  for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
-    if (entry.is_regular_file(ec) && entry.path().extension() == kReplayExtension) found.push_back(entry.path());
-  if (found.size() <= keep) return;
-  // Names begin with the date and time of the match, so their order is the matches' order.
-  std::sort(found.begin(), found.end());
-  for (std::size_t i = 0; i + keep < found.size(); ++i) std::filesystem::remove(found[i], ec);
-}
 
 ReplayRecorder::ReplayRecorder(pb::World& world, pb::Input& input) : world_(world), input_(input) {
   begin_if_match();

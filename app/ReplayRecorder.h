@@ -16,15 +16,6 @@ class World;
 
 namespace app {
 
-/// How many recordings `replays/` keeps (the oldest beyond go).
-inline constexpr std::size_t kKeptReplays = 20;
-
-/// The folder of recordings in the data folder, and the one of those kept on purpose.
-std::string ReplaysFolder();
-std::string KeptReplaysFolder();
-/// Removes the oldest recordings of `folder` beyond `keep`.
-void PruneReplays(const std::string& folder, std::size_t keep);
-
 class ReplayRecorder {
  public:
   ReplayRecorder(pb::World& world, pb::Input& input);

@@ -10,7 +10,7 @@
 // Seeking plays the match again from its start at full speed, without drawing.
 #include <string>
 
-#include "app/ReplayFile.h"
+#include "progress/ReplayFile.h"
 
 namespace pb::render {
 class Renderer;

@@ -10,7 +10,7 @@
 #include <glm/vec3.hpp>
 
 #include "app/CommandLine.h"
-#include "app/ReplayFile.h"
+#include "progress/ReplayFile.h"
 #include "platform/core/Handle.h"
 
 namespace pb {

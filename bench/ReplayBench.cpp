@@ -4,13 +4,13 @@
 #include <benchmark/benchmark.h>
 
 #include "MatchWorld.h"
-#include "app/ReplayFile.h"
+#include "progress/ReplayFile.h"
 #include "app/ReplayPlayer.h"
 
 namespace {
 
-const app::Replay& war_replay() {
-  static const app::Replay replay = [] {
+const Replay& war_replay() {
+  static const Replay replay = [] {
     bench::MatchWorld match("war", 7, /*record=*/true);
     match.sim->run();
     return match.sim->recording();
@@ -19,13 +19,13 @@ const app::Replay& war_replay() {
 }
 
 void replay_verify(benchmark::State& state) {
-  const app::Replay& replay = war_replay();
-  const std::string file = app::EncodeReplay(replay);
+  const Replay& replay = war_replay();
+  const std::string file = EncodeReplay(replay);
   int status = 0;
   for (auto _ : state) {
-    app::Replay read;
+    Replay read;
     std::string error;
-    if (!app::DecodeReplay(file, read, error)) state.SkipWithError(error.c_str());
+    if (!DecodeReplay(file, read, error)) state.SkipWithError(error.c_str());
     status = app::VerifyReplay(read).status;
   }
   if (status != 0) state.SkipWithError("the replay did not verify");
@@ -37,7 +37,7 @@ BENCHMARK(replay_verify)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // Seeks to a share of the match (per mille of its frames), from a fresh start as the viewer does.
 void replay_seek(benchmark::State& state) {
-  const app::Replay& replay = war_replay();
+  const Replay& replay = war_replay();
   const auto target = replay.frames.size() * static_cast<std::size_t>(state.range(0)) / 1000;
   for (auto _ : state) {
     app::ReplayPlayer player(replay);

@@ -9,7 +9,7 @@
 #include <zlib.h>
 
 #include "Check.h"
-#include "app/ReplayFile.h"
+#include "progress/ReplayFile.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ std::string wrap_body(std::string_view body) {
             static_cast<uLong>(body.size()), 1);
   packed.resize(packed_size);
   std::string file = "PBREPLAY";
-  put_u32(file, app::kReplayFormatVersion);
+  put_u32(file, kReplayFormatVersion);
   put_u32(file, 1);
   put_u32(file, static_cast<std::uint32_t>(packed.size()));
   put_u32(file, static_cast<std::uint32_t>(body.size()));
@@ -38,19 +38,19 @@ std::string wrap_body(std::string_view body) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view in(reinterpret_cast<const char*>(data), size);
   const std::string file = size > 0 && (data[0] & 1) ? wrap_body(in.substr(1)) : std::string(in);
-  app::Replay replay;
+  Replay replay;
   std::string error;
-  if (!app::DecodeReplay(file, replay, error)) {
+  if (!DecodeReplay(file, replay, error)) {
     FUZZ_CHECK(!error.empty(), "a refusal says why");
     return 0;
   }
-  app::Replay again;
-  FUZZ_CHECK(app::DecodeReplay(app::EncodeReplay(replay), again, error), "what was read writes back readable");
+  Replay again;
+  FUZZ_CHECK(DecodeReplay(EncodeReplay(replay), again, error), "what was read writes back readable");
   FUZZ_CHECK(again.frames.size() == replay.frames.size(), "frame count kept");
   FUZZ_CHECK(again.summary == replay.summary && again.pose_digest == replay.pose_digest, "summary kept");
   for (std::size_t i = 0; i < replay.frames.size(); ++i) {
-    const app::ReplayFrame& a = replay.frames[i];
-    const app::ReplayFrame& b = again.frames[i];
+    const ReplayFrame& a = replay.frames[i];
+    const ReplayFrame& b = again.frames[i];
     FUZZ_CHECK(std::memcmp(&a.dt, &b.dt, sizeof a.dt) == 0 && a.held == b.held && a.pressed == b.pressed &&
                    a.pose == b.pose && a.clicks == b.clicks,
                "frames kept");

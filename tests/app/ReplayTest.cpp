@@ -11,7 +11,7 @@
 #include <zlib.h>
 
 #include "app/GameVersion.h"
-#include "app/ReplayFile.h"
+#include "progress/ReplayFile.h"
 #include "app/ReplayPlayer.h"
 #include "app/ReplayRecorder.h"
 #include "app/Simulation.h"
@@ -21,8 +21,8 @@
 
 namespace {
 
-app::Replay small_replay() {
-  app::Replay r;
+Replay small_replay() {
+  Replay r;
   r.header.game_version = "1.2.3";
   r.header.date = "2027-01-02 10:00:00";
   r.header.driver = "player";
@@ -37,7 +37,7 @@ app::Replay small_replay() {
   r.header.frame_count = 750;
   r.header.fixed_accumulator = 0.004;
   for (int i = 0; i < 50; ++i) {
-    app::ReplayFrame f;
+    ReplayFrame f;
     f.dt = i % 7 == 0 ? 0.021 : 1.0 / 60.0;
     f.held = static_cast<std::uint8_t>(i % 3 == 0 ? 1 : 0);
     f.pressed = static_cast<std::uint8_t>(i % 9 == 0 ? 1 : 0);
@@ -82,19 +82,19 @@ std::string with_body(const std::string& file, const std::function<void(std::str
 // Where the frame count stands in small_replay()'s body: after the header, which is what is left
 // of the body of the same replay without frames once its count, summary and digest are taken off.
 std::size_t frame_count_offset() {
-  app::Replay none = small_replay();
+  Replay none = small_replay();
   none.frames.clear();
-  const std::string file = app::EncodeReplay(none);
+  const std::string file = EncodeReplay(none);
   std::uint32_t body = 0;
   std::memcpy(&body, file.data() + 20, 4);
   return body - 4 - (4 + none.summary.size()) - 8;
 }
 
 TEST(ReplayFile, EverythingRecordedReadsBackBitForBit) {
-  const app::Replay r = small_replay();
-  app::Replay back;
+  const Replay r = small_replay();
+  Replay back;
   std::string error;
-  ASSERT_TRUE(app::DecodeReplay(app::EncodeReplay(r), back, error)) << error;
+  ASSERT_TRUE(DecodeReplay(EncodeReplay(r), back, error)) << error;
   EXPECT_EQ(back.header.game_version, "1.2.3");
   EXPECT_EQ(back.header.mode, "war");
   EXPECT_EQ(back.header.difficulty, "Hard");
@@ -104,8 +104,8 @@ TEST(ReplayFile, EverythingRecordedReadsBackBitForBit) {
   EXPECT_EQ(back.header.fixed_accumulator, 0.004);
   ASSERT_EQ(back.frames.size(), r.frames.size());
   for (std::size_t i = 0; i < r.frames.size(); ++i) {
-    const app::ReplayFrame& a = r.frames[i];
-    const app::ReplayFrame& b = back.frames[i];
+    const ReplayFrame& a = r.frames[i];
+    const ReplayFrame& b = back.frames[i];
     EXPECT_TRUE(a.dt == b.dt && a.held == b.held && a.pressed == b.pressed && a.move[0] == b.move[0] &&
                 a.move[1] == b.move[1] && a.look[0] == b.look[0] && a.look[1] == b.look[1] &&
                 a.clicks == b.clicks && a.pose == b.pose)
@@ -116,7 +116,7 @@ TEST(ReplayFile, EverythingRecordedReadsBackBitForBit) {
 }
 
 TEST(ReplayFile, BadFilesAreRefusedWithAReason) {
-  const std::string good = app::EncodeReplay(small_replay());
+  const std::string good = EncodeReplay(small_replay());
   const auto patched = [&](std::size_t at, std::uint32_t v) {
     std::string s = good;
     std::memcpy(s.data() + at, &v, 4);
@@ -131,7 +131,7 @@ TEST(ReplayFile, BadFilesAreRefusedWithAReason) {
   } cases[] = {
       {"empty", "", "not a replay"},
       {"another kind of file", std::string("{\"UserCoins\": 5}") + std::string(40, ' '), "not a replay"},
-      {"a later format", patched(8, app::kReplayFormatVersion + 1), "format 2"},
+      {"a later format", patched(8, kReplayFormatVersion + 1), "format 2"},
       {"cut short", good.substr(0, good.size() - 9), "cut short"},
       {"padded", good + "xyz", "cut short or padded"},
       {"a body said to be huge", patched(20, 0xF0000000u), "more than any replay holds"},
@@ -147,16 +147,16 @@ TEST(ReplayFile, BadFilesAreRefusedWithAReason) {
       {"bytes after the summary", with_body(good, [](std::string& b) { b += "tail"; }), "after the match summary"},
   };
   for (const auto& c : cases) {
-    app::Replay out;
+    Replay out;
     std::string error;
-    EXPECT_FALSE(app::DecodeReplay(c.bytes, out, error)) << c.what;
+    EXPECT_FALSE(DecodeReplay(c.bytes, out, error)) << c.what;
     EXPECT_NE(error.find(c.says), std::string::npos) << c.what << ": " << error;
   }
 }
 
 class ReplayCheck : public test::GameWorldFixture {
  protected:
-  app::Replay record_match(const char* mode, std::uint64_t seed) {
+  Replay record_match(const char* mode, std::uint64_t seed) {
     app::SimulateOptions options;
     options.mode = mode;
     GameManager::Instance().InitializeGame();
@@ -170,7 +170,7 @@ class ReplayCheck : public test::GameWorldFixture {
 };
 
 TEST_F(ReplayCheck, ARecordedMatchPlaysAgainAsRecordedAndAnAlteredOneDivergesWhereAltered) {
-  const app::Replay recorded = record_match("war", 11);
+  const Replay recorded = record_match("war", 11);
   ASSERT_TRUE(recorded.header.finished);
   EXPECT_EQ(recorded.header.game_version, app::GameVersion());
   EXPECT_EQ(recorded.header.driver, "autopilot");
@@ -179,14 +179,14 @@ TEST_F(ReplayCheck, ARecordedMatchPlaysAgainAsRecordedAndAnAlteredOneDivergesWhe
   EXPECT_EQ(same.status, 0) << same.message;
 
   // The player turns where the record says it did not: the poses part at that very frame.
-  app::Replay altered = recorded;
+  Replay altered = recorded;
   altered.frames[900].look[0] += 20.0f;
   const app::VerifyOutcome moved = app::VerifyReplay(altered);
   EXPECT_EQ(moved.status, 1);
   EXPECT_NE(moved.message.find("diverges at frame 901 of"), std::string::npos) << moved.message;
 
   // A summary that does not match what was played is named as such.
-  app::Replay lied = recorded;
+  Replay lied = recorded;
   lied.summary = "{}\n";
   const app::VerifyOutcome summary = app::VerifyReplay(lied);
   EXPECT_EQ(summary.status, 1);
@@ -194,11 +194,11 @@ TEST_F(ReplayCheck, ARecordedMatchPlaysAgainAsRecordedAndAnAlteredOneDivergesWhe
 }
 
 TEST_F(ReplayCheck, AReplayOfAnotherGameVersionIsRefusedNamingBoth) {
-  app::Replay r = small_replay();
+  Replay r = small_replay();
   r.header.game_version = "0.0.1-other";
   std::string error;
-  ASSERT_TRUE(app::WriteReplayFile(dir.file("old.pbreplay"), r, error)) << error;
-  app::Replay read;
+  ASSERT_TRUE(WriteReplayFile(dir.file("old.pbreplay"), r, error)) << error;
+  Replay read;
   EXPECT_FALSE(app::LoadReplayForPlay(dir.file("old.pbreplay"), read, error));
   EXPECT_NE(error.find("0.0.1-other"), std::string::npos) << error;
   EXPECT_NE(error.find(std::string(app::GameVersion())), std::string::npos) << error;
@@ -231,9 +231,9 @@ TEST_F(ReplayCheck, AMatchPlayedByHandIsRecordedAndPlaysAgainAsRecorded) {
     }
   }  // the game stops: the match so far is written, unfinished
   std::vector<std::filesystem::path> files;
-  for (const auto& e : std::filesystem::directory_iterator(app::ReplaysFolder())) files.push_back(e.path());
+  for (const auto& e : std::filesystem::directory_iterator(ReplaysFolder())) files.push_back(e.path());
   ASSERT_EQ(files.size(), 1u);
-  app::Replay r;
+  Replay r;
   std::string error;
   ASSERT_TRUE(app::LoadReplayForPlay(files[0].string(), r, error)) << error;
   EXPECT_FALSE(r.header.finished);
@@ -255,7 +255,7 @@ TEST(ReplayFolder, TheNewestTwentyStayAndKeptOnesAreLeftAlone) {
   }
   std::ofstream(dir.file("kept/2020-01-01_10-00-00-ffa-paint_yard.pbreplay")) << "x";
   std::ofstream(dir.file("notes.txt")) << "x";
-  app::PruneReplays(dir.path(), app::kKeptReplays);
+  PruneReplays(dir.path(), kKeptReplays);
   int replays = 0;
   for (const auto& e : std::filesystem::directory_iterator(dir.path()))
     replays += e.path().extension() == ".pbreplay" ? 1 : 0;

@@ -14,8 +14,6 @@
 #include <string_view>
 #include <vector>
 
-namespace app {
-
 inline constexpr std::uint32_t kReplayFormatVersion = 1;
 /// Largest replay file read or written (bytes): about 6 hours of play at 60 frames a second.
 inline constexpr std::uint32_t kMaxReplayFileBytes = 16u << 20;
@@ -81,4 +79,13 @@ bool ReadReplayFile(const std::string& path, Replay& replay, std::string& error)
 /// Writes it atomically: a temporary file in the same folder, flushed to disk, renamed over.
 bool WriteReplayFile(const std::string& path, const Replay& replay, std::string& error);
 
-}  // namespace app
+/// How many recordings `replays/` keeps (the oldest beyond go).
+inline constexpr std::size_t kKeptReplays = 20;
+/// The folder of recordings in the data folder, and the one of those kept on purpose.
+std::string ReplaysFolder();
+std::string KeptReplaysFolder();
+/// Removes the oldest recordings of `folder` beyond `keep`.
+void PruneReplays(const std::string& folder, std::size_t keep);
+/// The recordings of both folders, newest first (by name, which begins with the date).
+std::vector<std::string> ListReplays();
+

@@ -1,6 +1,7 @@
-#include "app/ReplayFile.h"
+#include "progress/ReplayFile.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <cstring>
 #include <iterator>
 #include <vector>
@@ -9,7 +10,6 @@
 
 #include "platform/services/Files.h"
 
-namespace app {
 namespace {
 
 constexpr char kMagic[8] = {'P', 'B', 'R', 'E', 'P', 'L', 'A', 'Y'};
@@ -414,4 +414,33 @@ bool WriteReplayFile(const std::string& path, const Replay& replay, std::string&
   return pb::files().write_atomic(path, bytes, error);
 }
 
-}  // namespace app
+std::string ReplaysFolder() { return pb::path_join(pb::persistent_data_path(), "replays"); }
+std::string KeptReplaysFolder() { return pb::path_join(ReplaysFolder(), "kept"); }
+
+namespace {
+std::vector<std::filesystem::path> replays_in(const std::string& folder) {
+  std::error_code ec;
+  std::vector<std::filesystem::path> found;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
+    if (entry.is_regular_file(ec) && entry.path().extension() == kReplayExtension) found.push_back(entry.path());
+  std::sort(found.begin(), found.end());
+  return found;
+}
+}  // namespace
+
+void PruneReplays(const std::string& folder, std::size_t keep) {
+  const std::vector<std::filesystem::path> found = replays_in(folder);
+  std::error_code ec;
+  // Names begin with the date and time of the match, so their order is the matches' order.
+  for (std::size_t i = 0; i + keep < found.size(); ++i) std::filesystem::remove(found[i], ec);
+}
+
+std::vector<std::string> ListReplays() {
+  std::vector<std::pair<std::string, std::string>> all;  // by file name, then path
+  for (const std::string& folder : {ReplaysFolder(), KeptReplaysFolder()})
+    for (const auto& p : replays_in(folder)) all.emplace_back(p.filename().string(), p.string());
+  std::sort(all.begin(), all.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  std::vector<std::string> out;
+  for (auto& [name, path] : all) out.push_back(std::move(path));
+  return out;
+}
