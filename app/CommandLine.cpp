@@ -81,6 +81,9 @@ ParseResult parse_command_line(int argc, const char* const* argv,
                  "screenshots) and exit 0 when every step passed, 1 naming the first that failed")
       ->check(kNotEmpty)
       ->check(CLI::ExistingFile);
+  cli.add_flag("--real-frames", o.real_frames,
+               "With --script in a window: frames take their real time, as in play (a script otherwise "
+               "steps fixed 1/60 s frames)");
   cli.add_option("--front-end", o.front_end, "Which launch screen and main menu to show: game or kit")
       ->check(CLI::IsMember({"game", "kit"}));
   screenshot_opt->needs(frames_opt);

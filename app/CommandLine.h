@@ -22,6 +22,7 @@ struct Options {
   bool autopilot = false;            // the player plays itself (screenshots, benchmarks)
   bool verbose = false;              // every log line on the terminal, not only warnings and errors
   std::string script;                // UI script to run against the game; empty for none
+  bool real_frames = false;          // a script in a window steps frames of their real length
   std::string front_end = "kit";     // launch screen and main menu: "game" or "kit"
 };
 

@@ -11,6 +11,7 @@
 #include "platform/input/Input.h"
 #include "platform/nav/NavigationSystem.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "platform/services/Advertising.h"
 #include "platform/services/Files.h"
 #include "platform/ui/Widgets.h"
 #include "progress/SaveData.h"
@@ -26,12 +27,18 @@ struct ReplayPlayer::Parts {
   pb::Input input{world};
   pb::NavigationSystem navigation{world, nullptr};
   std::string folder;
+  // A replayed match shows its ads to nobody: the game's own service (drawn over the game's world,
+  // which waits behind a viewer) is put back when the replay is done with.
+  pb::RecordingAdvertising quiet_ads;
+  pb::AdvertisingService* game_ads = nullptr;
   std::optional<Simulation> sim;
 };
 
 ReplayPlayer::ReplayPlayer(const Replay& replay) : replay_(replay), parts_(std::make_unique<Parts>()) {
   pb::World& world = parts_->world;
   world.make_current();
+  parts_->game_ads = &pb::advertising();
+  pb::set_advertising(&parts_->quiet_ads);
   std::string pattern = (std::filesystem::temp_directory_path() / "pb-replay-XXXXXX").string();
   if (::mkdtemp(pattern.data())) parts_->folder = pattern;
   pb::set_local_data_path(parts_->folder.empty() ? std::filesystem::temp_directory_path().string() : parts_->folder);
@@ -44,6 +51,7 @@ ReplayPlayer::ReplayPlayer(const Replay& replay) : replay_(replay), parts_(std::
 ReplayPlayer::~ReplayPlayer() {
   parts_->world.make_current();
   parts_->sim.reset();
+  pb::set_advertising(parts_->game_ads);
   if (!parts_->folder.empty()) {
     std::error_code ec;
     std::filesystem::remove_all(parts_->folder, ec);

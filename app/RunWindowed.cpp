@@ -11,7 +11,9 @@
 
 #include "app/Autopilot.h"
 #include "app/PlayerSettings.h"
+#include "app/ReplayPlayer.h"
 #include "app/ReplayRecorder.h"
+#include "app/ReplayViewer.h"
 #include "app/Startup.h"
 #include "app/UiScript.h"
 #include "match/AIManager.h"
@@ -28,6 +30,7 @@
 #include "platform/render/Window.h"
 #include "platform/services/Files.h"
 #include "platform/ui/Widgets.h"
+#include "scenes/ReplaysScreen.h"
 
 namespace app {
 namespace {
@@ -87,6 +90,16 @@ void attach_autopilot(pb::World& world, pb::Input& input) {
   Autopilot::Attach(world, input, *player);
 }
 
+// Opens a replay in the viewer, over the game (which waits); false when the window was closed.
+bool watch_replay(pb::render::Window& window, pb::render::Renderer& renderer, const std::string& path) {
+  Replay replay;
+  std::string error;
+  if (path.empty()) error = "no match of this run has been recorded";
+  if (error.empty() && LoadReplayForPlay(path, replay, error)) return WatchReplay(window, renderer, replay);
+  pb::log::warning("Cannot watch the replay: " + error);
+  return true;
+}
+
 // The game in a window: devices in, world stepped, frame drawn, paced to the display or to the
 // target frame rate. Screenshot runs step fixed 1/60 s frames and draw only the last one;
 // benchmark runs draw every frame as fast as they can and report the times.
@@ -99,7 +112,7 @@ int run_windowed(Session& session, pb::AudioSystem& audio, const Options& opt) {
   // Scripts step fixed frames as fast as the machine draws them, so the same script gives the
   // same pictures.
   const bool scripted = !opt.script.empty();
-  const bool fixed_frames = screenshot || bench || scripted;
+  const bool fixed_frames = screenshot || bench || (scripted && !opt.real_frames);
   pb::render::WindowOptions window_options;
   window_options.width = opt.width;
   window_options.height = opt.height;
@@ -172,6 +185,17 @@ int run_windowed(Session& session, pb::AudioSystem& audio, const Options& opt) {
     if (recorder) recorder->before_step(dt);
     world.step(dt);
     if (recorder) recorder->after_step();
+    if (auto& request = scenes::ReplayWatchRequest(world); request) {
+      const std::string path = request->empty() && recorder ? recorder->last_written() : *request;
+      request.reset();
+      if (scripted) {
+        pb::log::info("A script does not open the replay viewer (" + path + ")");
+      } else if (!watch_replay(*window, *renderer, path)) {
+        break;
+      }
+      world.make_current();
+      last = clock::now();  // the time spent watching is not a frame of the game
+    }
     const auto after_update = clock::now();
 
     const bool last_frame = frame + 1 == end;

@@ -311,6 +311,9 @@ void BuildKitMainMenu(pb::World& w) {
   pb::Button* exit = ActionButton(w, "ExitGame", c, Corner({0.0f, 1.0f}, {93.0f, -55.0f}, {130.0f, 50.0f}), "QUIT",
                                   ButtonStyle::Quiet, 22.0f);
   On(exit, menu, [](Vesk_MainMenu& m) { m.ExitGame(); });
+  pb::Button* replays = ActionButton(w, "OpenReplays", c, Corner({0.0f, 1.0f}, {260.0f, -55.0f}, {170.0f, 50.0f}),
+                                     "REPLAYS", ButtonStyle::Quiet, 22.0f);
+  replays->add_on_click([&w] { w.load_scene("Replays"); });
   pb::Button* reset = ActionButton(w, "AskResetGame", c, Corner({1.0f, 0.0f}, {-140.0f, 45.0f}, {240.0f, 44.0f}),
                                    "RESET PROGRESS", ButtonStyle::Quiet, 18.0f);
   On(reset, menu, [](Vesk_MainMenu& m) { m.AskResetGame(); });

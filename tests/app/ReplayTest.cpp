@@ -17,6 +17,7 @@
 #include "app/Simulation.h"
 #include "match/GameManager.h"
 #include "platform/ui/Widgets.h"
+#include "scenes/ReplaysScreen.h"
 #include "support/GameWorld.h"
 
 namespace {
@@ -243,6 +244,30 @@ TEST_F(ReplayCheck, AMatchPlayedByHandIsRecordedAndPlaysAgainAsRecorded) {
   const app::VerifyOutcome check = app::VerifyReplay(r);
   EXPECT_EQ(check.status, 0) << check.message;
   EXPECT_NE(check.message.find("unfinished"), std::string::npos) << check.message;
+}
+
+TEST_F(ReplayCheck, TheReplaysScreenListsTheMatchesAndItsWatchButtonAsksForOne) {
+  Replay r = small_replay();
+  r.header.finished = true;
+  r.summary = "{\"result\":\"win\",\"elapsed_seconds\":125.4}\n";
+  std::string error;
+  ASSERT_TRUE(WriteReplayFile(pb::path_join(ReplaysFolder(), "2027-01-02_10-00-00-war-paint_yard.pbreplay"), r, error));
+  r.header.date = "2027-01-03 09:30:00";
+  r.header.mode = "ffa";
+  r.header.finished = false;
+  ASSERT_TRUE(WriteReplayFile(pb::path_join(KeptReplaysFolder(), "2027-01-03_09-30-00-ffa-paint_yard.pbreplay"), r, error));
+  world.load_scene_now("Replays");
+  const auto row = [&](const char* name) {
+    const pb::Object* o = world.find(name);
+    const pb::Text* t = o ? o->get<pb::Text>() : nullptr;
+    return t ? t->text : std::string("(none)");
+  };
+  EXPECT_EQ(row("ReplayRow1"), "2027-01-03 09:30:00   FREE-FOR-ALL   paint_yard   UNFINISHED   2:05");
+  EXPECT_EQ(row("ReplayRow2"), "2027-01-02 10:00:00   WAR   paint_yard   WON   2:05");
+  pb::Object* watch = world.find("watchReplay2");
+  ASSERT_TRUE(watch && watch->get<pb::Button>()->click());
+  ASSERT_TRUE(scenes::ReplayWatchRequest(world).has_value());
+  EXPECT_NE(scenes::ReplayWatchRequest(world)->find("2027-01-02_10-00-00-war"), std::string::npos);
 }
 
 TEST(ReplayFolder, TheNewestTwentyStayAndKeptOnesAreLeftAlone) {
