@@ -27,18 +27,28 @@ struct ReplayPlayer::Parts {
   pb::Input input{world};
   pb::NavigationSystem navigation{world, nullptr};
   std::string folder;
-  // A replayed match shows its ads to nobody: the game's own service (drawn over the game's world,
-  // which waits behind a viewer) is put back when the replay is done with.
+  // A replayed match shows its ads to nobody: while it plays, the thread's service (the game's,
+  // drawn over the game's world) gives way to a quiet one.
   pb::RecordingAdvertising quiet_ads;
-  pb::AdvertisingService* game_ads = nullptr;
   std::optional<Simulation> sim;
 };
+
+namespace {
+class QuietAds {
+ public:
+  explicit QuietAds(pb::AdvertisingService& quiet) : game_(&pb::advertising()) { pb::set_advertising(&quiet); }
+  ~QuietAds() { pb::set_advertising(game_); }
+  QuietAds(const QuietAds&) = delete;
+  QuietAds& operator=(const QuietAds&) = delete;
+
+ private:
+  pb::AdvertisingService* game_;
+};
+}  // namespace
 
 ReplayPlayer::ReplayPlayer(const Replay& replay) : replay_(replay), parts_(std::make_unique<Parts>()) {
   pb::World& world = parts_->world;
   world.make_current();
-  parts_->game_ads = &pb::advertising();
-  pb::set_advertising(&parts_->quiet_ads);
   std::string pattern = (std::filesystem::temp_directory_path() / "pb-replay-XXXXXX").string();
   if (::mkdtemp(pattern.data())) parts_->folder = pattern;
   pb::set_local_data_path(parts_->folder.empty() ? std::filesystem::temp_directory_path().string() : parts_->folder);
@@ -51,7 +61,6 @@ ReplayPlayer::ReplayPlayer(const Replay& replay) : replay_(replay), parts_(std::
 ReplayPlayer::~ReplayPlayer() {
   parts_->world.make_current();
   parts_->sim.reset();
-  pb::set_advertising(parts_->game_ads);
   if (!parts_->folder.empty()) {
     std::error_code ec;
     std::filesystem::remove_all(parts_->folder, ec);
@@ -63,6 +72,7 @@ Simulation& ReplayPlayer::simulation() { return *parts_->sim; }
 
 bool ReplayPlayer::start(std::string& error) {
   parts_->world.make_current();
+  const QuietAds quiet(parts_->quiet_ads);
   Simulation& sim = parts_->sim.emplace(parts_->world, parts_->input, SimulateOptions{}, replay_.header.seed);
   if (!sim.start_replay(replay_.header, error)) return false;
   started_at_ = parts_->world.time().time();
@@ -80,6 +90,7 @@ bool ReplayPlayer::step() {
     return false;
   }
   world.make_current();
+  const QuietAds quiet(parts_->quiet_ads);
   const ReplayFrame& f = replay_.frames[next_++];
   // The clicks came before the frame's input was read, as the devices deliver them.
   for (const std::string& name : f.clicks) {

@@ -28,6 +28,8 @@ class ReplayRecorder {
   void before_step(double dt);
   void after_step();
 
+  /// The match being recorded, or nullptr between matches.
+  const Simulation* match() const { return sim_ ? &*sim_ : nullptr; }
   /// The file the last recording went to; empty before any.
   const std::string& last_written() const { return last_written_; }
 

@@ -117,21 +117,7 @@ class Viewer {
     std::string who = "FREE CAMERA";
     if (!free_ && !all.empty()) {
       view_ %= static_cast<int>(all.size());
-      if (const pb::Object* o = all[static_cast<std::size_t>(view_)].get()) {
-        if (view_ == 0) {
-          const pb::Transform* eye = o->transform().find("Camera");
-          const pb::Transform& at = eye ? *eye : o->transform();
-          eye_->transform().set_position_and_rotation(at.position(), at.rotation());
-          who = "YOUR VIEW";
-        } else {
-          const pb::Transform& body = o->transform();
-          eye_->transform().set_position_and_rotation(
-              body.position() + glm::vec3(0.0f, kEyeAboveBot, 0.0f) + body.forward() * kEyeBeforeBot, body.rotation());
-          who = o->name();
-          if (const auto cut = who.find("(Clone)"); cut != std::string::npos) who.erase(cut);
-          who = "VIEW OF " + who;
-        }
-      }
+      PlaceEyeOn(player_->simulation(), view_, eye_->transform(), &who);
     } else if (free_) {
       eye_->transform().set_position_and_rotation(free_at_, free_rotation());
     }
@@ -244,6 +230,29 @@ class Viewer {
 };
 
 }  // namespace
+
+bool PlaceEyeOn(const Simulation& match, int index, pb::Transform& eye, std::string* who) {
+  const std::vector<pb::Handle<pb::Object>> all = match.combatants();
+  if (index < 0 || static_cast<std::size_t>(index) >= all.size()) return false;
+  const pb::Object* o = all[static_cast<std::size_t>(index)].get();
+  if (!o) return false;
+  if (index == 0) {
+    const pb::Transform* camera = o->transform().find("Camera");
+    const pb::Transform& at = camera ? *camera : o->transform();
+    eye.set_position_and_rotation(at.position(), at.rotation());
+    if (who) *who = "YOUR VIEW";
+    return true;
+  }
+  const pb::Transform& body = o->transform();
+  eye.set_position_and_rotation(body.position() + glm::vec3(0.0f, kEyeAboveBot, 0.0f) + body.forward() * kEyeBeforeBot,
+                                body.rotation());
+  if (who) {
+    std::string name = o->name();
+    if (const auto cut = name.find("(Clone)"); cut != std::string::npos) name.erase(cut);
+    *who = "VIEW OF " + name;
+  }
+  return true;
+}
 
 bool WatchReplay(pb::render::Window& window, pb::render::Renderer& renderer, const Replay& replay,
                  const WatchShot* shot) {

@@ -17,7 +17,17 @@ class Renderer;
 class Window;
 }  // namespace pb::render
 
+namespace pb {
+class Transform;
+}
+
 namespace app {
+
+class Simulation;
+
+/// Puts `eye` where combatant `index` of `match` looks from (0 the player, its own camera; a bot,
+/// just before its head); false when that combatant is gone. `who` gets its name for a caption.
+bool PlaceEyeOn(const Simulation& match, int index, pb::Transform& eye, std::string* who = nullptr);
 
 /// A picture of one moment instead of watching: `seconds` into the match, through combatant `view`
 /// (0 the player, 1 on the bots in joining order, -1 the free camera).

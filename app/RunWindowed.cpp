@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/Autopilot.h"
+#include "app/KillCam.h"
 #include "app/PlayerSettings.h"
 #include "app/ReplayPlayer.h"
 #include "app/ReplayRecorder.h"
@@ -158,7 +159,11 @@ int run_windowed(Session& session, pb::AudioSystem& audio, const Options& opt) {
 
   // Benchmarks measure drawing alone; every other run records the matches it plays.
   std::optional<ReplayRecorder> recorder;
-  if (!bench) recorder.emplace(world, input);
+  std::optional<KillCam> kill_cam;
+  if (!bench) {
+    recorder.emplace(world, input);
+    kill_cam.emplace(*recorder);
+  }
 
   const std::uint64_t first_measured = kBenchSkipFrames + kBenchSettleFrames;
   const std::uint64_t end = bench ? first_measured + *opt.bench_frames
@@ -185,6 +190,7 @@ int run_windowed(Session& session, pb::AudioSystem& audio, const Options& opt) {
     if (recorder) recorder->before_step(dt);
     world.step(dt);
     if (recorder) recorder->after_step();
+    if (kill_cam) kill_cam->after_step(pb::settings_store().current().kill_cam);
     if (auto& request = scenes::ReplayWatchRequest(world); request) {
       const std::string path = request->empty() && recorder ? recorder->last_written() : *request;
       request.reset();
@@ -204,6 +210,7 @@ int run_windowed(Session& session, pb::AudioSystem& audio, const Options& opt) {
     renderer->prepare(world, window->drawable_size());
     const auto after_lists = clock::now();
     renderer->submit();
+    if (kill_cam) kill_cam->draw(*renderer, window->drawable_size());
     if (screenshot && last_frame) {
       if (renderer->write_png(opt.screenshot, error)) {
         shot_written = true;

@@ -195,6 +195,15 @@ Replay Simulation::recording() const {
   return r;
 }
 
+int Simulation::killer_of_player() const {
+  const PlayerScript* health = player_health_.get();
+  const pb::Object* killer = health ? health->Killer.get() : nullptr;
+  const std::vector<pb::Handle<pb::Object>> all = combatants();
+  for (std::size_t i = 0; killer && i < all.size(); ++i)
+    if (all[i].get() == killer) return static_cast<int>(i);
+  return -1;
+}
+
 int Simulation::hit_outs() const {
   int deaths = 0;
   for (const pb::Handle<pb::Object>& o : combatants())

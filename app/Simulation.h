@@ -106,6 +106,10 @@ class Simulation {
   Replay recording() const;
   /// A digest of where every combatant stands and faces now.
   std::uint64_t pose_digest() const;
+  /// Whether the player is out (in its death view), and who hit it out: an index into
+  /// combatants(), -1 for nobody known.
+  bool player_dead() const { return player_was_dead_; }
+  int killer_of_player() const;
   /// Hit-outs so far: the deaths of every combatant, the player's included.
   int hit_outs() const;
   /// The player, listed first, then the bots in joining order; empty handles for those gone.
