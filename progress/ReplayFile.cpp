@@ -435,6 +435,21 @@ void PruneReplays(const std::string& folder, std::size_t keep) {
   for (std::size_t i = 0; i + keep < found.size(); ++i) std::filesystem::remove(found[i], ec);
 }
 
+bool KeepReplay(const std::string& path, std::string& error) {
+  std::error_code ec;
+  std::filesystem::create_directories(KeptReplaysFolder(), ec);
+  if (ec) {
+    error = "cannot make the folder " + KeptReplaysFolder() + ": " + ec.message();
+    return false;
+  }
+  return pb::files().rename(path, pb::path_join(KeptReplaysFolder(), std::filesystem::path(path).filename().string()),
+                            error);
+}
+
+bool IsKeptReplay(const std::string& path) {
+  return std::filesystem::path(path).parent_path() == std::filesystem::path(KeptReplaysFolder());
+}
+
 std::vector<std::string> ListReplays() {
   std::vector<std::pair<std::string, std::string>> all;  // by file name, then path
   for (const std::string& folder : {ReplaysFolder(), KeptReplaysFolder()})

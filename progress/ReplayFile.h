@@ -88,4 +88,8 @@ std::string KeptReplaysFolder();
 void PruneReplays(const std::string& folder, std::size_t keep);
 /// The recordings of both folders, newest first (by name, which begins with the date).
 std::vector<std::string> ListReplays();
+/// Moves a recording into the kept folder, where no pruning reaches it; false with `error`.
+bool KeepReplay(const std::string& path, std::string& error);
+/// Whether `path` is in the kept folder.
+bool IsKeptReplay(const std::string& path);
 

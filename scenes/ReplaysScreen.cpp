@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "match/GameManager.h"
+#include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/core/WorldLocal.h"
 #include "platform/ui/Widgets.h"
@@ -60,6 +61,17 @@ void BuildReplaysScreen(pb::World& w) {
                                      "WATCH", ButtonStyle::Secondary, 22.0f);
     pb::World* world = &w;
     watch->add_on_click([world, path] { ReplayWatchRequest(*world) = path; });
+    // Kept replays stay whatever number of matches follow.
+    if (IsKeptReplay(path)) {
+      Label(w, "KeptReplay" + std::to_string(shown), c, At({300.0f, y}, {90.0f, 40.0f}), 20.0f, "KEPT", kMuted);
+    } else {
+      pb::Button* keep = ActionButton(w, "keepReplay" + std::to_string(shown), c, At({300.0f, y}, {90.0f, 48.0f}),
+                                      "KEEP", ButtonStyle::Quiet, 20.0f);
+      keep->add_on_click([world, path] {
+        if (std::string why; !KeepReplay(path, why)) pb::log::warning("Cannot keep the replay: " + why);
+        world->load_scene("Replays");
+      });
+    }
   }
   if (shown == 0)
     Label(w, "NoReplays", c, At({0.0f, 60.0f}, {900.0f, 40.0f}), 24.0f, "No match has been recorded yet", kMuted);

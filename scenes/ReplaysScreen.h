@@ -1,6 +1,7 @@
 #pragma once
 // The replays screen, reached from the main menu: the recorded matches, newest first (date, mode,
-// arena, result, length), each with a WATCH button; and the request that the WATCH buttons (and
+// arena, result, length), each with a WATCH button and a KEEP button (kept ones are never pruned);
+// and the request that the WATCH buttons (and
 // the end panel's) leave for the window, which opens the match in its viewer.
 #include <optional>
 #include <string>

@@ -268,6 +268,12 @@ TEST_F(ReplayCheck, TheReplaysScreenListsTheMatchesAndItsWatchButtonAsksForOne) 
   ASSERT_TRUE(watch && watch->get<pb::Button>()->click());
   ASSERT_TRUE(scenes::ReplayWatchRequest(world).has_value());
   EXPECT_NE(scenes::ReplayWatchRequest(world)->find("2027-01-02_10-00-00-war"), std::string::npos);
+  // The kept one offers no KEEP; keeping the other moves it beside it.
+  EXPECT_EQ(world.find("keepReplay1"), nullptr);
+  pb::Object* keep = world.find("keepReplay2");
+  ASSERT_TRUE(keep && keep->get<pb::Button>()->click());
+  EXPECT_TRUE(std::filesystem::exists(pb::path_join(KeptReplaysFolder(), "2027-01-02_10-00-00-war-paint_yard.pbreplay")));
+  EXPECT_EQ(ListReplays().size(), 2u);
 }
 
 TEST(ReplayFolder, TheNewestTwentyStayAndKeptOnesAreLeftAlone) {
