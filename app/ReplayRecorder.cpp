@@ -46,7 +46,7 @@ void ReplayRecorder::after_step() {
       if (!before_leaving_ && !replay.frames.empty()) replay.frames.pop_back();
       replay.header.finished = false;
       write(std::move(replay));
-    } else if (!sim_->after_frame()) {
+    } else if (!sim_->after_frame() || sim_->recording_full()) {
       write(sim_->recording());
     }
     before_leaving_.reset();

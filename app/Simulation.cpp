@@ -312,7 +312,7 @@ void Simulation::observe() {
 }
 
 void Simulation::before_frame(double dt) {
-  if (!recording_on_ || ended_) return;
+  if (!recording_on_ || ended_ || recording_full()) return;
   ReplayFrame f;
   f.dt = dt;
   const pb::Input::State in = input_.state();

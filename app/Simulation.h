@@ -101,6 +101,8 @@ class Simulation {
   /// Records the match from its start (call before start or watch): its start, each frame's time
   /// step, input and button clicks, and the poses after it.
   void set_recording(bool on) { recording_on_ = on; }
+  /// Whether the record holds as many frames as a replay may (kMaxReplayFrames): it ends there.
+  bool recording_full() const { return recording_on_ && replay_.frames.size() >= kMaxReplayFrames; }
   /// The record so far, with the summary as it stands; `finished` says whether the match was
   /// played to its end.
   Replay recording() const;

@@ -232,6 +232,15 @@ bool decode_body(std::string_view body, Replay& replay, std::string& error) {
     error = "its header is cut short or holds a text longer than any the game writes";
     return false;
   }
+  // The clock's values are put into a world as they stand: each must be one a world can hold.
+  const ReplayHeader& h = replay.header;
+  const auto within = [](double v, double low, double high) { return v >= low && v <= high; };  // false for NaN
+  if (!within(h.time, 0.0, 1e9) || !within(h.unscaled_time, 0.0, 1e9) || !within(h.realtime, 0.0, 1e9) ||
+      !within(h.time_scale, 0.0, 100.0) || !within(h.fixed_delta_time, 1e-4, 1.0) ||
+      !within(h.maximum_delta_time, 1e-4, 10.0) || !within(h.fixed_accumulator, 0.0, 10.0)) {
+    error = "its header holds a clock no game keeps";
+    return false;
+  }
   const std::uint32_t count = r.u32();
   // Every frame takes at least two bytes (its change bits and its pose): a count beyond what the
   // rest can hold is a lie.
@@ -282,6 +291,12 @@ bool decode_body(std::string_view body, Replay& replay, std::string& error) {
     }
     if (!(f.dt >= 0.0 && f.dt <= 3600.0)) {
       error = "frame " + std::to_string(i + 1) + " has a time step that no frame takes";
+      return false;
+    }
+    // Moves are -1..1 on each axis; a look is degrees of turn in one frame.
+    const auto fits = [](float v, float limit) { return v >= -limit && v <= limit; };  // false for NaN
+    if (!fits(f.move[0], 2.0f) || !fits(f.move[1], 2.0f) || !fits(f.look[0], 36000.0f) || !fits(f.look[1], 36000.0f)) {
+      error = "frame " + std::to_string(i + 1) + " has a move or a look that no input gives";
       return false;
     }
     replay.frames.push_back(f);

@@ -15,12 +15,12 @@
 #include <vector>
 
 inline constexpr std::uint32_t kReplayFormatVersion = 1;
-/// Largest replay file read or written (bytes): about 6 hours of play at 60 frames a second.
+/// Largest replay file read or written (bytes).
 inline constexpr std::uint32_t kMaxReplayFileBytes = 16u << 20;
 /// Largest unpacked body (bytes).
 inline constexpr std::uint32_t kMaxReplayBodyBytes = 64u << 20;
-/// Most frames in one replay.
-inline constexpr std::uint32_t kMaxReplayFrames = 4'000'000;
+/// Most frames in one replay: over four hours at 60 frames a second, ten minutes at 1600.
+inline constexpr std::uint32_t kMaxReplayFrames = 1'000'000;
 /// Most button clicks recorded before one frame.
 inline constexpr std::uint32_t kMaxClicksPerFrame = 16;
 /// File name ending of a replay.

@@ -139,12 +139,22 @@ TEST(ReplayFile, BadFilesAreRefusedWithAReason) {
       {"a body longer than it unpacks to", patched(20, 5000), "does not unpack"},
       {"a damaged byte", flipped, "damaged"},
       {"more frames than bytes", with_body(good, [](std::string& b) {
-         const std::uint32_t lie = 3'000'000;
+         const std::uint32_t lie = 900'000;
          std::memcpy(b.data() + frame_count_offset(), &lie, 4);
        }),
-       "claims 3000000 frames"},
+       "claims 900000 frames"},
       {"an unknown frame bit", with_body(good, [](std::string& b) { b[frame_count_offset() + 4] = '\x80'; }),
        "frame 1 is not in the replay format"},
+      {"a clock that runs backwards", [] {
+         Replay r = small_replay();
+         r.header.time_scale = -1.0f;
+         return EncodeReplay(r);
+       }(), "a clock no game keeps"},
+      {"an input no device gives", [] {
+         Replay r = small_replay();
+         r.frames[3].look[0] = std::nanf("");
+         return EncodeReplay(r);
+       }(), "frame 4 has a move or a look"},
       {"bytes after the summary", with_body(good, [](std::string& b) { b += "tail"; }), "after the match summary"},
   };
   for (const auto& c : cases) {
