@@ -36,8 +36,10 @@ class Viewer {
  public:
   explicit Viewer(const Replay& replay) : replay_(replay) {
     find_hit_outs();
-    rebuild();
+    if (error_.empty()) rebuild();
   }
+  /// Why the match cannot be shown; empty when it can.
+  const std::string& error() const { return error_; }
 
   pb::World& world() { return player_->world(); }
   /// Paused at `seconds` into the match, through combatant `view` (0 the player, -1 the free camera
@@ -137,7 +139,10 @@ class Viewer {
     ReplayPlayer scan(replay_);
     std::string error;
     times_.assign(1, 0.0);
-    if (!scan.start(error)) return;
+    if (!scan.start(error)) {
+      error_ = error;
+      return;
+    }
     int seen = 0;
     while (scan.frame() < replay_.frames.size()) {
       scan.step();
@@ -164,7 +169,7 @@ class Viewer {
     player_.reset();  // one world at a time: its scene singletons resolve through the current one
     player_ = std::make_unique<ReplayPlayer>(replay_);
     std::string error;
-    if (!player_->start(error)) std::fprintf(stderr, "paintball replay: %s\n", error.c_str());
+    player_->start(error);  // it started in find_hit_outs(): it starts the same again
     pb::World& w = player_->world();
     // The onlooker's eye and status line: objects of the viewer's own, which no game code reads.
     eye_ = w.create_object("ReplayEye");
@@ -227,6 +232,7 @@ class Viewer {
   glm::vec3 free_at_{0.0f};
   float yaw_ = 0.0f, pitch_ = 0.0f;
   bool done_ = false;
+  std::string error_;
 };
 
 }  // namespace
@@ -261,6 +267,11 @@ bool WatchReplay(pb::render::Window& window, pb::render::Renderer& renderer, con
   bool quit = false;
   {
     Viewer viewer(replay);
+    if (!viewer.error().empty()) {
+      std::fprintf(stderr, "paintball replay: the replay cannot be played: %s\n", viewer.error().c_str());
+      if (game) game->make_current();
+      return !shot;
+    }
     if (shot) {
       viewer.show(shot->seconds, shot->view);
       viewer.place_eye();

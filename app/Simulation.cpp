@@ -1,6 +1,7 @@
 #include "app/Simulation.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
@@ -90,6 +91,16 @@ bool Simulation::start_replay(const ReplayHeader& replay, std::string& error) {
   options_.weapon = replay.gun;
   if (options_.mode != "ffa" && options_.mode != "war") {
     error = "the replay's mode '" + options_.mode + "' is not a match mode";
+    return false;
+  }
+  // The arena names a file under the assets: a name from a file is held to what an arena's name
+  // may be, so it cannot lead the reader anywhere else.
+  const bool plain = !options_.arena.empty() && options_.arena.size() <= 64 &&
+                     std::all_of(options_.arena.begin(), options_.arena.end(), [](char c) {
+                       return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-';
+                     });
+  if (!plain) {
+    error = "the replay's arena is not an arena's name";
     return false;
   }
   if (!world_.has_scene(SceneName(Scenes::gameScene))) {

@@ -204,6 +204,29 @@ TEST_F(ReplayCheck, ARecordedMatchPlaysAgainAsRecordedAndAnAlteredOneDivergesWhe
   EXPECT_NE(summary.message.find("summary differs"), std::string::npos) << summary.message;
 }
 
+TEST_F(ReplayCheck, AReplayWhoseSessionThisGameLacksIsRefused) {
+  const struct {
+    const char* mode;
+    const char* arena;
+    const char* difficulty;
+    const char* says;
+  } cases[] = {
+      {"duel", "paint_yard", "Normal", "not a match mode"},
+      {"war", "no_such_arena", "Normal", "no_such_arena"},
+      {"war", "../../../etc/passwd", "Normal", "not an arena's name"},
+      {"ffa", "paint_yard", "Brutal", "no difficulty 'Brutal'"},
+  };
+  for (const auto& c : cases) {
+    Replay r = small_replay();
+    r.header.mode = c.mode;
+    r.header.arena = c.arena;
+    r.header.difficulty = c.difficulty;
+    const app::VerifyOutcome out = app::VerifyReplay(r);
+    EXPECT_EQ(out.status, 2) << c.arena;
+    EXPECT_NE(out.message.find(c.says), std::string::npos) << out.message;
+  }
+}
+
 TEST_F(ReplayCheck, AReplayOfAnotherGameVersionIsRefusedNamingBoth) {
   Replay r = small_replay();
   r.header.game_version = "0.0.1-other";
