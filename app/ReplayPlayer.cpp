@@ -15,6 +15,7 @@
 #include "platform/services/Files.h"
 #include "platform/ui/Widgets.h"
 #include "progress/SaveData.h"
+#include "scenes/Hud.h"
 #include "scenes/SceneList.h"
 
 namespace app {
@@ -94,6 +95,7 @@ bool ReplayPlayer::step() {
   const ReplayFrame& f = replay_.frames[next_++];
   // The clicks came before the frame's input was read, as the devices deliver them.
   for (const std::string& name : f.clicks) {
+    if (!scenes::ClickChangesPlay(name)) continue;  // a file may name any button: only these are pressed
     pb::Object* o = world.find(name);
     pb::Button* b = o ? o->get<pb::Button>() : nullptr;
     if (b) b->click();

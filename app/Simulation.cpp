@@ -16,6 +16,7 @@
 #include "platform/nav/NavMeshAgent.h"
 #include "scenes/Effects.h"
 #include "scenes/GameScene.h"
+#include "scenes/Hud.h"
 #include "combat/PlayerScript.h"
 #include "combat/enemy.h"
 #include "match/AIManager.h"
@@ -189,7 +190,8 @@ void Simulation::begin_recording(const std::string& driver) {
   replay_.frames.clear();
   clicks_.clear();
   pb::ui::set_click_listener(world_, [this](const pb::Button& b) {
-    if (!ended_ && clicks_.size() < kMaxClicksPerFrame) clicks_.push_back(b.object().name());
+    if (!ended_ && clicks_.size() < kMaxClicksPerFrame && scenes::ClickChangesPlay(b.object().name()))
+      clicks_.push_back(b.object().name());
   });
 }
 

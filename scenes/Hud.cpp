@@ -191,6 +191,10 @@ Hud BuildHud(pb::World& w) {
   return h;
 }
 
+bool ClickChangesPlay(std::string_view name) {
+  return name == "gamePause" || name == "gameResume" || name == "gameReplay" || name == "gotoHome";
+}
+
 void ConnectMatchController(const Hud& h, GameHandler& g) {
   g.Playerkills = h.kills;
   g.AlivePlayertext = h.alive;

@@ -259,6 +259,12 @@ TEST_F(ReplayCheck, AMatchPlayedByHandIsRecordedAndPlaysAgainAsRecorded) {
         auto* resume = world.find("gameResume");
         ASSERT_TRUE(resume && resume->get<pb::Button>() && resume->get<pb::Button>()->click());
       }
+      if (frame == 330) {  // the settings panel's buttons change settings, not the match: not recorded
+        auto* open = world.find("OpenSettingsScreen");
+        ASSERT_TRUE(open && open->get<pb::Button>() && open->get<pb::Button>()->click());
+        auto* close = world.find("CloseSettingsScreen");
+        ASSERT_TRUE(close && close->get<pb::Button>() && close->get<pb::Button>()->click());
+      }
       recorder.before_step(dt);
       world.step(dt);
       recorder.after_step();
@@ -274,6 +280,7 @@ TEST_F(ReplayCheck, AMatchPlayedByHandIsRecordedAndPlaysAgainAsRecorded) {
   EXPECT_EQ(r.header.driver, "player");
   EXPECT_EQ(r.frames.size(), 450u);
   EXPECT_EQ(r.frames[300].clicks, std::vector<std::string>{"gamePause"});
+  EXPECT_TRUE(r.frames[330].clicks.empty());
   const app::VerifyOutcome check = app::VerifyReplay(r);
   EXPECT_EQ(check.status, 0) << check.message;
   EXPECT_NE(check.message.find("unfinished"), std::string::npos) << check.message;
