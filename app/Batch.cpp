@@ -149,6 +149,7 @@ MatchRun::MatchRun(const MatchPlan& plan, const std::string& data_folder) : part
   GameManager::Instance().InitializeGame();
   if (plan.before_start) plan.before_start(world);
   Simulation& sim = parts_->sim.emplace(world, parts_->input, plan.options, plan.seed);
+  sim.set_recording(!plan.options.record.empty());
   start_.started = sim.start(start_.error);
   if (!start_.started) {
     start_.summary.mode = plan.options.mode;
@@ -179,12 +180,22 @@ MatchOutcome MatchRun::outcome() const {
   return out;
 }
 
+Replay MatchRun::recording() const {
+  parts_->world.make_current();
+  return parts_->sim->recording();
+}
+
 MatchOutcome PlayMatch(const MatchPlan& plan, const std::string& data_folder,
                        const std::function<bool()>& stop) {
   MatchRun run(plan, data_folder);
   while ((!stop || !stop()) && run.step()) {
   }
-  return run.outcome();
+  MatchOutcome outcome = run.outcome();
+  if (outcome.started && !plan.options.record.empty()) {
+    if (std::string error; !WriteReplayFile(plan.options.record, run.recording(), error))
+      outcome.record_error = error;
+  }
+  return outcome;
 }
 
 void AddCoinsToSave(int coins) {

@@ -36,6 +36,7 @@ struct MatchPlan {
 struct MatchOutcome {
   bool started = false;
   std::string error;  // why the match could not start
+  std::string record_error;  // why its recording (options.record) could not be written
   SimulationSummary summary;
 };
 
@@ -77,6 +78,8 @@ class MatchRun {
   bool step();
   /// The outcome so far: the summary of the match played up to now.
   MatchOutcome outcome() const;
+  /// The record of the match so far (with options.record set).
+  Replay recording() const;
   pb::World& world();
 
  private:

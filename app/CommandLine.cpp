@@ -85,6 +85,9 @@ ParseResult parse_command_line(int argc, const char* const* argv,
                  "screenshots) and exit 0 when every step passed, 1 naming the first that failed")
       ->check(kNotEmpty)
       ->check(CLI::ExistingFile);
+  cli.add_flag("--real-frames", o.real_frames,
+               "With --script in a window: frames take their real time, as in play (a script otherwise "
+               "steps fixed 1/60 s frames)");
   cli.add_option("--front-end", o.front_end, "Which launch screen and main menu to show: game or kit")
       ->check(CLI::IsMember({"game", "kit"}));
   screenshot_opt->needs(frames_opt);
@@ -124,6 +127,26 @@ ParseResult parse_command_line(int argc, const char* const* argv,
   simulate->add_option("--seed", seed, "Seed of the random generator")->check(any_seed);
   simulate->add_option("--data-dir", o.data_dir, "Folder for the save file")->check(kNotEmpty);
   simulate->add_flag("--verbose", o.verbose, "Show every log line on the terminal");
+  simulate->add_option("--record", sim.record,
+                       "Record the match to this file (with --matches: into this folder, one file a match)")
+      ->check(kNotEmpty)
+      ->excludes(sweep_opt);
+
+  ReplayOptions rep;
+  CLI::App* replay = cli.add_subcommand("replay", "Watch a recorded match in the window, or check it with --verify");
+  replay->add_option("file", rep.file, "The replay file")->required()->check(kNotEmpty);
+  replay->add_flag("--verify", rep.verify,
+                   "Play the match again with no window: exit 0 when it ends as recorded, 1 when it "
+                   "diverges (naming the first frame that does), 2 when the file cannot be read");
+  replay->add_option("--screenshot", rep.screenshot,
+                     "Write a picture of one moment (--at, --view) to this PNG file instead of watching")
+      ->check(kNotEmpty)
+      ->excludes("--verify");
+  replay->add_option("--at", rep.at, "With --screenshot: seconds into the match")->check(CLI::Range(0.0, 1e6));
+  replay->add_option("--view", rep.view, "With --screenshot: 0 the player, 1 on the bots, -1 the free camera")
+      ->check(CLI::Range(-1, 64));
+  replay->add_option("--data-dir", o.data_dir, "Folder for the save file and settings")->check(kNotEmpty);
+  replay->add_flag("--verbose", o.verbose, "Show every log line on the terminal");
 
   try {
     cli.parse(argc, argv);
@@ -158,6 +181,10 @@ ParseResult parse_command_line(int argc, const char* const* argv,
     sim.arena_given = simulate->count("--arena") > 0;
     o.headless = true;
     result.simulate = sim;
+  }
+  if (replay->parsed()) {
+    o.headless = rep.verify;
+    result.replay = rep;
   }
   return result;
 }

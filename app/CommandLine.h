@@ -22,6 +22,7 @@ struct Options {
   bool autopilot = false;            // the player plays itself (screenshots, benchmarks)
   bool verbose = false;              // every log line on the terminal, not only warnings and errors
   std::string script;                // UI script to run against the game; empty for none
+  bool real_frames = false;          // a script in a window steps frames of their real length
   std::string front_end = "kit";     // launch screen and main menu: "game" or "kit"
 };
 
@@ -43,6 +44,19 @@ struct SimulateOptions {
   int matches = 1;
   /// Matches played at once, each on a worker thread of its own.
   int jobs = 1;
+  /// Where to record the match (a file), or the matches of --matches (a folder); empty for none.
+  std::string record;
+};
+
+/// `paintball replay FILE`: watch a recorded match in the window, or check it (--verify).
+struct ReplayOptions {
+  std::string file;
+  bool verify = false;
+  /// A picture of one moment instead of watching: written here, `at` seconds into the match,
+  /// through combatant `view` (0 the player, 1 on the bots, -1 the free camera).
+  std::string screenshot;
+  double at = 0.0;
+  int view = 0;
 };
 
 struct ParseResult {
@@ -54,6 +68,8 @@ struct ParseResult {
   Options options;
   /// Set for `paintball simulate`.
   std::optional<SimulateOptions> simulate;
+  /// Set for `paintball replay`.
+  std::optional<ReplayOptions> replay;
 };
 
 /// "paintball <version> (commit <commit>)": the commit the build was made from, "unknown" when

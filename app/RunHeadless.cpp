@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "app/PlayerSettings.h"
+#include "app/ReplayRecorder.h"
 #include "app/Startup.h"
 #include "app/UiScript.h"
 #include "combat/BotDifficulty.h"
@@ -39,11 +40,14 @@ int RunHeadless(Session& session, const Options& options) {
   GameManager::Instance().InitializeGame();
   GameManager::Instance().BotDifficulty = LoadDifficultySetting(pb::persistent_data_path());
   world.load_scene_now(options.scene);
+  ReplayRecorder recorder(world, session.input);
   for (std::uint64_t frame = 0; !options.frames || frame < *options.frames; ++frame) {
     if (interrupted() || world.quit_requested()) break;
     if (devices) devices->begin_frame(static_cast<float>(kHeadlessFrameTime));
     if (runner && !runner->before_step()) break;
+    recorder.before_step(kHeadlessFrameTime);
     world.step(kHeadlessFrameTime);
+    recorder.after_step();
   }
   return FinishScript(runner, 0);
 }

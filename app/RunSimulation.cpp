@@ -2,6 +2,7 @@
 // match plays in the session's world; --matches plays many through the batch runner, one world
 // each on --jobs worker threads, with the same summaries as the matches played one by one.
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "app/Batch.h"
@@ -9,6 +10,7 @@
 #include "app/Startup.h"
 #include "app/Sweep.h"
 #include "match/GameManager.h"
+#include "platform/services/Files.h"
 #include "progress/SaveLoadManager.h"
 
 namespace app {
@@ -28,11 +30,26 @@ void print(const SimulateOptions& options, const SimulationSummary& summary) {
   std::fflush(stdout);
 }
 
+// A recording's file name in a folder of them: the match's mode, arena and seed.
+std::string record_name(const SimulateOptions& options, std::uint64_t seed) {
+  return options.mode + "-" + options.arena + "-" + std::to_string(seed) + std::string(kReplayExtension);
+}
+
 int run_batch(Session& session, const SimulateOptions& options) {
+  if (!options.record.empty()) {
+    std::error_code ec;
+    std::filesystem::create_directories(options.record, ec);
+    if (ec) {
+      std::fprintf(stderr, "paintball simulate: cannot make the folder %s for the recordings: %s\n",
+                   options.record.c_str(), ec.message().c_str());
+      return 2;
+    }
+  }
   const auto plan_of = [&](std::size_t i) {
     MatchPlan plan;
     plan.options = options;
     plan.seed = session.seed + i;
+    if (!options.record.empty()) plan.options.record = pb::path_join(options.record, record_name(options, plan.seed));
     return plan;
   };
   BatchOptions batch;
@@ -48,6 +65,10 @@ int run_batch(Session& session, const SimulateOptions& options) {
     }
     print(options, o.summary);
     if (o.summary.result == "unfinished") status = 1;
+    if (!o.record_error.empty()) {
+      std::fprintf(stderr, "paintball simulate: %s\n", o.record_error.c_str());
+      status = 1;
+    }
   };
   RunBatch(static_cast<std::size_t>(options.matches), plan_of, batch);
   return saved_or_failed(status);
@@ -60,6 +81,7 @@ int RunSimulation(Session& session, const SimulateOptions& options) {
   if (options.matches > 1) return run_batch(session, options);
   GameManager::Instance().InitializeGame();
   Simulation sim(session.world, session.input, options, session.seed);
+  sim.set_recording(!options.record.empty());
   if (std::string error; !sim.start(error)) {
     std::fprintf(stderr, "paintball simulate: %s\n", error.c_str());
     return 1;
@@ -68,7 +90,17 @@ int RunSimulation(Session& session, const SimulateOptions& options) {
   }
   const SimulationSummary summary = sim.summary();
   print(options, summary);
-  return saved_or_failed(summary.result == "unfinished" ? 1 : 0);
+  int status = summary.result == "unfinished" ? 1 : 0;
+  if (!options.record.empty()) {
+    std::string path = options.record;
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) path = pb::path_join(path, record_name(options, session.seed));
+    if (std::string error; !WriteReplayFile(path, sim.recording(), error)) {
+      std::fprintf(stderr, "paintball simulate: %s\n", error.c_str());
+      status = 1;
+    }
+  }
+  return saved_or_failed(status);
 }
 
 }  // namespace app

@@ -10,7 +10,11 @@
 #include <vector>
 
 #include "app/Autopilot.h"
+#include "app/KillCam.h"
 #include "app/PlayerSettings.h"
+#include "app/ReplayPlayer.h"
+#include "app/ReplayRecorder.h"
+#include "app/ReplayViewer.h"
 #include "app/Startup.h"
 #include "app/UiScript.h"
 #include "match/AIManager.h"
@@ -28,6 +32,7 @@
 #include "platform/services/Files.h"
 #include "platform/services/ScreenFade.h"
 #include "platform/ui/Widgets.h"
+#include "scenes/ReplaysScreen.h"
 
 namespace app {
 namespace {
@@ -88,9 +93,20 @@ void attach_autopilot(pb::World& world, pb::Input& input) {
 }
 
 // Scripts step fixed frames as fast as the machine draws them, so the same script gives the same
-// pictures; screenshots and benchmarks step fixed frames too.
+// pictures (unless asked to run on real frame times); screenshots and benchmarks step fixed frames
+// too.
 bool steps_fixed_frames(const Options& opt) {
-  return !opt.screenshot.empty() || opt.bench_frames.has_value() || !opt.script.empty();
+  return !opt.screenshot.empty() || opt.bench_frames.has_value() || (!opt.script.empty() && !opt.real_frames);
+}
+
+// Opens a replay in the viewer, over the game (which waits); false when the window was closed.
+bool watch_replay(pb::render::Window& window, pb::render::Renderer& renderer, const std::string& path) {
+  Replay replay;
+  std::string error;
+  if (path.empty()) error = "no match of this run has been recorded";
+  if (error.empty() && LoadReplayForPlay(path, replay, error)) return WatchReplay(window, renderer, replay);
+  pb::log::warning("Cannot watch the replay: " + error);
+  return true;
 }
 
 // The game in `window`: devices in, world stepped, frame drawn, paced to the display or to the
@@ -104,6 +120,7 @@ int run_windowed(Session& session, pb::AudioSystem& audio, std::unique_ptr<pb::r
   const bool screenshot = !opt.screenshot.empty();
   const bool bench = opt.bench_frames.has_value();
   const bool fixed_frames = steps_fixed_frames(opt);
+  const bool scripted = !opt.script.empty();
   std::string error;
   auto renderer = pb::render::Renderer::create(pb::render::GlslDialect::Desktop330, error);
   if (!renderer) {
@@ -133,6 +150,14 @@ int run_windowed(Session& session, pb::AudioSystem& audio, std::unique_ptr<pb::r
           }))
     return 2;
 
+  // Benchmarks measure drawing alone; every other run records the matches it plays.
+  std::optional<ReplayRecorder> recorder;
+  std::optional<KillCam> kill_cam;
+  if (!bench) {
+    recorder.emplace(world, input);
+    kill_cam.emplace(*recorder);
+  }
+
   const std::uint64_t first_measured = kBenchSkipFrames + kBenchSettleFrames;
   const std::uint64_t end = bench ? first_measured + *opt.bench_frames
                                   : opt.frames.value_or(std::numeric_limits<std::uint64_t>::max());
@@ -155,7 +180,22 @@ int run_windowed(Session& session, pb::AudioSystem& audio, std::unique_ptr<pb::r
       if (script_over && pending_shot.empty()) break;
     }
     const auto before_update = clock::now();
-    world.step(fixed_frames ? kHeadlessFrameTime : real_dt);
+    const double dt = fixed_frames ? kHeadlessFrameTime : real_dt;
+    if (recorder) recorder->before_step(dt);
+    world.step(dt);
+    if (recorder) recorder->after_step();
+    if (kill_cam) kill_cam->after_step(pb::settings_store().current().kill_cam);
+    if (auto& request = scenes::ReplayWatchRequest(world); request) {
+      const std::string path = request->empty() && recorder ? recorder->last_written() : *request;
+      request.reset();
+      if (scripted) {
+        pb::log::info("A script does not open the replay viewer (" + path + ")");
+      } else if (!watch_replay(*window, *renderer, path)) {
+        break;
+      }
+      world.make_current();
+      last = clock::now();  // the time spent watching is not a frame of the game
+    }
     const auto after_update = clock::now();
 
     const bool last_frame = frame + 1 == end;
@@ -166,6 +206,7 @@ int run_windowed(Session& session, pb::AudioSystem& audio, std::unique_ptr<pb::r
                       fade.visible() ? glm::vec4(glm::vec3(fade.colour), fade.alpha) : glm::vec4(0.0f));
     const auto after_lists = clock::now();
     renderer->submit();
+    if (kill_cam) kill_cam->draw(*renderer, window->drawable_size());
     if (screenshot && last_frame) {
       if (renderer->write_png(opt.screenshot, error)) {
         shot_written = true;

@@ -1,8 +1,11 @@
 #include "app/Simulation.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
+#include <iterator>
 
 #include <glm/geometric.hpp>
 #include <nlohmann/json.hpp>
@@ -13,6 +16,7 @@
 #include "platform/nav/NavMeshAgent.h"
 #include "scenes/Effects.h"
 #include "scenes/GameScene.h"
+#include "scenes/Hud.h"
 #include "combat/PlayerScript.h"
 #include "combat/enemy.h"
 #include "match/AIManager.h"
@@ -22,8 +26,35 @@
 #include "platform/input/Input.h"
 #include "platform/first_person/FirstPersonController.h"
 #include "match/SceneTags.h"
+#include "app/GameVersion.h"
+#include "platform/ui/Widgets.h"
 
 namespace app {
+namespace {
+
+// FNV-1a over raw bytes: the poses' digest only has to tell two runs apart.
+class PoseHash {
+ public:
+  void add(const void* data, std::size_t n) {
+    const auto* p = static_cast<const unsigned char*>(data);
+    for (std::size_t i = 0; i < n; ++i) value_ = (value_ ^ p[i]) * 0x100000001B3ull;
+  }
+  std::uint64_t value() const { return value_; }
+
+ private:
+  std::uint64_t value_ = 0xCBF29CE484222325ull;
+};
+
+std::string replay_date() {
+  const std::time_t now = std::time(nullptr);
+  std::tm utc{};
+  gmtime_r(&now, &utc);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &utc);
+  return text;
+}
+
+}  // namespace
 
 Simulation::Simulation(pb::World& world, pb::Input& input, const SimulateOptions& options,
                        std::uint64_t seed)
@@ -48,17 +79,169 @@ bool Simulation::start(std::string& error) {
   world_.load_scene_now(SceneName(Scenes::gameScene));
   // Nobody watches a simulated match: its effects are left out (they never touch play).
   if (auto* fx = world_.find_object_of_type<scenes::MatchEffects>()) fx->set_shown(false);
+  if (!begin_watching(error)) return false;
+  Autopilot::Attach(world_, input_, *AIManager::Instance()->heroplayer.get());
+  begin_recording("autopilot");
+  return true;
+}
+
+bool Simulation::start_replay(const ReplayHeader& replay, std::string& error) {
+  options_.mode = replay.mode;
+  options_.arena = replay.arena;
+  options_.difficulty = replay.difficulty;
+  options_.weapon = replay.gun;
+  if (options_.mode != "ffa" && options_.mode != "war") {
+    error = "the replay's mode '" + options_.mode + "' is not a match mode";
+    return false;
+  }
+  // The arena names a file under the assets: a name from a file is held to what an arena's name
+  // may be, so it cannot lead the reader anywhere else.
+  const bool plain = !options_.arena.empty() && options_.arena.size() <= 64 &&
+                     std::all_of(options_.arena.begin(), options_.arena.end(), [](char c) {
+                       return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-';
+                     });
+  if (!plain) {
+    error = "the replay's arena is not an arena's name";
+    return false;
+  }
+  if (!world_.has_scene(SceneName(Scenes::gameScene))) {
+    error = "the match scene is not available";
+    return false;
+  }
+  if (!FindBotDifficulty(options_.difficulty)) {
+    error = "there is no difficulty '" + options_.difficulty + "'";
+    return false;
+  }
+  if (!scenes::LoadMatchArena(options_.arena, error)) return false;
+  GameManager& session = GameManager::Instance();
+  session.currentmode = options_.mode == "war" ? GameModes::WAR : GameModes::FFA;
+  session.CurrentPlayer = options_.weapon;
+  session.BotDifficulty = options_.difficulty;
+  session.ArenaName = options_.arena;
+  pb::World::SceneStart begin;
+  begin.clock = {replay.time,      replay.unscaled_time,      replay.realtime,
+                 replay.frame_count, replay.time_scale,       replay.fixed_delta_time,
+                 replay.maximum_delta_time, replay.target_frame_rate};
+  begin.random.seed = replay.seed;
+  std::copy(std::begin(replay.random), std::end(replay.random), std::begin(begin.random.words));
+  begin.fixed_accumulator = replay.fixed_accumulator;
+  world_.restore_scene_start(begin);
+  seed_ = replay.seed;
+  world_.load_scene_now(SceneName(Scenes::gameScene));
+  time_limited_ = false;
+  if (!begin_watching(error)) return false;
+  // The autopilot draws from the match's generator as it plays: it plays again beside the
+  // recorded input (which is written over its own before each frame).
+  if (replay.driver == "autopilot") Autopilot::Attach(world_, input_, *AIManager::Instance()->heroplayer.get());
+  return true;
+}
+
+bool Simulation::watch(std::string& error) {
+  if (world_.scene_name() != SceneName(Scenes::gameScene)) {
+    error = "the loaded scene is not a match";
+    return false;
+  }
+  const GameManager& session = GameManager::Instance();
+  options_.mode = session.currentmode == GameModes::WAR ? "war" : "ffa";
+  options_.arena = session.ArenaName;
+  options_.difficulty = session.BotDifficulty;
+  options_.weapon = session.CurrentPlayer;
+  seed_ = world_.scene_start().random.seed;
+  time_limited_ = false;
+  if (!begin_watching(error)) return false;
+  begin_recording(world_.find_object_of_type<Autopilot>() ? "autopilot" : "player");
+  return true;
+}
+
+bool Simulation::begin_watching(std::string& error) {
   started_at_ = world_.time().time();
   last_observed_ = started_at_;
-
   AIManager* roster = AIManager::Instance();
   if (!roster || !roster->heroplayer) {
     error = "the match scene has no roster or player";
     return false;
   }
-  pb::Object* player = roster->heroplayer.get();
-  Autopilot::Attach(world_, input_, *player);
   return true;
+}
+
+void Simulation::begin_recording(const std::string& driver) {
+  if (!recording_on_) return;
+  ReplayHeader& h = replay_.header;
+  h = {};
+  h.game_version = GameVersion();
+  h.date = replay_date();
+  h.driver = driver;
+  h.mode = options_.mode;
+  h.arena = options_.arena;
+  h.difficulty = options_.difficulty;
+  h.gun = options_.weapon;
+  const pb::World::SceneStart& begin = world_.scene_start();
+  h.seed = begin.random.seed;
+  std::copy(std::begin(begin.random.words), std::end(begin.random.words), std::begin(h.random));
+  h.time = begin.clock.time;
+  h.unscaled_time = begin.clock.unscaled_time;
+  h.realtime = begin.clock.realtime;
+  h.frame_count = begin.clock.frame_count;
+  h.time_scale = begin.clock.time_scale;
+  h.fixed_delta_time = begin.clock.fixed_delta_time;
+  h.maximum_delta_time = begin.clock.maximum_delta_time;
+  h.target_frame_rate = begin.clock.target_frame_rate;
+  h.fixed_accumulator = begin.fixed_accumulator;
+  replay_.frames.clear();
+  clicks_.clear();
+  pb::ui::set_click_listener(world_, [this](const pb::Button& b) {
+    if (!ended_ && clicks_.size() < kMaxClicksPerFrame && scenes::ClickChangesPlay(b.object().name()))
+      clicks_.push_back(b.object().name());
+  });
+}
+
+Simulation::~Simulation() {
+  if (recording_on_) pb::ui::set_click_listener(world_, {});
+}
+
+Replay Simulation::recording() const {
+  Replay r = replay_;
+  const SimulationSummary s = summary();
+  r.header.finished = ended_;
+  r.summary = to_json(s);
+  r.pose_digest = poses_;
+  return r;
+}
+
+int Simulation::killer_of_player() const {
+  const PlayerScript* health = player_health_.get();
+  const pb::Object* killer = health ? health->Killer.get() : nullptr;
+  const std::vector<pb::Handle<pb::Object>> all = combatants();
+  for (std::size_t i = 0; killer && i < all.size(); ++i)
+    if (all[i].get() == killer) return static_cast<int>(i);
+  return -1;
+}
+
+int Simulation::hit_outs() const {
+  int deaths = 0;
+  for (const pb::Handle<pb::Object>& o : combatants())
+    if (const CombatRecord* r = o ? o->get<CombatRecord>() : nullptr) deaths += r->Deaths;
+  return deaths;
+}
+
+std::vector<pb::Handle<pb::Object>> Simulation::combatants() const {
+  std::vector<pb::Handle<pb::Object>> all{player_};
+  all.insert(all.end(), bots_.begin(), bots_.end());
+  return all;
+}
+
+std::uint64_t Simulation::pose_digest() const {
+  PoseHash d;
+  const auto add = [&d](const pb::Object* o) {
+    if (!o) return;
+    const glm::vec3 p = o->transform().position();
+    const glm::quat q = o->transform().rotation();
+    const float values[] = {p.x, p.y, p.z, q.w, q.x, q.y, q.z, o->active_in_hierarchy() ? 1.0f : 0.0f};
+    d.add(values, sizeof values);
+  };
+  add(player_.get());
+  for (const auto& b : bots_) add(b.get());
+  return d.value();
 }
 
 void Simulation::observe() {
@@ -141,16 +324,40 @@ void Simulation::observe() {
   }
 }
 
-bool Simulation::step() {
+void Simulation::before_frame(double dt) {
+  if (!recording_on_ || ended_ || recording_full()) return;
+  ReplayFrame f;
+  f.dt = dt;
+  const pb::Input::State in = input_.state();
+  f.held = in.held;
+  f.pressed = in.pressed;
+  f.move[0] = in.move.x;
+  f.move[1] = in.move.y;
+  f.look[0] = in.look.x;
+  f.look[1] = in.look.y;
+  f.clicks.swap(clicks_);
+  replay_.frames.push_back(std::move(f));
+}
+
+bool Simulation::after_frame() {
   if (ended_) return false;
-  world_.step(kFrameTime);
   ++frames_;
   observe();
-  if (!ended_ && world_.time().time() - started_at_ > kMaxSeconds) {
+  const std::uint64_t pose = pose_digest();
+  poses_ = (poses_ ^ pose) * 0x100000001B3ull;
+  if (recording_on_ && !replay_.frames.empty()) replay_.frames.back().pose = static_cast<std::uint8_t>(pose);
+  if (time_limited_ && !ended_ && world_.time().time() - started_at_ > kMaxSeconds) {
     ended_at_ = world_.time().time();
     return false;
   }
   return !ended_;
+}
+
+bool Simulation::step(double dt) {
+  if (ended_) return false;
+  before_frame(dt);
+  world_.step(dt);
+  return after_frame();
 }
 
 void Simulation::run() {

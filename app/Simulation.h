@@ -10,6 +10,7 @@
 #include <glm/vec3.hpp>
 
 #include "app/CommandLine.h"
+#include "progress/ReplayFile.h"
 #include "platform/core/Handle.h"
 
 namespace pb {
@@ -73,15 +74,50 @@ class Simulation {
 
   /// `world` must already hold the physics, navigation and input systems and the scenes.
   Simulation(pb::World& world, pb::Input& input, const SimulateOptions& options, std::uint64_t seed);
+  ~Simulation();
+  Simulation(const Simulation&) = delete;
+  Simulation& operator=(const Simulation&) = delete;
 
   /// Sets up the session (mode, gun, difficulty, arena) and loads the match; false with `error`
   /// when it cannot start.
   bool start(std::string& error);
-  /// Runs one frame; false once the match has ended (or the time limit has passed).
-  bool step();
+  /// Sets up the session and the world as `replay` began and loads its match, with nobody driving
+  /// the player: the caller writes each frame's input (ReplayPlayer).
+  bool start_replay(const ReplayHeader& replay, std::string& error);
+  /// Follows the match that the world has just loaded (a game in a window), driving nothing; the
+  /// caller steps the world between before_frame and after_frame. False when the loaded scene is
+  /// not a match.
+  bool watch(std::string& error);
+  /// Runs one frame; false once the match has ended (or, in a simulated match, the time limit has
+  /// passed).
+  bool step(double dt = kFrameTime);
+  /// The two halves of step() around the world's own step, for a caller that steps the world.
+  void before_frame(double dt);
+  bool after_frame();
   /// Runs to the end.
   void run();
   bool ended() const { return ended_; }
+
+  /// Records the match from its start (call before start or watch): its start, each frame's time
+  /// step, input and button clicks, and the poses after it.
+  void set_recording(bool on) { recording_on_ = on; }
+  /// Whether the record holds as many frames as a replay may (kMaxReplayFrames): it ends there.
+  bool recording_full() const { return recording_on_ && replay_.frames.size() >= kMaxReplayFrames; }
+  /// The record so far, with the summary as it stands; `finished` says whether the match was
+  /// played to its end.
+  Replay recording() const;
+  /// A digest of where every combatant stands and faces now.
+  std::uint64_t pose_digest() const;
+  /// Whether the player is out (in its death view), and who hit it out: an index into
+  /// combatants(), -1 for nobody known.
+  bool player_dead() const { return player_was_dead_; }
+  int killer_of_player() const;
+  /// Hit-outs so far: the deaths of every combatant, the player's included.
+  int hit_outs() const;
+  /// The player, listed first, then the bots in joining order; empty handles for those gone.
+  std::vector<pb::Handle<pb::Object>> combatants() const;
+  /// The poses' digest over every frame so far.
+  std::uint64_t poses_so_far() const { return poses_; }
 
   SimulationSummary summary() const;
   static std::string to_json(const SimulationSummary& s);
@@ -94,6 +130,8 @@ class Simulation {
 
  private:
   void observe();
+  bool begin_watching(std::string& error);
+  void begin_recording(const std::string& driver);
 
   // What the observer keeps per bot.
   struct BotWatch {
@@ -128,6 +166,11 @@ class Simulation {
   pb::Handle<pb::Object> not_a_bot_;  // the player, listed with the bots
   pb::Handle<pb::Object> player_;  // the player whose health is watched
   pb::Handle<PlayerScript> player_health_;
+  bool time_limited_ = true;  // simulated matches stop at kMaxSeconds; played ones never do
+  bool recording_on_ = false;
+  Replay replay_;
+  std::vector<std::string> clicks_;  // buttons clicked since the last frame, for the record
+  std::uint64_t poses_ = 0;
 };
 
 }  // namespace app

@@ -77,6 +77,9 @@ bool interrupted();
 int RunSimulation(Session& session, const SimulateOptions& options);
 int RunHeadless(Session& session, const Options& options);
 int RunWindowed(Session& session, const Options& options);
+/// `paintball replay --verify FILE`; and `paintball replay FILE`, the match in the window.
+int RunReplayCheck(Session& session, const ReplayOptions& options);
+int RunReplayWindow(Session& session, const ReplayOptions& options);
 
 class ScriptRunner;
 /// Loads --script into `runner` (nothing without one); false with the message printed.

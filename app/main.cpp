@@ -12,9 +12,11 @@ int main(int argc, char** argv) {
   }
 #ifdef PB_SIMULATOR_ONLY
   // This executable has no window, renderer or sound device: paintball-desktop has them.
-  if (!parsed.simulate) return app::RunDesktopExecutable(argv);
+  const bool check = parsed.replay && parsed.replay->verify;
+  if (!parsed.simulate && !check) return app::RunDesktopExecutable(argv);
   app::Session session;
   if (const auto status = session.start(parsed)) return *status;
+  if (check) return app::RunReplayCheck(session, *parsed.replay);
   return app::RunSimulation(session, *parsed.simulate);
 #else
   app::Session session;
@@ -22,6 +24,9 @@ int main(int argc, char** argv) {
   const app::Options& options = parsed.options;
 
   if (parsed.simulate) return app::RunSimulation(session, *parsed.simulate);
+  if (parsed.replay)
+    return parsed.replay->verify ? app::RunReplayCheck(session, *parsed.replay)
+                                 : app::RunReplayWindow(session, *parsed.replay);
   if (options.headless) return app::RunHeadless(session, options);
   return app::RunWindowed(session, options);
 #endif

@@ -18,7 +18,8 @@
 namespace bench {
 
 struct MatchWorld {
-  MatchWorld(const char* mode, std::uint64_t seed) {
+  /// With `record`, the match is recorded as `simulate --record` does.
+  MatchWorld(const char* mode, std::uint64_t seed, bool record = false) {
     dir = (std::filesystem::temp_directory_path() / "pb-bench-match-XXXXXX").string();
     if (!::mkdtemp(dir.data())) std::abort();
     pb::set_persistent_data_path(dir);
@@ -28,6 +29,7 @@ struct MatchWorld {
     GameManager::Instance().InitializeGame();
     options.mode = mode;
     sim = std::make_unique<app::Simulation>(world, input, options, seed);
+    sim->set_recording(record);
     std::string error;
     if (!sim->start(error)) std::abort();
   }

@@ -6,6 +6,7 @@ find_package(nlohmann_json 3 REQUIRED)
 # start of the simulator (about a millisecond of `paintball --help`).
 set(OPENSSL_USE_STATIC_LIBS TRUE)
 find_package(OpenSSL REQUIRED)
+find_package(ZLIB REQUIRED)
 find_package(glm REQUIRED)
 find_package(CLI11 REQUIRED)
 find_package(SDL2 CONFIG REQUIRED)

@@ -8,6 +8,7 @@
 #include "platform/input/SettingsStore.h"
 #include "platform/ui/Widgets.h"
 #include "scenes/KitScreens.h"
+#include "scenes/ReplaysScreen.h"
 #include "scenes/UiStyle.h"
 
 namespace scenes {
@@ -284,10 +285,19 @@ Hud BuildHud(pb::World& w) {
   h.end_stats = label(w, "Stats", ebox, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, -32.0f}, {540.0f, 50.0f},
                       20.0f, "");
   h.end_coins->colour = {1.0f, 0.85f, 0.2f, 1.0f};
-  h.end_replay = button(w, "gameReplay", ebox, {0.0f, -110.0f}, "REPLAY", ui::ButtonStyle::Secondary);
+  h.end_replay = ui::ActionButton(w, "gameReplay", ebox, ui::At({-105.0f, -110.0f}, {200.0f, 56.0f}), "REPLAY",
+                                  ui::ButtonStyle::Secondary, 28.0f);
+  // Watching the match just played: the window opens its recording.
+  pb::Button* watch = ui::ActionButton(w, "watchReplay", ebox, ui::At({105.0f, -110.0f}, {200.0f, 56.0f}), "WATCH",
+                                       ui::ButtonStyle::Secondary, 28.0f);
+  watch->add_on_click([&w] { ReplayWatchRequest(w) = std::string(); });
   h.end_home = button(w, "gotoHome", ebox, {0.0f, -190.0f}, "HOME", ui::ButtonStyle::Quiet);
   h.end_home->cancel = true;  // Esc on the end panel goes home
   return h;
+}
+
+bool ClickChangesPlay(std::string_view name) {
+  return name == "gamePause" || name == "gameResume" || name == "gameReplay" || name == "gotoHome";
 }
 
 void ConnectMatchController(const Hud& h, GameHandler& g) {

@@ -1,6 +1,8 @@
 #pragma once
 // The match's interface: timer, countdowns, combatants in play, kills, health, ammunition and
 // reload bars, aim cursor, kill and join messages, the pause button, and the pause and end panels.
+#include <string_view>
+
 #include "platform/core/Prefab.h"
 
 namespace pb {
@@ -59,5 +61,10 @@ Hud BuildHud(pb::World& world);
 void ConnectMatchController(const Hud& hud, GameHandler& handler);
 /// The template of one kill or join message line.
 const pb::Prefab& MessageLabel();
+
+/// Whether a click on the HUD's button of this name changes how the match plays: pausing,
+/// resuming and the ways out of it. A replay records and plays back these clicks alone; the
+/// settings panel's, say, change the player's settings, not the match.
+bool ClickChangesPlay(std::string_view button_name);
 
 }  // namespace scenes

@@ -97,6 +97,7 @@ class SettingsPanelView : public pb::Behaviour {
   pb::Text* fov = nullptr;
   pb::Text* full_screen = nullptr;
   pb::Text* house_ads = nullptr;
+  pb::Text* kill_cam = nullptr;
   pb::Text* message = nullptr;
   std::array<pb::Text*, pb::kBoundActionCount> keys{};
 
@@ -154,6 +155,7 @@ class SettingsPanelView : public pb::Behaviour {
     set(fov, std::to_string(static_cast<int>(std::lround(s.field_of_view))) + " deg");
     set(full_screen, on_off(s.full_screen));
     set(house_ads, on_off(s.house_ads));
+    set(kill_cam, on_off(s.kill_cam));
     for (std::size_t a = 0; a < keys.size(); ++a) set(keys[a], s.key_bindings[a]);
     // A change ends whatever the panel last said.
     set(message, kSettingsHint);
@@ -241,6 +243,8 @@ pb::Object* BuildSettingsPanel(pb::World& w, pb::Transform* parent) {
                                  [cur] { pb::settings_store().set_full_screen(!cur().full_screen); }, {});
   view->house_ads = SettingRow(w, t, lx, y -= step, "House adverts", "HouseAds",
                                [cur] { pb::settings_store().set_house_ads(!cur().house_ads); }, {});
+  view->kill_cam = SettingRow(w, t, lx, y -= step, "Kill cam", "KillCam",
+                              [cur] { pb::settings_store().set_kill_cam(!cur().kill_cam); }, {});
 
   Label(w, "KeysTitle", t, At({rx, 232.0f}, {440.0f, 34.0f}), 26.0f, "<b>KEYS</b>  (click, then press a key)", kMuted);
   float ky = 185.0f;
@@ -357,6 +361,9 @@ void BuildKitMainMenu(pb::World& w) {
       if (Vesk_MainMenu* still = asker.get()) still->ExitGame();
     });
   });
+  pb::Button* replays = ActionButton(w, "OpenReplays", c, Corner({0.0f, 1.0f}, {260.0f, -55.0f}, {170.0f, 50.0f}),
+                                     "REPLAYS", ButtonStyle::Quiet, 22.0f);
+  replays->add_on_click([&w] { w.load_scene("Replays"); });
   pb::Button* reset = ActionButton(w, "AskResetGame", c, Corner({1.0f, 0.0f}, {-140.0f, 45.0f}, {240.0f, 44.0f}),
                                    "RESET PROGRESS", ButtonStyle::Quiet, 18.0f);
   On(reset, menu, [](Vesk_MainMenu& m) { m.AskResetGame(); });

@@ -6,6 +6,7 @@
 #include "scenes/GameScene.h"
 #include "scenes/KitScreens.h"
 #include "scenes/MatchScene.h"
+#include "scenes/ReplaysScreen.h"
 #include "scenes/Showcase.h"
 
 namespace scenes {
@@ -24,6 +25,7 @@ void register_all(pb::World& world) {
   world.register_scene(SceneName(Scenes::ModSelection), BuildModSelection);
   world.register_scene(SceneName(Scenes::PlayerSelection), BuildPlayerSelection);
   world.register_scene("Shop", BuildShop);
+  world.register_scene("Replays", BuildReplaysScreen);
   world.register_scene("TargetRange", BuildTargetRange);
   world.register_scene(SceneName(Scenes::gameScene), BuildGameScene);
   // The models on their own, for pictures of them.

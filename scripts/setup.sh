@@ -7,7 +7,7 @@ packages=(
   build-essential cmake pkg-config
   libsdl2-dev libsdl2-mixer-dev libepoxy-dev
   libbullet-dev librecast-dev
-  nlohmann-json3-dev libssl-dev libglm-dev libcli11-dev
+  nlohmann-json3-dev libssl-dev zlib1g-dev libglm-dev libcli11-dev
   libstb-dev fonts-dejavu-core libnotify-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth libgl1-mesa-dri libglx-mesa0

@@ -1,6 +1,7 @@
 #include "platform/core/Random.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace pb {
 namespace {
@@ -20,6 +21,19 @@ void Random::reseed(std::uint64_t seed) {
   seed_ = seed;
   std::uint64_t x = seed;
   for (auto& s : state_) s = splitmix64(x);
+  forced_.clear();
+}
+
+Random::State Random::state() const {
+  State s;
+  s.seed = seed_;
+  std::copy(std::begin(state_), std::end(state_), std::begin(s.words));
+  return s;
+}
+
+void Random::set_state(const State& s) {
+  seed_ = s.seed;
+  std::copy(std::begin(s.words), std::end(s.words), std::begin(state_));
   forced_.clear();
 }
 

@@ -19,6 +19,14 @@ class Random {
   /// Uniform float in [0, 1].
   float value();
 
+  /// The whole generator: its seed and where it stands in its sequence.
+  struct State {
+    std::uint64_t seed = 0;
+    std::uint64_t words[4] = {};
+  };
+  State state() const;
+  /// Carries on from `s` (a replay's start): the same numbers follow as after state() gave it.
+  void set_state(const State& s);
   /// Tests: the next range(int, int) calls return these values (clamped into the asked range).
   void push_next(int value) { forced_.push_back(value); }
 

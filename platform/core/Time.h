@@ -36,6 +36,32 @@ class Time {
   /// Frames completed since the world started; the current frame's number during a step.
   std::uint64_t frame_count() const { return frame_count_; }
 
+  /// Every value above, to put a clock back where it stood (a replay starts from its match's).
+  struct Clock {
+    double time = 0.0;
+    double unscaled_time = 0.0;
+    double realtime = 0.0;
+    std::uint64_t frame_count = 0;
+    float time_scale = 1.0f;
+    float fixed_delta_time = 1.0f / 60.0f;
+    float maximum_delta_time = 1.0f / 3.0f;
+    std::int32_t target_frame_rate = -1;
+  };
+  Clock clock() const {
+    return {time_, unscaled_time_, realtime_, frame_count_, time_scale_, fixed_delta_time_, maximum_delta_time_,
+            target_frame_rate_};
+  }
+  void restore(const Clock& c) {
+    time_ = c.time;
+    unscaled_time_ = c.unscaled_time;
+    realtime_ = c.realtime;
+    frame_count_ = c.frame_count;
+    set_time_scale(c.time_scale);
+    set_fixed_delta_time(c.fixed_delta_time);
+    set_maximum_delta_time(c.maximum_delta_time);
+    target_frame_rate_ = c.target_frame_rate;
+  }
+
  private:
   friend class World;
   void begin_frame(double real_dt);

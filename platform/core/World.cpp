@@ -691,6 +691,12 @@ void World::load_scene_now(std::string_view name) {
   switch_scene(std::string(name));
 }
 
+void World::restore_scene_start(const SceneStart& start) {
+  time_.restore(start.clock);
+  random_.set_state(start.random);
+  fixed_accumulator_ = start.fixed_accumulator;
+}
+
 void World::switch_scene(const std::string& name) {
   // Everything not kept across loads goes, with its on_destroy.
   const std::size_t n = objects_.size();
@@ -701,6 +707,11 @@ void World::switch_scene(const std::string& name) {
   flush_destroys();
   compact(true);
   scene_name_ = name;
+  scene_start_.scene = name;
+  ++scene_start_.load_number;
+  scene_start_.clock = time_.clock();
+  scene_start_.random = random_.state();
+  scene_start_.fixed_accumulator = fixed_accumulator_;
   const auto it = scene_builders_.find(name);
   BuildScope scope(*this);
   it->second(*this);

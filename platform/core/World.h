@@ -172,6 +172,22 @@ class World {
   void load_scene_now(std::string_view name);
   const std::string& scene_name() const { return scene_name_; }
 
+  /// What the world's clock, generator and fixed-step backlog held as the last scene began to be
+  /// built (after the old scene was gone): with the same, a fresh world builds the same scene and
+  /// plays it the same way. `load_number` counts the scene loads of this world from 1.
+  struct SceneStart {
+    std::string scene;
+    std::uint64_t load_number = 0;
+    Time::Clock clock;
+    Random::State random;
+    double fixed_accumulator = 0.0;
+  };
+  const SceneStart& scene_start() const { return scene_start_; }
+  /// Whether a scene may be switched at the end of the next step (a load is asked for or under way).
+  bool scene_switch_pending() const { return !pending_scene_.empty() || pending_async_ != nullptr; }
+  /// Puts the clock, generator and backlog of `start` in place; load `start.scene` next.
+  void restore_scene_start(const SceneStart& start);
+
   void quit() { quit_requested_ = true; }
   bool quit_requested() const { return quit_requested_; }
 
@@ -256,6 +272,7 @@ class World {
 
   std::map<std::string, SceneBuilder, std::less<>> scene_builders_;
   std::string scene_name_;
+  SceneStart scene_start_;
   std::string pending_scene_;
   std::shared_ptr<AsyncOperation> pending_async_;
   double fixed_accumulator_ = 0.0;

@@ -23,6 +23,26 @@ void Input::set_held(Action a, bool held) {
   held_[index(a)] = held;
 }
 
+Input::State Input::state() const {
+  State s;
+  for (std::size_t i = 0; i < held_.size(); ++i) {
+    s.held |= static_cast<std::uint8_t>(held_[i] ? 1u << i : 0u);
+    s.pressed |= static_cast<std::uint8_t>(pressed_[i] ? 1u << i : 0u);
+  }
+  s.move = axes_[static_cast<std::size_t>(Axis::Move)];
+  s.look = axes_[static_cast<std::size_t>(Axis::Look)];
+  return s;
+}
+
+void Input::set_state(const State& s) {
+  for (std::size_t i = 0; i < held_.size(); ++i) {
+    held_[i] = (s.held >> i) & 1u;
+    pressed_[i] = (s.pressed >> i) & 1u;
+  }
+  axes_[static_cast<std::size_t>(Axis::Move)] = s.move;
+  axes_[static_cast<std::size_t>(Axis::Look)] = s.look;
+}
+
 void Input::frame_update(float) {
   pressed_.fill(false);
   axes_[static_cast<std::size_t>(Axis::Look)] = {0.0f, 0.0f};

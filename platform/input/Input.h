@@ -39,6 +39,17 @@ class Input : public System {
   bool gamepad_connected() const { return gamepad_connected_; }
   void set_gamepad_connected(bool connected) { gamepad_connected_ = connected; }
 
+  /// Everything a frame's readers see: held and pressed actions (a bit each, by Action) and the
+  /// axes. A replay writes back what was read, frame by frame.
+  struct State {
+    std::uint8_t held = 0;
+    std::uint8_t pressed = 0;
+    glm::vec2 move{0.0f};
+    glm::vec2 look{0.0f};
+  };
+  State state() const;
+  void set_state(const State& s);
+
   /// Edges last one frame; Look is a per-frame amount and resets too.
   void frame_update(float dt) override;
 

@@ -140,6 +140,7 @@ void read_player_settings(const nlohmann::json& j, std::string_view source, Inpu
               s.field_of_view);
   read_flag(j, source, "full_screen", s.full_screen);
   read_flag(j, source, "house_ads", s.house_ads);
+  read_flag(j, source, "kill_cam", s.kill_cam);
   read_bindings(j, source, s);
   read_flag(j, source, "controls_card_seen", s.controls_card_seen);
 }
@@ -151,6 +152,7 @@ void write_player_settings(nlohmann::ordered_json& j, const InputSettings& s) {
   j["field_of_view"] = as_written(s.field_of_view);
   j["full_screen"] = s.full_screen;
   j["house_ads"] = s.house_ads;
+  j["kill_cam"] = s.kill_cam;
   nlohmann::ordered_json keys = nlohmann::ordered_json::object();
   for (std::size_t a = 0; a < kActionNames.size(); ++a) keys[kActionNames[a]] = s.key_bindings[a];
   j["key_bindings"] = keys;

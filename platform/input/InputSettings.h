@@ -2,7 +2,7 @@
 // The player's settings, kept in "settings.json" beside the save file:
 //   { "mouse_sensitivity": 0.12, "invert_y": false, "gamepad_look_speed": 160,
 //     "master_volume": 1, "music_volume": 1, "effects_volume": 1, "field_of_view": 100,
-//     "full_screen": false, "house_ads": false,
+//     "full_screen": false, "house_ads": false, "kill_cam": true,
 //     "key_bindings": { "Forward": "W", "Back": "S", ..., "FullScreen": "F11" },
 //     "controls_card_seen": false }
 // Keys this code does not own (the bots' "difficulty", which a player sets by hand) are kept as
@@ -44,6 +44,7 @@ struct InputSettings {
   float field_of_view = 100.0f;  // horizontal degrees of the player's view, whatever the window's shape
   bool full_screen = false;
   bool house_ads = false;        // the desktop's house banners and interstitials
+  bool kill_cam = true;          // the death view shows the last seconds from the killer's eyes
   KeyBindings key_bindings = default_key_bindings();
   bool controls_card_seen = false;  // the controls card was shown in a first match
 };

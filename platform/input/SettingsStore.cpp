@@ -68,6 +68,10 @@ void SettingsStore::set_full_screen(bool on) {
   settings_.full_screen = on;
   changed();
 }
+void SettingsStore::set_kill_cam(bool on) {
+  settings_.kill_cam = on;
+  changed();
+}
 void SettingsStore::set_house_ads(bool on) {
   settings_.house_ads = on;
   changed();

@@ -36,6 +36,7 @@ class SettingsStore {
   void set_full_screen(bool on);
   void set_house_ads(bool on);
   void set_controls_card_seen(bool seen);
+  void set_kill_cam(bool on);
   /// Binds a key; refused with `message` set when another action has it.
   bool rebind(BoundAction action, const std::string& key, std::string& message);
   void restore_default_bindings();

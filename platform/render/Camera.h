@@ -15,6 +15,8 @@ class Camera : public Listed<Camera> {
   float horizontal_fov_degrees = 0.0f;
   /// The player's own view, which follows the field-of-view setting.
   bool follows_view_setting = false;
+  /// An onlooker's eye that is no part of the scene (a replay's viewer): the eye whenever it is live.
+  bool takes_over = false;
 
   /// The vertical field of view (degrees) for a window of `aspect` (width / height).
   float vertical_fov(float aspect) const;
@@ -26,10 +28,14 @@ class Camera : public Listed<Camera> {
 };
 
 inline const Camera* Camera::eye_of(const World& world) {
+  const Camera* first = nullptr;
   if (const LiveList<Camera>* cameras = world.find_live_list<Camera>())
-    for (const Camera* c : cameras->items())
-      if (!c->object().is_pending_destroy()) return c;
-  return nullptr;
+    for (const Camera* c : cameras->items()) {
+      if (c->object().is_pending_destroy()) continue;
+      if (c->takes_over) return c;
+      if (!first) first = c;
+    }
+  return first;
 }
 
 inline float Camera::vertical_fov(float aspect) const {

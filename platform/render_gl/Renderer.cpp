@@ -526,10 +526,16 @@ void Renderer::submit() {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
   }
 
-  glViewport(0, 0, size_.x, size_.y);
+  if (!inset_) frame_size_ = size_;
+  glViewport(inset_origin_.x, inset_origin_.y, size_.x, size_.y);
   glDepthMask(GL_TRUE);
   glClearColor(0.08f, 0.09f, 0.11f, 1.0f);  // seen only where no camera draws the world
+  if (inset_) {
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(inset_origin_.x, inset_origin_.y, size_.x, size_.y);
+  }
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glDisable(GL_SCISSOR_TEST);
 
   const glm::mat4 view_projection = d.view.projection * d.view.view;
   const glm::vec3 zenith = to_linear(l.sky_zenith), horizon = to_linear(l.sky_horizon),
@@ -644,7 +650,7 @@ void Renderer::submit() {
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
   glDepthMask(GL_TRUE);
-  if (!ui_.vertices.empty()) {
+  if (!ui_.vertices.empty() && !inset_) {
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);  // the shader writes premultiplied colour
     glUseProgram(g.ui.id);
@@ -665,10 +671,18 @@ void Renderer::submit() {
   glUseProgram(0);
 }
 
+void Renderer::submit_inset(glm::ivec2 origin) {
+  inset_ = true;
+  inset_origin_ = origin;
+  submit();
+  inset_ = false;
+  inset_origin_ = glm::ivec2(0);
+}
+
 void Renderer::finish() const { glFinish(); }
 
 bool Renderer::read_pixels(std::vector<std::uint8_t>& rgb, glm::ivec2& size, std::string& error) const {
-  const int w = size_.x, h = size_.y;
+  const int w = frame_size_.x, h = frame_size_.y;
   std::vector<std::uint8_t> rgba(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
@@ -683,7 +697,7 @@ bool Renderer::read_pixels(std::vector<std::uint8_t>& rgb, glm::ivec2& size, std
     std::uint8_t* dst = &rgb[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) * 3];
     for (int x = 0; x < w; ++x) std::memcpy(dst + x * 3, src + x * 4, 3);
   }
-  size = size_;
+  size = frame_size_;
   return true;
 }
 

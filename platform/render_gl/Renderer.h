@@ -63,6 +63,9 @@ class Renderer {
   void prepare(const World& world, glm::ivec2 size, glm::vec4 cover = glm::vec4(0.0f));
   /// Draws what prepare() built into the default framebuffer.
   void submit();
+  /// Draws the world that prepare() built (not its interface) into a rectangle of the frame over
+  /// what is there: the size given to prepare(), `origin` pixels from the bottom left.
+  void submit_inset(glm::ivec2 origin);
   void draw(const World& world, glm::ivec2 size, glm::vec4 cover = glm::vec4(0.0f)) {
     prepare(world, size, cover);
     submit();
@@ -94,6 +97,9 @@ class Renderer {
   DrawLists lists_;
   UiBatch ui_;
   glm::ivec2 size_{0};
+  glm::ivec2 frame_size_{0};  // of the last whole frame submitted (insets aside)
+  bool inset_ = false;
+  glm::ivec2 inset_origin_{0};
   std::string driver_;
   GlslDialect dialect_{};
   int start_step_ = 0;  // the next warm_up_step

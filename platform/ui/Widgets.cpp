@@ -48,8 +48,17 @@ bool Button::can_click() const {
   return true;
 }
 
+namespace {
+const WorldLocal<std::function<void(const Button&)>> g_click_listener;
+}  // namespace
+
+void ui::set_click_listener(World& world, std::function<void(const Button&)> listener) {
+  g_click_listener.in(world) = std::move(listener);
+}
+
 bool Button::click() {
   if (!can_click()) return false;
+  if (const auto& listener = g_click_listener.in(world()); listener) listener(*this);
   // An action may load a scene or destroy this button; run a copy of the list.
   const auto actions = on_click_;
   for (const auto& action : actions)

@@ -169,6 +169,9 @@ class VerticalLayout : public Behaviour {
 };
 
 namespace ui {
+/// Called with each button of `world` that takes a click, before its actions run (a replay
+/// records the clicks of a match); one listener a world, an empty function for none.
+void set_click_listener(World& world, std::function<void(const Button&)> listener);
 /// The Canvas this widget is drawn in (nearest ancestor with one), or nullptr.
 Canvas* canvas_of(const Object& object);
 /// Effective alpha: the product of every CanvasGroup above and on this object.

@@ -60,6 +60,21 @@ done <<EOF
 0||simulate --mode war --weapon 3 --seed 0 --data-dir $data
 EOF
 
+# --- Replay files ---------------------------------------------------------------------------
+replays="$work/replays" && mkdir -p "$replays"
+printf 'not a replay at all' >"$replays/text.pbreplay"
+head -c 20000000 /dev/zero >"$replays/huge.pbreplay"
+mkdir -p "$replays/folder.pbreplay"
+expect 0 "" -- "$paintball" simulate --mode ffa --seed 4 --data-dir "$data" --record "$replays/ffa.pbreplay"
+head -c 300 "$replays/ffa.pbreplay" >"$replays/cut.pbreplay"
+expect 0 "" -- "$paintball" replay --verify "$replays/ffa.pbreplay" --data-dir "$data"
+expect 2 "cannot read the replay" -- "$paintball" replay --verify "$replays/none.pbreplay" --data-dir "$data"
+expect 2 "not a replay" -- "$paintball" replay --verify "$replays/text.pbreplay" --data-dir "$data"
+expect 2 "cannot read the replay" -- "$paintball" replay --verify "$replays/huge.pbreplay" --data-dir "$data"
+expect 2 "cannot read the replay" -- "$paintball" replay --verify "$replays/folder.pbreplay" --data-dir "$data"
+expect 2 "cut short" -- "$paintball" replay --verify "$replays/cut.pbreplay" --data-dir "$data"
+expect 2 "required" -- "$paintball" replay --verify
+
 # --- Environment ----------------------------------------------------------------------------
 expect 2 "PAINTBALL_SAVE_KEY is not valid UTF-8 text" -- \
   env PAINTBALL_SAVE_KEY=$'Pa1ntB4\xff' "$paintball" --headless --frames 5 --data-dir "$data"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The man page and --help name the same options and subcommands: every option of `paintball
-# --help` and of `paintball simulate --help` has an entry in its section of the page, and every
-# entry of the page is an option or subcommand that --help shows.
+# --help`, `paintball simulate --help` and `paintball replay --help` has an entry in its section of
+# the page, and every entry of the page is an option or subcommand that --help shows.
 #   man_page.sh PAINTBALL MAN_PAGE
 set -euo pipefail
 paintball=$1
@@ -35,8 +35,10 @@ compare() {  # compare WHAT HELP_LIST PAGE_LIST
 
 main_help=$("$paintball" --help)
 sim_help=$("$paintball" simulate --help)
+replay_help=$("$paintball" replay --help)
 compare "paintball" "$(echo "$main_help" | help_options)" "$(page_entries OPTIONS)"
 compare "paintball simulate" "$(echo "$sim_help" | help_options)" "$(page_entries 'simulate options')"
+compare "paintball replay" "$(echo "$replay_help" | help_options)" "$(page_entries 'replay options')"
 compare "subcommands" "$(echo "$main_help" | sed -n '/^Subcommands:/,/^$/p' | grep -oE '^  [a-z]+' | sed 's/ //g' | sort -u)" \
   "$(page_entries COMMANDS)"
 [ -n "$(echo "$main_help" | help_options)" ] || fail "no options read from --help"

@@ -307,7 +307,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FocusCase{"KitSettings", "MasterVolumeUp", NavKey::Right, "Rebind(Forward)"},
                       FocusCase{"KitSettings", "MasterVolumeDown", NavKey::Down, "MusicVolumeDown"},
                       FocusCase{"KitSettings", "MasterVolumeUp", NavKey::Down, "MusicVolumeUp"},
-                      FocusCase{"KitSettings", "HouseAds", NavKey::Down, "CloseSettingsScreen"}),
+                      FocusCase{"KitSettings", "HouseAds", NavKey::Down, "KillCam"}),
     [](const auto& p) {
       std::string name = std::string(p.param.scene) + "_" + p.param.from + "_" + std::to_string(p.index);
       std::string out;
