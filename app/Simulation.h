@@ -47,8 +47,8 @@ struct SimulationSummary {
   double elapsed_seconds = 0.0;  // scaled time from the scene's creation to the end
   int combatants_in_play = 0;
   std::uint64_t frames = 0;
-  /// The player's place by kills among every combatant (ties share); a war match, played to the
-  /// clock, counts as won by the player when this is 1.
+  /// The player's place when the match ended (GameHandler::PlayerPlace): by kills in war, where
+  /// 1 counts as won; by the order of elimination in free-for-all.
   int place = 1;
 
   // Balance figures, over the match from "GO!" to its end.

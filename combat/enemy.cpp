@@ -88,6 +88,14 @@ void enemy::update() {
     healthVisbilityTime = 0.0f;
   }
 
+  AIManager* roster = AIManager::Instance();
+  if (roster && !roster->FightingReleased()) {
+    // Until the player is released nobody looks for a target, fires or takes harm.
+    inVision = false;
+    checkHealth();
+    return;
+  }
+
   timecount += dt;
   seconds = static_cast<int>(std::fmod(timecount, 60.0f));
   if (seconds > kRetargetSeconds - 1) {
@@ -95,7 +103,6 @@ void enemy::update() {
     timecount = 0.0f;
   }
 
-  AIManager* roster = AIManager::Instance();
   if (roster && roster->ListCreatedBool && !CurrentTarget)
     CurrentTarget = roster->AssignTarget3(&object());
 
@@ -440,6 +447,7 @@ void enemy::on_contact(const pb::Contact& contact) {
   const PBbehaviour* ball = contact.other->get<PBbehaviour>();
   if (!ball) return;
   pb::Object* owner = ball->Owner.get();
+  if (const AIManager* roster = AIManager::Instance(); roster && !roster->FightingReleased()) return;
   if (owner != &object()) {
     if (Healthbar) Healthbar->set_active(true);
     healthVisbilityTime = 0.0f;

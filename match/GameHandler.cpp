@@ -112,6 +112,8 @@ void GameHandler::gamelose() { EndMatch(MatchResult::Lost); }
 void GameHandler::EndMatch(MatchResult result) {
   if (Matchend) return;
   Result = result;
+  final_place_ = {0, 0};
+  final_place_ = PlayerPlace();  // as the match stood when it ended
   pb::advertising().ShowInterstitial();
   Matchend = true;
   set_shown(GameMatchEndedMenu, true);
@@ -131,19 +133,37 @@ void GameHandler::EndMatch(MatchResult result) {
 }
 
 std::pair<int, int> GameHandler::PlayerPlace() const {
+  if (Matchend && final_place_.second > 0) return final_place_;
   const AIManager* roster = AIManager::Instance();
   const pb::Object* player = roster ? roster->heroplayer.get() : nullptr;
   const CombatRecord* mine = player ? player->get<CombatRecord>() : nullptr;
   if (!mine) return {1, 1};
   // Every combatant carries a record; those out of play (free-for-all dead) are counted too.
-  int place = 1, count = 0;
+  int count = 0;
+  for (const pb::Object* o : world().objects())
+    if (o && o->get<CombatRecord>()) ++count;
+  count = std::max(count, 1);
+  if (GameManager::Instance().currentmode != GameModes::WAR) {
+    // Free-for-all places follow the order of elimination: the last one standing is 1, the
+    // first hit out is last. Hit out, the player takes the place after everyone still standing;
+    // at time-up nobody has won, and those standing share the places from 2 by kills.
+    if (Result == MatchResult::Won) return {1, count};
+    int standing = 0, ahead = 0;
+    for (const auto& entry : roster->EnemiesList) {
+      const pb::Object* o = entry.get();
+      if (!o || o == player || o == roster->heroplayerTarget.get()) continue;
+      ++standing;
+      if (const CombatRecord* r = o->get<CombatRecord>(); r && r->Kills > mine->Kills) ++ahead;
+    }
+    const bool hit_out = GameManager::Instance().CurrentGameState == GameManager::GameState::GameLose;
+    return {hit_out ? standing + 1 : 2 + ahead, count};
+  }
+  int place = 1;
   for (const pb::Object* o : world().objects()) {
     const CombatRecord* r = o ? o->get<CombatRecord>() : nullptr;
-    if (!r) continue;
-    ++count;
-    if (r != mine && r->Kills > mine->Kills) ++place;
+    if (r && r != mine && r->Kills > mine->Kills) ++place;
   }
-  return {place, std::max(count, 1)};
+  return {place, count};
 }
 
 void GameHandler::show_verdict() {

@@ -138,6 +138,35 @@ TEST_F(SimulationTest, TheAutopilotReloadsAnEmptyGunAtOnce) {
   EXPECT_GT(gun->bullets, 0);
 }
 
+TEST_F(SimulationTest, NobodyFightsBeforeThePlayerIsReleased) {
+  // Bots spawn within sight of each other and of the frozen player on these seeds.
+  for (const char* level : {"Normal", "Hard"}) {
+    SCOPED_TRACE(level);
+    app::SimulateOptions options;
+    options.mode = "ffa";
+    options.difficulty = level;
+    GameManager::Instance().InitializeGame();
+    app::Simulation sim(world, input, options, 551);
+    std::string error;
+    ASSERT_TRUE(sim.start(error)) << error;
+    AIManager* roster = nullptr;
+    while (sim.step() && !((roster = AIManager::Instance()) && roster->ListCreatedBool)) {
+      for (const auto& bot : sim.bots()) {
+        const enemy* brain = bot ? bot->get<enemy>() : nullptr;
+        ASSERT_TRUE(brain);
+        EXPECT_FALSE(brain->CurrentTarget) << "no target before the release";
+        EXPECT_EQ(brain->Health, 100.0f);
+      }
+    }
+    ASSERT_TRUE(roster);
+    EXPECT_EQ(sim.summary().bot_shots, 0);
+    EXPECT_EQ(sim.summary().player_deaths, 0);
+    EXPECT_EQ(sim.bots().size(), 6u);
+    sim.run();
+    EXPECT_GT(sim.summary().bot_shots, 0) << "they fight once released";
+  }
+}
+
 // A world that has not run before, as each simulation process has.
 struct FreshWorld {
   FreshWorld() { scenes::register_all(world); }

@@ -108,13 +108,20 @@ TEST_F(GameHandlerTest, TheEndPanelGivesTheVerdictThePlaceAndThePlayersFigures) 
     int player_kills;
     const char* verdict;
     const char* place;
+    int place_number;
+    bool hit_out = false;  // the player was hit out (free-for-all), rather than the clock ending it
   };
-  // Three bots with 2, 5 and 5 kills beside the player.
-  const Case cases[] = {{GameModes::FFA, true, 1, "YOU WIN", ""},
-                        {GameModes::FFA, false, 9, "YOU LOSE", ""},
-                        {GameModes::WAR, true, 6, "YOU WIN", "PLACE 1 OF 4"},
-                        {GameModes::WAR, true, 5, "YOU WIN", "PLACE 1 OF 4"},  // a shared first
-                        {GameModes::WAR, true, 3, "YOU LOSE", "PLACE 3 OF 4"}};
+  // Three bots with 2, 5 and 5 kills beside the player, all standing at the end. Free-for-all
+  // places go by elimination: hit out with three standing is 4th whatever the kills; at time-up
+  // nobody is 1st and the standing share the places from 2 by kills.
+  const Case cases[] = {{GameModes::FFA, true, 1, "YOU WIN", "", 1},
+                        {GameModes::FFA, false, 9, "YOU LOSE", "", 4, true},
+                        {GameModes::FFA, false, 9, "YOU LOSE", "", 2},
+                        {GameModes::FFA, false, 5, "YOU LOSE", "", 2},
+                        {GameModes::FFA, false, 3, "YOU LOSE", "", 4},
+                        {GameModes::WAR, true, 6, "YOU WIN", "PLACE 1 OF 4", 1},
+                        {GameModes::WAR, true, 5, "YOU WIN", "PLACE 1 OF 4", 1},  // a shared first
+                        {GameModes::WAR, true, 3, "YOU LOSE", "PLACE 3 OF 4", 3}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.verdict + std::string(" ") + c.place);
     world.register_scene("bare", [](pb::World&) {});
@@ -132,8 +139,11 @@ TEST_F(GameHandlerTest, TheEndPanelGivesTheVerdictThePlaceAndThePlayersFigures) 
     for (int k = 0; k < c.player_kills; ++k) mine->AddKill();
     int bot = 0;
     for (int kills : {2, 5, 5}) roster->EnemiesList[static_cast<std::size_t>(bot++)]->add<CombatRecord>()->Kills = kills;
+    GameManager::Instance().CurrentGameState =
+        c.hit_out ? GameManager::GameState::GameLose : GameManager::GameState::none;
     if (c.won) gh->gamewin();
     else gh->gamelose();
+    EXPECT_EQ(gh->PlayerPlace().first, c.place_number);
     EXPECT_EQ(gh->ResultText->text, c.verdict);
     EXPECT_EQ(gh->PlaceText->text, c.place);
     EXPECT_NE(gh->StatsText->text.find("ACCURACY 25%"), std::string::npos) << gh->StatsText->text;
