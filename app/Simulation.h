@@ -34,6 +34,17 @@ struct CombatantSummary {
   int longest_streak = 0;
 };
 
+/// A hit-out or a spawn, `t` seconds from the player's release (negative before it).
+struct MatchEvent {
+  enum class Kind { HitOut, Spawn };
+  Kind kind = Kind::Spawn;
+  double t = 0.0;
+  std::string killer, victim;  // a hit-out: display names ("YOU" for the player)
+  std::string who;             // a spawn: who appeared
+  int point = -1;              // a spawn: the roster's spawn point it stood on (-1: none near)
+  glm::vec3 at{0.0f};          // a spawn: where
+};
+
 struct SimulationSummary {
   std::string mode;    // "ffa" or "war"
   std::uint64_t seed = 0;
@@ -61,6 +72,7 @@ struct SimulationSummary {
   double longest_still = 0.0;      // a bot not moving a unit while it had a destination (s)
   double stuck_seconds = 0.0;      // summed time bots stood still for more than 3 s so
   std::vector<CombatantSummary> combatants;  // the player first, then the bots in joining order
+  std::vector<MatchEvent> events;            // in the order they happened
 };
 
 class Simulation {
@@ -94,6 +106,9 @@ class Simulation {
 
  private:
   void observe();
+  // Records an event at scaled time `now`; `t` is made relative to the release in summary().
+  void hit_out(double now, std::string killer, std::string victim);
+  void spawned(double now, std::string who, glm::vec3 at);
 
   // What the observer keeps per bot.
   struct BotWatch {
@@ -128,6 +143,8 @@ class Simulation {
   pb::Handle<pb::Object> not_a_bot_;  // the player, listed with the bots
   pb::Handle<pb::Object> player_;  // the player whose health is watched
   pb::Handle<PlayerScript> player_health_;
+  bool player_spawn_seen_ = false;
+  std::vector<MatchEvent> events_;  // `t` holds the scaled time until summary()
 };
 
 }  // namespace app
