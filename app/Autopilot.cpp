@@ -6,7 +6,9 @@
 #include <glm/geometric.hpp>
 #include <glm/gtx/norm.hpp>
 
+#include "combat/BotDifficulty.h"
 #include "combat/GunScript.h"
+#include "match/CombatRecord.h"
 #include "combat/PlayerScript.h"
 #include "combat/enemy.h"
 #include "match/AIManager.h"
@@ -25,6 +27,7 @@ Autopilot* Autopilot::Attach(pb::World& world, pb::Input& input, pb::Object& pla
   pb::World::BuildScope scope(world);
   auto* pilot = world.create_object("Autopilot")->add<Autopilot>();
   pilot->input = &input;
+  pilot->aim_.set_level(*FindBotDifficulty(kDefaultDifficulty));
   pilot->player = &player;
   pilot->controls = player.get_in_children<pb::FirstPersonController>(true);
   if (pb::Transform* eye = player.transform().find("Camera")) pilot->eye = &eye->object();
@@ -52,6 +55,11 @@ float yaw_of(glm::vec3 direction) { return glm::degrees(std::atan2(direction.x, 
 const GunScript* Autopilot::gun_of_player() const {
   if (!gun_) gun_ = player->get<GunScript>();
   return gun_.get();
+}
+
+const CombatRecord* Autopilot::record_of_player() const {
+  if (!record_) record_ = player->get<CombatRecord>();
+  return record_.get();
 }
 
 const enemy* Autopilot::brain_of(pb::Object& bot) const {
@@ -100,7 +108,7 @@ void Autopilot::steer_toward(glm::vec3 point, float pitch_degrees, float move_fo
   const glm::vec3 to = point - player->transform().position();
   const float yaw_error = wrap_degrees(yaw_of(to) - yaw_of(body_forward));
   const float pitch_error = pitch_degrees - (controls ? controls->pitch() : 0.0f);
-  const float step = max_turn_speed * dt;
+  const float step = aim_.level().turnRateDegrees * dt;
   input->set_axis(pb::Axis::Look,
                   {std::clamp(yaw_error, -step, step), std::clamp(pitch_error, -step, step)});
   // Walk only roughly the right way; turn on the spot otherwise.
@@ -206,15 +214,21 @@ void Autopilot::late_update() {
   // how many frames came before it.
   ++frames_;
   if (frames_ >= next_look_frame_ || (target_ && !target_->active_in_hierarchy())) {
-    pb::Object* seen = visible_target();
-    if (seen != target_.get()) seen_since_ = now;
-    target_ = seen;
+    target_ = visible_target();
     next_look_frame_ = frames_ + kLookEveryFrames;
   }
-  if (now >= next_wobble_) {
-    aim_offset_ = {random().range(-aim_wobble, aim_wobble), random().range(-aim_wobble, aim_wobble),
-                   random().range(-aim_wobble, aim_wobble)};
-    next_wobble_ = now + 0.3;
+  if (pb::Object* seen = target_.get()) {
+    const double engaged = aim_.engaged_for(now);
+    aim_.watch(seen->id(), now, random());
+    if (aim_.engaged_for(now) < engaged || engaged < 0.0) next_error_ = now;  // a new target
+  }
+  if (now >= next_error_) {
+    aim_error_ = aim_.draw_error(now, random());
+    next_error_ = now + kErrorHoldSeconds;
+  }
+  if (const CombatRecord* mine = record_of_player(); mine && mine->Shots != shots_seen_) {
+    for (; shots_seen_ < mine->Shots; ++shots_seen_) aim_.fired(now);
+    shots_seen_ = mine->Shots;
   }
   if (now >= next_strafe_switch_) {
     strafe_ = -strafe_;
@@ -239,7 +253,12 @@ void Autopilot::late_update() {
 
   if (pb::Object* target = target_.get()) {
     const glm::vec3 from = eye->transform().position();
-    const glm::vec3 aim_at = target->transform().position() + aim_offset_;
+    // The aim point: the target, turned off the line by the aim error.
+    const glm::vec3 line = target->transform().position() - from;
+    const float yaw = glm::radians(yaw_of(line) + aim_error_.x);
+    const float rise = glm::radians(glm::degrees(std::atan2(line.y, std::hypot(line.x, line.z))) + aim_error_.y);
+    const glm::vec3 aim_at = from + glm::length(line) * glm::vec3(std::sin(yaw) * std::cos(rise), std::sin(rise),
+                                                                  std::cos(yaw) * std::cos(rise));
     const glm::vec3 to = aim_at - from;
     const float flat = std::sqrt(to.x * to.x + to.z * to.z);
     const float pitch = glm::degrees(std::atan2(to.y, flat));
@@ -250,8 +269,7 @@ void Autopilot::late_update() {
     input->set_axis(pb::Axis::Move, {strafe_, forward});
     const float yaw_error = wrap_degrees(yaw_of(to) - yaw_of(player->transform().forward()));
     const float pitch_error = pitch - (controls ? controls->pitch() : 0.0f);
-    if (std::abs(yaw_error) < aim_tolerance && std::abs(pitch_error) < aim_tolerance &&
-        now - seen_since_ >= reaction_seconds)
+    if (std::abs(yaw_error) < aim_tolerance && std::abs(pitch_error) < aim_tolerance && aim_.may_fire(now))
       input->set_held(pb::Action::Fire, true);
     threat_ = target;
     cover_until_ = now + 3.0;

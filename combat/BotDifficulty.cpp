@@ -10,19 +10,62 @@
 
 namespace {
 
-// Easy sees less, reacts late, sprays wide and fires slower; Hard sees further, reacts fast, leads
-// its shots, chases and answers every hit.
-constexpr std::array<BotDifficulty, 3> kLevels = {{
-    {.name = "Easy",
-     .reactionSeconds = 1.0f,
-     .aimSpreadDegrees = 7.0f,
-     .sightHalfAngle = 45,
+// From Novice to Expert a bot reacts sooner, turns faster, aims closer and settles sooner, sees
+// further and wider and fires in longer bursts; from Hard on it also leads its shots, chases a
+// target it lost and answers every hit.
+constexpr std::array<BotDifficulty, 5> kLevels = {{
+    {.name = "Novice",
+     .reactionSeconds = 0.9f,
+     .turnRateDegrees = 120.0f,
+     .aimErrorStartDegrees = 14.0f,
+     .aimErrorSettledDegrees = 5.0f,
+     .aimSettleSeconds = 1.6f,
+     .sightHalfAngle = 50,
      .sightRadius = 16,
-     .fireRateFactor = 0.5f},
-    {.name = "Normal", .sightHalfAngle = 75, .sightRadius = 26},
+     .fireRateFactor = 0.6f,
+     .burstShots = 3,
+     .burstPauseSeconds = 1.0f},
+    {.name = "Easy",
+     .reactionSeconds = 0.6f,
+     .turnRateDegrees = 180.0f,
+     .aimErrorStartDegrees = 10.0f,
+     .aimErrorSettledDegrees = 3.5f,
+     .aimSettleSeconds = 1.2f,
+     .sightHalfAngle = 60,
+     .sightRadius = 20,
+     .fireRateFactor = 0.75f,
+     .burstShots = 4,
+     .burstPauseSeconds = 0.7f},
+    {.name = "Normal",
+     .reactionSeconds = 0.4f,
+     .turnRateDegrees = 240.0f,
+     .aimErrorStartDegrees = 7.0f,
+     .aimErrorSettledDegrees = 2.0f,
+     .aimSettleSeconds = 1.0f,
+     .sightHalfAngle = 65,
+     .sightRadius = 24,
+     .burstShots = 5,
+     .burstPauseSeconds = 0.5f},
     {.name = "Hard",
-     .reactionSeconds = 0.0f,
-     .aimSpreadDegrees = 0.0f,
+     .reactionSeconds = 0.25f,
+     .turnRateDegrees = 320.0f,
+     .aimErrorStartDegrees = 5.0f,
+     .aimErrorSettledDegrees = 1.2f,
+     .aimSettleSeconds = 0.7f,
+     .sightHalfAngle = 75,
+     .sightRadius = 28,
+     .fireRateFactor = 1.1f,
+     .burstShots = 6,
+     .burstPauseSeconds = 0.3f,
+     .turnOnAnyAttacker = true,
+     .chaseSeconds = 4.0f,
+     .leadTarget = true},
+    {.name = "Expert",
+     .reactionSeconds = 0.15f,
+     .turnRateDegrees = 420.0f,
+     .aimErrorStartDegrees = 3.5f,
+     .aimErrorSettledDegrees = 0.6f,
+     .aimSettleSeconds = 0.5f,
      .sightHalfAngle = 85,
      .sightRadius = 30,
      .fireRateFactor = 1.25f,
@@ -67,7 +110,7 @@ std::string ParseDifficultySetting(std::string_view json, std::string_view sourc
   if (it == j.end()) return fallback;
   if (!it->is_string() || !FindBotDifficulty(it->get<std::string>())) {
     pb::log::error(std::string(source) + ": \"" + kKey +
-                   "\" must be \"Easy\", \"Normal\" or \"Hard\"; using Normal");
+                   "\" must be \"Novice\", \"Easy\", \"Normal\", \"Hard\" or \"Expert\"; using Normal");
     return fallback;
   }
   return it->get<std::string>();

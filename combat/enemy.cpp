@@ -67,6 +67,7 @@ void enemy::JoinedAs(const std::string& name) {
 
 void enemy::ApplyDifficulty(const BotDifficulty& level) {
   level_ = &level;
+  aim_.set_level(level);
   maxradius = level.sightRadius;
   maxangle = level.sightHalfAngle;
   fireRate = gun_fire_rate_ * (level.fireRateFactor > 0.0f ? level.fireRateFactor : 1.0f);
@@ -76,8 +77,18 @@ void enemy::set_agent(bool enabled) {
   if (Enemyagent) Enemyagent->set_agent_enabled(enabled);
 }
 
-void enemy::face(const pb::Object& target) {
+void enemy::turn_to(const pb::Object& target, float dt) {
+  const glm::quat before = transform().rotation();
   transform().look_at(target.transform().position());
+  const glm::quat goal = transform().rotation();
+  transform().set_rotation(AimModel::turn_toward(before, goal, level_->turnRateDegrees * dt));
+}
+
+bool enemy::facing(const pb::Object& target) const {
+  const glm::vec3 to = target.transform().position() - transform().position();
+  if (glm::length2(to) < 1e-8f) return true;
+  const float cosine = glm::dot(glm::normalize(transform().forward()), glm::normalize(to));
+  return cosine >= std::cos(glm::radians(kFacingDegrees));
 }
 
 void enemy::update() {
@@ -117,15 +128,12 @@ void enemy::update() {
     if (Enemyagent && Enemyagent->agent_enabled())
       Enemyagent->set_destination(CurrentTarget->transform().position());
     if (inVision) {
-      face(*CurrentTarget);
       const double now = time().time();
+      // A new target: the first shot waits for the reaction time, and the aim starts wide.
+      aim_.watch(CurrentTarget->id(), now, random());
+      turn_to(*CurrentTarget, dt);
+      turn_goal_ = nullptr;
       if (level_->chaseSeconds > 0.0f) chase_until_ = now + level_->chaseSeconds;
-      if (engaged_.get() != CurrentTarget.get()) {
-        // A new target: the first shot waits for the level's reaction time.
-        engaged_ = CurrentTarget;
-        if (level_->reactionSeconds > 0.0f)
-          nextTimetoFire = std::max(nextTimetoFire, now + static_cast<double>(level_->reactionSeconds));
-      }
       if (clearShot(*CurrentTarget)) {
         // Standing and firing; after kMissAdvanceAfter seconds without a hit it walks in on the
         // target for kAdvanceSeconds, still firing, instead of pouring paint from where it stands.
@@ -145,7 +153,8 @@ void enemy::update() {
         } else {
           set_agent(false);
         }
-        if (now > nextTimetoFire) {
+        // Fires once it has reacted, outside a pause between bursts, with the gun brought round.
+        if (now > nextTimetoFire && aim_.may_fire(now) && facing(*CurrentTarget)) {
           nextTimetoFire = now + 1.0 / fireRate;
           shootPlayer();
         }
@@ -155,6 +164,10 @@ void enemy::update() {
         set_agent(true);
         Enemyagent->set_destination(CurrentTarget->transform().position());
       }
+    } else if (turn_goal_ && turn_goal_.get() == CurrentTarget.get() && time().time() < turn_goal_until_) {
+      // Hit from out of sight: it stops and turns towards the shooter at its turn rate.
+      set_agent(false);
+      turn_to(*CurrentTarget, dt);
     } else {
       set_agent(true);
       standing_since_ = -1.0;
@@ -394,10 +407,10 @@ void enemy::shootPlayer() {
   } else {
     return;
   }
-  face(*target);
   ObjectPooling* pools = ObjectPooling::instance.in(world()).get();
   if (!Bulletspawnpoint) return;
   aim_muzzle(*target);
+  aim_.fired(time().time());
   if (pools && !BallColors.empty()) {
     const std::string& colour =
         BallColors[static_cast<std::size_t>(random().range(0, static_cast<int>(BallColors.size())))];
@@ -414,19 +427,19 @@ void enemy::shootPlayer() {
 void enemy::aim_muzzle(const pb::Object& target) {
   // The muzzle is aimed after the body has turned, so the turn does not carry it off the line.
   glm::vec3 aim = target.transform().position();
-  bool turned = target.name() == names::kPlayer;
   const float ball_speed = force * PBbehaviour::kReferenceFrameTime;
   if (level_->leadTarget && tracked_.get() == &target && ball_speed > 0.0f) {
     // Where the target will be when the ball gets there; twice, as the flight time changes.
     const glm::vec3 from = Bulletspawnpoint->position();
     for (int i = 0; i < 2; ++i)
       aim = target.transform().position() + tracked_velocity_ * (glm::distance(from, aim) / ball_speed);
-    turned = true;
   }
-  if (turned) Bulletspawnpoint->look_at(aim);
-  if (const float spread = level_->aimSpreadDegrees; spread > 0.0f) {
-    Bulletspawnpoint->rotate_local({0.0f, 1.0f, 0.0f}, random().range(-spread, spread));
-    Bulletspawnpoint->rotate_local({1.0f, 0.0f, 0.0f}, random().range(-spread, spread));
+  Bulletspawnpoint->look_at(aim);
+  // Then off the line by the aim error of this moment.
+  const glm::vec2 error = aim_.draw_error(time().time(), random());
+  if (error != glm::vec2(0.0f)) {
+    Bulletspawnpoint->rotate_local({0.0f, 1.0f, 0.0f}, error.x);
+    Bulletspawnpoint->rotate_local({1.0f, 0.0f, 0.0f}, error.y);
   }
 }
 
@@ -471,10 +484,11 @@ void enemy::on_contact(const pb::Contact& contact) {
     killedBy = shooter->EnemyName;
   }
   if (CurrentTarget.get() != owner && to_owner < static_cast<float>(maxradius)) CurrentTarget = owner;
-  if (level_->turnOnAnyAttacker && owner != &object() && Health > 0.0f) {
-    // Answers every hit: turns to face the shooter, wherever it stands.
+  if (level_->turnOnAnyAttacker && owner != &object() && Health > 0.0f && owner->active_in_hierarchy()) {
+    // Answers every hit: turns towards the shooter, wherever it stands, at its turn rate.
     CurrentTarget = owner;
-    face(*owner);
+    turn_goal_ = owner;
+    turn_goal_until_ = time().time() + kAnswerHitSeconds;
   }
 }
 
@@ -547,7 +561,9 @@ void enemy::credit_killer() {
 void enemy::RespawnEnemy() {
   respawn_call_ = 0;
   ApplyDifficulty(CurrentBotDifficulty());
-  engaged_ = nullptr;
+  aim_ = AimModel();
+  aim_.set_level(*level_);
+  turn_goal_ = nullptr;
   chase_until_ = -1.0;
   Health = kRespawnHealth;
   if (healthFiller) healthFiller->set_fill_amount(1.0f);

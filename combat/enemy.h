@@ -14,6 +14,7 @@
 #include "combat/CombatantKit.h"
 #include "platform/core/Behaviour.h"
 #include "platform/core/Handle.h"
+#include "combat/AimModel.h"
 #include "combat/BotDifficulty.h"
 #include "match/RosterMember.h"
 #include "match/SceneTags.h"
@@ -55,6 +56,11 @@ class enemy : public pb::Behaviour, public RosterMember {
   /// other stay where they were (seconds): only a body moving into the line could block it
   /// meanwhile.
   static constexpr double kLineRecheckSeconds = 0.1;
+  /// It fires only with its body turned within this of the target (degrees).
+  static constexpr float kFacingDegrees = 10.0f;
+  /// Hit from out of sight (a level that answers every hit), it turns towards the shooter for up
+  /// to this long before giving the shooter up (seconds).
+  static constexpr double kAnswerHitSeconds = 1.5;
 
   using GunsDataClass = GunRecord;
 
@@ -120,7 +126,9 @@ class enemy : public pb::Behaviour, public RosterMember {
   void on_contact(const pb::Contact& contact) override;
 
  private:
-  void face(const pb::Object& target);
+  /// Turns towards `target` by at most the level's turn rate over `dt`.
+  void turn_to(const pb::Object& target, float dt);
+  bool facing(const pb::Object& target) const;
   std::uint32_t sight_mask() const;
   void track_target(float dt);
   void aim_muzzle(const pb::Object& target);
@@ -131,7 +139,9 @@ class enemy : public pb::Behaviour, public RosterMember {
   const BotDifficulty* level_ = nullptr;
   CombatRecord* record_ = nullptr;
   float gun_fire_rate_ = 4.0f;        // the carried gun's rate, before the level's factor
-  pb::Handle<pb::Object> engaged_;    // the target the reaction delay was last applied to
+  AimModel aim_;                      // reaction, aim error and bursts at the current target
+  pb::Handle<pb::Object> turn_goal_;  // a shooter out of sight it is turning towards
+  double turn_goal_until_ = -1.0;
   pb::Handle<pb::Object> last_attacker_;
   // The target as last seen: where, and how fast it was moving (for leading and chasing).
   pb::Handle<pb::Object> tracked_;

@@ -26,22 +26,22 @@ app::SimulationSummary played(const char* result, int place, int kills, double s
 
 TEST(SweepTest, JobsCoverEveryModeArenaAndLevelAndTheTableSumsThem) {
   const std::vector<app::MatchJob> jobs = app::SweepJobs(2, {"a", "b"});
-  ASSERT_EQ(jobs.size(), 2u * 2u * 3u * 2u);
+  ASSERT_EQ(jobs.size(), 2u * 2u * 5u * 2u);
   EXPECT_EQ(jobs[0].seed, 1u);
   EXPECT_EQ(jobs[1].seed, 2u);
   EXPECT_EQ(jobs[1].options.weapon, 1) << "the gun cycles with the seed";
 
   std::vector<app::SimulationSummary> results(jobs.size(), played("lose", 3, 0, 60, 0, 60, 0, 0, 0));
-  // ffa, arena a, Easy: one win, one failure.
+  // ffa, arena a, Novice: one win, one failure.
   results[0] = played("win", 1, 3, 60, 6, 300, 100, 40, 2.0);
   results[1] = played("failed", 1, 0, 0, 0, 0, 0, 0, 0);
-  // war, arena a, Easy: won by the rules both times, but first by kills only once.
-  const std::size_t war = 2u * 3u * 2u;
+  // war, arena a, Novice: won by the rules both times, but first by kills only once.
+  const std::size_t war = 2u * 5u * 2u;
   results[war] = played("win", 1, 4, 240, 10, 1200, 200, 50, 4.0);
   results[war + 1] = played("win", 2, 2, 240, 14, 1200, 200, 70, 1.0);
 
   const app::SweepResult r = app::SummariseSweep(jobs, results);
-  ASSERT_EQ(r.rows.size(), 12u);
+  ASSERT_EQ(r.rows.size(), 20u);
   const app::SweepRow& ffa = r.rows[0];
   EXPECT_EQ(ffa.mode, "ffa");
   EXPECT_EQ(ffa.matches, 1);
@@ -51,7 +51,7 @@ TEST(SweepTest, JobsCoverEveryModeArenaAndLevelAndTheTableSumsThem) {
   EXPECT_DOUBLE_EQ(ffa.frags_per_bot_minute, 6.0 * 60.0 / 300.0);
   EXPECT_DOUBLE_EQ(ffa.bot_hit_share, 0.4);
 
-  const app::SweepRow& w = r.rows[6];
+  const app::SweepRow& w = r.rows[10];
   EXPECT_EQ(w.mode, "war");
   EXPECT_DOUBLE_EQ(w.win_rate, 0.5) << "a war match counts as won when the player came first";
   EXPECT_DOUBLE_EQ(w.kills_per_minute, 6.0 * 60.0 / 480.0);
@@ -68,7 +68,7 @@ TEST(SweepTest, ModeLevelAndArenaGivenNarrowTheSweepToThoseCells) {
     EXPECT_TRUE(r.simulate);
     return r.simulate ? app::SweepJobsFor(*r.simulate, {"a", "b"}) : std::vector<app::MatchJob>{};
   };
-  EXPECT_EQ(jobs_for({}).size(), 2u * 2u * 3u * 3u) << "nothing given: every cell";
+  EXPECT_EQ(jobs_for({}).size(), 2u * 2u * 5u * 3u) << "nothing given: every cell";
   const std::vector<app::MatchJob> one = jobs_for({"--mode", "war", "--difficulty", "Easy", "--arena", "b"});
   ASSERT_EQ(one.size(), 3u);
   for (const app::MatchJob& job : one) {

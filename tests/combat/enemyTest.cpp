@@ -107,7 +107,7 @@ TEST_F(EnemyTest, SeenPastACornerTheBallWouldHitItWalksOnInsteadOfFiring) {
   // The wall's edge is 0.05 from the centre line: the sight ray clears it, a 0.1 ball does not.
   pb::Object* wall = scenes::BuildBlock(world, "Corner", {0.55f, 1.5f, 4}, {1, 3, 0.5f}, 0, "walls",
                                         glm::vec4(1));
-  world.frames(3);
+  world.run_for(looker->Difficulty().reactionSeconds + 0.1);  // past its reaction time
   EXPECT_TRUE(looker->inVision);
   EXPECT_EQ(looker->nextTimetoFire, 0.0) << "no shot into the corner";
   EXPECT_TRUE(looker->Enemyagent->agent_enabled()) << "it moves instead of standing";
