@@ -78,7 +78,11 @@ pb::Object* Autopilot::visible_target() const {
   const GunScript* gun = gun_of_player();
   const glm::vec3 muzzle = gun && gun->spawnpoint ? gun->spawnpoint->position() : from;
   pb::Object* best = nullptr;
-  float best_distance = engage_range * engage_range;
+  const float range = std::min(engage_range, static_cast<float>(aim_.level().sightRadius));
+  float best_distance = range * range;
+  // Only what is in front of it, as a person sees: the level's sight cone about its facing.
+  const glm::vec3 ahead = glm::normalize(player->transform().forward());
+  const float cone = std::cos(glm::radians(static_cast<float>(aim_.level().sightHalfAngle)));
   for (const auto& entry : roster->EnemiesList) {
     pb::Object* bot = entry.get();
     if (!bot || bot == player || !bot->active_in_hierarchy()) continue;
@@ -87,6 +91,7 @@ pb::Object* Autopilot::visible_target() const {
     const glm::vec3 to = bot->transform().position() - from;
     const float d = glm::length2(to);
     if (d >= best_distance || d < 1e-6f) continue;
+    if (glm::dot(ahead, glm::normalize(bot->transform().position() - player->transform().position())) < cone) continue;
     // Seen from the eye, and a clear line of fire from the muzzle too (corners block one first).
     pb::RaycastHit hit;
     pb::RaycastHit fire;
@@ -207,6 +212,13 @@ void Autopilot::late_update() {
   const GunScript* gun = gun_of_player();
   const bool reloading = gun && gun->bullets <= 0;
   const bool hurt = health && health->Health < low_health;
+  // Hit by someone it does not see: it turns to where the shot came from, as the hit indicator
+  // shows a person.
+  if (health && health->Health < last_health_ && health->Killer) {
+    shooter_ = health->Killer;
+    shooter_until_ = now + kTurnToShooterSeconds;
+  }
+  if (health) last_health_ = health->Health;
   // An empty gun reloads on a pull of the trigger: pull it at once, wherever the fight stands.
   if (reloading) input->set_held(pb::Action::Fire, true);
 
@@ -274,6 +286,12 @@ void Autopilot::late_update() {
     threat_ = target;
     cover_until_ = now + 3.0;
     last_progress_time_ = now;
+    return;
+  }
+
+  if (pb::Object* shooter = shooter_.get(); shooter && now < shooter_until_ && shooter->active_in_hierarchy() &&
+                                             !reloading) {
+    steer_toward(shooter->transform().position(), 0.0f, 0.0f);
     return;
   }
 

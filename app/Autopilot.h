@@ -1,7 +1,8 @@
 #pragma once
 // Plays the human player's part in headless matches, through the same input actions a person
 // uses: roams the navigation mesh between roaming points, turns to the nearest combatant in clear
-// view, holds "Fire" while it is in the sights and strafes while it fires, pulls the trigger of
+// view within its sight cone (and towards a shooter that hits it from out of sight), holds "Fire"
+// while it is in the sights and strafes while it fires, pulls the trigger of
 // an empty gun at once (that starts the reload), keeps its distance, and backs off to cover (a
 // roaming point out of the enemy's sight) while it reloads or has less than half its health; it
 // picks a new way when it gets stuck.
@@ -39,6 +40,9 @@ class Autopilot : public pb::Behaviour {
   /// It aims as a bot of the "Normal" level does, whatever the bots' level: its reaction time,
   /// turn rate, aim error (drawn afresh every kErrorHoldSeconds) and bursts.
   static constexpr double kErrorHoldSeconds = 0.3;
+  /// It sees only within the level's sight cone; hit from out of sight, it turns towards the
+  /// shooter for up to this long (seconds).
+  static constexpr double kTurnToShooterSeconds = 1.5;
 
   /// Puts an autopilot on `player` (its movement and its eye found on it), driving `input`.
   /// Call inside or outside a build.
@@ -90,6 +94,9 @@ class Autopilot : public pb::Behaviour {
   };
   mutable std::vector<Brain> brains_;
   double next_error_ = 0.0;
+  float last_health_ = 0.0f;
+  pb::Handle<pb::Object> shooter_;  // who hit it last from out of sight
+  double shooter_until_ = 0.0;
 };
 
 }  // namespace app

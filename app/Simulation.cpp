@@ -100,7 +100,7 @@ void Simulation::observe() {
         spawned(now, brain->EnemyName, bot->transform().position());  // back in war
       w.dead = brain->Health <= 0.0f;
       if (!playing || dead) {
-        w.still_since = w.standoff_since = -1.0;
+        w.still_since = w.dry_since = -1.0;
         continue;
       }
       bot_alive_seconds_ += dt;
@@ -118,18 +118,19 @@ void Simulation::observe() {
         if (still > kStillCountsAfter) stuck_seconds_ += dt;
       }
 
-      // Stand-off: standing and firing at a target in sight, reset by each hit it lands.
+      // Firing without a hit: a stretch of shots less than kFiringGapSeconds apart with no hit
+      // landed, ended by a hit or a longer gap; measured from its first shot to its last.
       if (!records_[i]) records_[i] = bot->get<CombatRecord>();
       const CombatRecord* record = records_[i].get();
       const int hits = record ? record->Hits : 0;
-      const bool standing = brain->inVision && agent && !agent->agent_enabled();
-      if (!standing) {
-        w.standoff_since = -1.0;
-      } else if (w.standoff_since < 0.0 || hits != w.hits_seen) {
-        w.standoff_since = now;
-      } else {
-        longest_standoff_ = std::max(longest_standoff_, now - w.standoff_since);
+      const int shots = record ? record->Shots : 0;
+      if (hits != w.hits_seen) w.dry_since = -1.0;
+      if (shots != w.shots_seen) {
+        if (w.dry_since < 0.0 || now - w.last_shot >= kFiringGapSeconds) w.dry_since = now;
+        w.last_shot = now;
+        longest_standoff_ = std::max(longest_standoff_, now - w.dry_since);
       }
+      w.shots_seen = shots;
       w.hits_seen = hits;
     }
     if (pb::Object* hero = roster->heroplayer.get(); hero != player_.get()) {

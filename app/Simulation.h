@@ -2,7 +2,7 @@
 // One whole match in "gameScene" with no window: the same game code at fixed 1/60 s frames, the
 // player driven by the autopilot, ending when the match ends. Besides the result it watches the
 // bots for the balance figures: frags per alive bot-minute, the share of their shots that hit,
-// the longest stand-off without a hit and the time spent standing with somewhere to go.
+// the longest stretch of firing without a hit and the time spent standing with somewhere to go.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -68,7 +68,9 @@ struct SimulationSummary {
   int bot_frags = 0;               // kills made by bots (of bots and of the player)
   int bot_shots = 0;
   int bot_hits = 0;
-  double longest_standoff = 0.0;   // a bot standing and firing at a target without a hit (s)
+  /// The longest stretch in which a bot kept firing (shots under kFiringGapSeconds apart)
+  /// without a hit, from its first shot to its last (s).
+  double longest_standoff = 0.0;
   double longest_still = 0.0;      // a bot not moving a unit while it had a destination (s)
   double stuck_seconds = 0.0;      // summed time bots stood still for more than 3 s so
   std::vector<CombatantSummary> combatants;  // the player first, then the bots in joining order
@@ -82,6 +84,8 @@ class Simulation {
   static constexpr double kMaxSeconds = 600.0;
   /// Standing still with a destination counts as stuck after this long (seconds).
   static constexpr double kStillCountsAfter = 3.0;
+  /// Shots closer than this belong to one stretch of firing (seconds).
+  static constexpr double kFiringGapSeconds = 1.0;
 
   /// `world` must already hold the physics, navigation and input systems and the scenes.
   Simulation(pb::World& world, pb::Input& input, const SimulateOptions& options, std::uint64_t seed);
@@ -115,8 +119,10 @@ class Simulation {
     bool dead = false;
     glm::vec3 anchor{0.0f};  // where it last moved a unit from, while walking
     double still_since = -1.0;
-    double standoff_since = -1.0;
+    double dry_since = -1.0;  // the first shot of the current stretch without a hit
+    double last_shot = -1.0;
     int hits_seen = 0;
+    int shots_seen = 0;
   };
 
   pb::World& world_;

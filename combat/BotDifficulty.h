@@ -31,6 +31,8 @@ struct BotDifficulty {
   /// allows), with this pause after each.
   int burstShots = 0;
   float burstPauseSeconds = 0.0f;
+  /// Steps from side to side this far while it fires, as a player dodges (units; 0: stands).
+  float strafeUnits = 0.0f;
   /// Turns on any attacker that hits it, from any side and at any distance.
   bool turnOnAnyAttacker = false;
   /// Walks to where a target was last seen for this long before giving it up (seconds; 0: gives

@@ -84,6 +84,32 @@ void enemy::turn_to(const pb::Object& target, float dt) {
   transform().set_rotation(AimModel::turn_toward(before, goal, level_->turnRateDegrees * dt));
 }
 
+void enemy::strafe(bool on) {
+  if (!Enemyagent) return;
+  if (!on) {
+    if (strafing_) Enemyagent->set_angular_speed(walking_turn_speed_);
+    strafing_ = false;
+    return;
+  }
+  const double now = time().time();
+  if (!strafing_) {
+    walking_turn_speed_ = Enemyagent->angular_speed();
+    Enemyagent->set_angular_speed(0.0f);  // the body keeps facing the target as it steps aside
+    strafing_ = true;
+  }
+  if (now >= strafe_switch_at_) {
+    strafe_side_ = -strafe_side_;
+    strafe_switch_at_ = now + static_cast<double>(random().range(kStrafeMinSeconds, kStrafeMaxSeconds));
+  }
+  const glm::vec3 here = transform().position();
+  glm::vec3 to = CurrentTarget->transform().position() - here;
+  to.y = 0.0f;
+  if (glm::length2(to) < 1e-6f) return;
+  const glm::vec3 side = glm::normalize(glm::cross(to, glm::vec3(0.0f, 1.0f, 0.0f))) * strafe_side_;
+  set_agent(true);
+  Enemyagent->set_destination(here + side * level_->strafeUnits);
+}
+
 bool enemy::facing(const pb::Object& target) const {
   const glm::vec3 to = target.transform().position() - transform().position();
   if (glm::length2(to) < 1e-8f) return true;
@@ -134,7 +160,9 @@ void enemy::update() {
       turn_to(*CurrentTarget, dt);
       turn_goal_ = nullptr;
       if (level_->chaseSeconds > 0.0f) chase_until_ = now + level_->chaseSeconds;
-      if (clearShot(*CurrentTarget)) {
+      const bool clear = clearShot(*CurrentTarget);
+      if (!clear) strafe(false);
+      if (clear) {
         // Standing and firing; after kMissAdvanceAfter seconds without a hit it walks in on the
         // target for kAdvanceSeconds, still firing, instead of pouring paint from where it stands.
         if (record_ && record_->Hits != hits_seen_) {
@@ -148,8 +176,11 @@ void enemy::update() {
           standing_since_ = advance_until_;
         }
         if (now < advance_until_ && Enemyagent) {
+          strafe(false);
           set_agent(true);
           Enemyagent->set_destination(CurrentTarget->transform().position());
+        } else if (level_->strafeUnits > 0.0f && Enemyagent) {
+          strafe(true);
         } else {
           set_agent(false);
         }
@@ -189,6 +220,7 @@ void enemy::update() {
       ResetTarget();
     }
   }
+  if (!inVision) strafe(false);
   watch_for_stuck();
   checkHealth();
 }
@@ -561,6 +593,7 @@ void enemy::credit_killer() {
 void enemy::RespawnEnemy() {
   respawn_call_ = 0;
   ApplyDifficulty(CurrentBotDifficulty());
+  strafe(false);
   aim_ = AimModel();
   aim_.set_level(*level_);
   turn_goal_ = nullptr;

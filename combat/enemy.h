@@ -61,6 +61,9 @@ class enemy : public pb::Behaviour, public RosterMember {
   /// Hit from out of sight (a level that answers every hit), it turns towards the shooter for up
   /// to this long before giving the shooter up (seconds).
   static constexpr double kAnswerHitSeconds = 1.5;
+  /// A strafing bot changes side after a random time between these (seconds).
+  static constexpr float kStrafeMinSeconds = 0.5f;
+  static constexpr float kStrafeMaxSeconds = 1.3f;
 
   using GunsDataClass = GunRecord;
 
@@ -129,6 +132,9 @@ class enemy : public pb::Behaviour, public RosterMember {
   /// Turns towards `target` by at most the level's turn rate over `dt`.
   void turn_to(const pb::Object& target, float dt);
   bool facing(const pb::Object& target) const;
+  /// Steps from side to side across the line to CurrentTarget while it fires (a level with
+  /// strafeUnits); off, the agent turns the body along its way again.
+  void strafe(bool on);
   std::uint32_t sight_mask() const;
   void track_target(float dt);
   void aim_muzzle(const pb::Object& target);
@@ -142,6 +148,10 @@ class enemy : public pb::Behaviour, public RosterMember {
   AimModel aim_;                      // reaction, aim error and bursts at the current target
   pb::Handle<pb::Object> turn_goal_;  // a shooter out of sight it is turning towards
   double turn_goal_until_ = -1.0;
+  bool strafing_ = false;
+  float walking_turn_speed_ = 0.0f;  // the agent's turn speed, set aside while strafing
+  float strafe_side_ = 1.0f;
+  double strafe_switch_at_ = -1.0;
   pb::Handle<pb::Object> last_attacker_;
   // The target as last seen: where, and how fast it was moving (for leading and chasing).
   pb::Handle<pb::Object> tracked_;

@@ -2,6 +2,8 @@
 // matches that could not be played.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <nlohmann/json.hpp>
 
 #include "app/CommandLine.h"
@@ -46,19 +48,40 @@ TEST(SweepTest, JobsCoverEveryModeArenaAndLevelAndTheTableSumsThem) {
   EXPECT_EQ(ffa.mode, "ffa");
   EXPECT_EQ(ffa.matches, 1);
   EXPECT_EQ(ffa.failed, 1);
-  EXPECT_DOUBLE_EQ(ffa.win_rate, 1.0);
-  EXPECT_DOUBLE_EQ(ffa.kills_per_minute, 3.0);
-  EXPECT_DOUBLE_EQ(ffa.frags_per_bot_minute, 6.0 * 60.0 / 300.0);
-  EXPECT_DOUBLE_EQ(ffa.bot_hit_share, 0.4);
+  EXPECT_DOUBLE_EQ(ffa.win_rate.value, 1.0);
+  EXPECT_DOUBLE_EQ(ffa.kills_per_minute.value, 3.0);
+  EXPECT_DOUBLE_EQ(ffa.frags_per_bot_minute.value, 6.0 * 60.0 / 300.0);
+  EXPECT_DOUBLE_EQ(ffa.bot_hit_share.value, 0.4);
 
   const app::SweepRow& w = r.rows[10];
   EXPECT_EQ(w.mode, "war");
-  EXPECT_DOUBLE_EQ(w.win_rate, 0.5) << "a war match counts as won when the player came first";
-  EXPECT_DOUBLE_EQ(w.kills_per_minute, 6.0 * 60.0 / 480.0);
+  EXPECT_DOUBLE_EQ(w.win_rate.value, 0.5) << "a war match counts as won when the player came first";
+  EXPECT_DOUBLE_EQ(w.kills_per_minute.value, 6.0 * 60.0 / 480.0);
   EXPECT_DOUBLE_EQ(w.longest_standoff, 4.0) << "the worst of the matches";
+  EXPECT_DOUBLE_EQ(w.mean_place.value, 1.5);
+  EXPECT_GT(w.mean_place.ci, 0.0);
   ASSERT_FALSE(r.guns.empty());
   EXPECT_EQ(r.guns[0].weapon, 0);
   EXPECT_TRUE(nlohmann::json::accept(app::SweepJson(r)));
+}
+
+TEST(SweepTest, ConfidenceIntervals) {
+  // Wilson's interval for 8 of 10 runs from 0.490 to 0.943: the wider side is below.
+  const app::Estimate share = app::ShareEstimate(8, 10);
+  EXPECT_DOUBLE_EQ(share.value, 0.8);
+  EXPECT_NEAR(share.ci, 0.8 - 0.4902, 1e-3);
+  EXPECT_GT(app::ShareEstimate(0, 40).ci, 0.05) << "none in 40 still leaves room above";
+  EXPECT_LT(app::ShareEstimate(20, 400).ci, app::ShareEstimate(2, 40).ci) << "narrows with the sample";
+  // Matches at one rate leave no doubt about it; scattered ones do.
+  const app::Estimate even = app::RatioEstimate({{2, 60}, {4, 120}, {1, 30}}, 60.0);
+  EXPECT_DOUBLE_EQ(even.value, 2.0);
+  EXPECT_NEAR(even.ci, 0.0, 1e-12);
+  const app::Estimate scattered = app::RatioEstimate({{0, 60}, {6, 120}, {1, 30}}, 60.0);
+  EXPECT_DOUBLE_EQ(scattered.value, 2.0);
+  EXPECT_GT(scattered.ci, 1.0);
+  const app::Estimate mean = app::MeanEstimate({1, 2, 3, 4});
+  EXPECT_DOUBLE_EQ(mean.value, 2.5);
+  EXPECT_NEAR(mean.ci, 1.96 * std::sqrt(5.0 / 3.0 / 4.0), 1e-12);
 }
 
 TEST(SweepTest, ModeLevelAndArenaGivenNarrowTheSweepToThoseCells) {

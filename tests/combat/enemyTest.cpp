@@ -115,7 +115,8 @@ TEST_F(EnemyTest, SeenPastACornerTheBallWouldHitItWalksOnInsteadOfFiring) {
   world.destroy(wall);
   world.frames(3);
   EXPECT_GT(looker->nextTimetoFire, 0.0) << "a clear line: it fires";
-  EXPECT_FALSE(looker->Enemyagent->agent_enabled());
+  // It stands to fire, or steps across the line when its level strafes.
+  EXPECT_EQ(looker->Enemyagent->agent_enabled(), looker->Difficulty().strafeUnits > 0.0f);
 }
 
 TEST_F(EnemyTest, TheMuzzleTurnsToThePlayerForOneShotOnly) {
