@@ -110,6 +110,9 @@ void read_player_settings(const nlohmann::json& j, std::string_view source, Inpu
               s.field_of_view);
   read_flag(j, source, "full_screen", s.full_screen);
   read_flag(j, source, "house_ads", s.house_ads);
+  // A name of any length the game may check; anything else is reported by the game's own reader.
+  if (const auto it = j.find("difficulty"); it != j.end() && it->is_string() && it->get<std::string>().size() <= 32)
+    s.bot_difficulty = it->get<std::string>();
   read_bindings(j, source, s);
 }
 
@@ -120,6 +123,7 @@ void write_player_settings(nlohmann::ordered_json& j, const InputSettings& s) {
   j["field_of_view"] = as_written(s.field_of_view);
   j["full_screen"] = s.full_screen;
   j["house_ads"] = s.house_ads;
+  j["difficulty"] = s.bot_difficulty;
   nlohmann::ordered_json keys = nlohmann::ordered_json::object();
   for (std::size_t a = 0; a < kActionNames.size(); ++a) keys[kActionNames[a]] = s.key_bindings[a];
   j["key_bindings"] = keys;

@@ -2,7 +2,7 @@
 // The player's settings, kept in "settings.json" beside the save file:
 //   { "mouse_sensitivity": 0.12, "invert_y": false, "gamepad_look_speed": 160,
 //     "master_volume": 1, "music_volume": 1, "effects_volume": 1, "field_of_view": 100,
-//     "full_screen": false, "house_ads": false,
+//     "full_screen": false, "house_ads": false, "difficulty": "Normal",
 //     "key_bindings": { "Forward": "W", "Back": "S", ..., "FullScreen": "F11" } }
 // A missing file is written with the defaults. A file that is not JSON, or a field of the wrong
 // type or out of range, is logged as an error naming the file and the field; the defaults stand
@@ -42,6 +42,9 @@ struct InputSettings {
   bool full_screen = false;
   bool house_ads = false;        // the desktop's house banners and interstitials
   KeyBindings key_bindings = default_key_bindings();
+  /// The bots' level by name ("difficulty" in the file). Kept as text: the game checks the name
+  /// (and reports a bad one); here it only has to survive every save.
+  std::string bot_difficulty = "Normal";
 };
 
 inline constexpr std::string_view kInputSettingsFile = "settings.json";

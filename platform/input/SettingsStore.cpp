@@ -67,6 +67,10 @@ void SettingsStore::set_house_ads(bool on) {
   settings_.house_ads = on;
   changed();
 }
+void SettingsStore::set_bot_difficulty(const std::string& name) {
+  settings_.bot_difficulty = name;
+  changed();
+}
 
 bool SettingsStore::rebind(BoundAction action, const std::string& key, std::string& message) {
   if (!pb::rebind(settings_, action, key, message)) return false;
