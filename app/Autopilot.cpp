@@ -90,8 +90,11 @@ pb::Object* Autopilot::visible_target() const {
     if (!brain || brain->Health <= 0.0f) continue;
     const glm::vec3 to = bot->transform().position() - from;
     const float d = glm::length2(to);
-    if (d >= best_distance || d < 1e-6f) continue;
-    if (glm::dot(ahead, glm::normalize(bot->transform().position() - player->transform().position())) < cone) continue;
+    // Whoever has just hit it, it looks for and answers at any range, from any side.
+    const bool shooter = bot == shooter_.get() && clock_ < shooter_until_;
+    if (d < 1e-6f || (d >= best_distance && !(shooter && !best))) continue;
+    if (!shooter && glm::dot(ahead, glm::normalize(bot->transform().position() - player->transform().position())) < cone)
+      continue;
     // Seen from the eye, and a clear line of fire from the muzzle too (corners block one first).
     pb::RaycastHit hit;
     pb::RaycastHit fire;

@@ -141,7 +141,10 @@ ParseResult parse_command_line(int argc, const char* const* argv,
   if (*frames_opt) o.frames = frames;
   if (*bench_opt) o.bench_frames = bench;
   o.scene_given = cli.count("--scene") > 0;
-  if (simulate->parsed() && *sweep_opt) sim.sweep = sweep;
+  if (simulate->parsed() && *sweep_opt) {
+    sim.sweep = sweep;
+    if (o.seed) sim.sweep_first_seed = *o.seed;
+  }
   if (simulate->parsed() && !*sweep_opt && !*mode_opt) {
     result.exit_code = 2;
     result.message_is_error = true;

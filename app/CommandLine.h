@@ -35,6 +35,8 @@ struct SimulateOptions {
   /// With a value: play this many seeded matches per mode, arena and difficulty and print the
   /// balance table instead of one match (`--sweep N`).
   std::optional<int> sweep;
+  /// The sweep's first seed (`--seed` with `--sweep`): each cell plays seeds from it upward.
+  std::uint64_t sweep_first_seed = 1;
   /// Which of --mode, --difficulty and --arena were given: a sweep plays only those cells.
   bool mode_given = false;
   bool difficulty_given = false;

@@ -107,7 +107,8 @@ void Simulation::observe() {
 
       // Still with a destination: the agent walks (or should) but the bot does not move.
       const pb::NavMeshAgent* agent = brain->Enemyagent;
-      const bool walking = agent && agent->agent_enabled() && agent->has_destination();
+      // A bot stepping from side to side as it fires at someone in sight is fighting, not stuck.
+      const bool walking = agent && agent->agent_enabled() && agent->has_destination() && !brain->inVision;
       const glm::vec3 here = bot->transform().position();
       if (!walking || w.still_since < 0.0 || glm::distance(here, w.anchor) >= 1.0f) {
         w.anchor = here;

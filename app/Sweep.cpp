@@ -48,7 +48,7 @@ std::vector<SimulationSummary> BatchMatchRunner::run(const std::vector<MatchJob>
   return out;
 }
 
-std::vector<MatchJob> SweepJobs(int per_cell, const std::vector<std::string>& arenas) {
+std::vector<MatchJob> SweepJobs(int per_cell, const std::vector<std::string>& arenas, std::uint64_t first_seed) {
   std::vector<MatchJob> jobs;
   for (const char* mode : kModes)
     for (const std::string& arena : arenas)
@@ -58,7 +58,7 @@ std::vector<MatchJob> SweepJobs(int per_cell, const std::vector<std::string>& ar
           job.options.mode = mode;
           job.options.arena = arena;
           job.options.difficulty = std::string(level.name);
-          job.seed = static_cast<std::uint64_t>(i + 1);
+          job.seed = first_seed + static_cast<std::uint64_t>(i);
           job.options.weapon = i % kGuns;
           jobs.push_back(std::move(job));
         }
@@ -66,7 +66,7 @@ std::vector<MatchJob> SweepJobs(int per_cell, const std::vector<std::string>& ar
 }
 
 std::vector<MatchJob> SweepJobsFor(const SimulateOptions& options, const std::vector<std::string>& arenas) {
-  std::vector<MatchJob> jobs = SweepJobs(options.sweep.value_or(1), arenas);
+  std::vector<MatchJob> jobs = SweepJobs(options.sweep.value_or(1), arenas, options.sweep_first_seed);
   std::erase_if(jobs, [&options](const MatchJob& job) {
     return (options.mode_given && job.options.mode != options.mode) ||
            (options.difficulty_given && job.options.difficulty != options.difficulty) ||

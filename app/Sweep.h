@@ -95,9 +95,9 @@ Estimate RatioEstimate(const std::vector<std::pair<double, double>>& counts_and_
 /// The mean of the values and the 95 % interval of that mean.
 Estimate MeanEstimate(const std::vector<double>& values);
 
-/// The jobs of a sweep: `per_cell` matches (seeds 1..per_cell, the gun cycling 0..3 with the
-/// seed) for each mode, arena and difficulty.
-std::vector<MatchJob> SweepJobs(int per_cell, const std::vector<std::string>& arenas);
+/// The jobs of a sweep: `per_cell` matches (seeds first_seed..first_seed + per_cell - 1, the gun
+/// cycling 0..3 with the seed) for each mode, arena and difficulty.
+std::vector<MatchJob> SweepJobs(int per_cell, const std::vector<std::string>& arenas, std::uint64_t first_seed = 1);
 /// The jobs of the cells `options` names: a sweep given --mode, --difficulty or --arena plays
 /// only that mode, level or arena.
 std::vector<MatchJob> SweepJobsFor(const SimulateOptions& options, const std::vector<std::string>& arenas);

@@ -33,6 +33,9 @@ struct BotDifficulty {
   float burstPauseSeconds = 0.0f;
   /// Steps from side to side this far while it fires, as a player dodges (units; 0: stands).
   float strafeUnits = 0.0f;
+  /// With this many or fewer combatants in play (the player among them) a bot that looks for a
+  /// new target goes after the human player; 2, the least, leaves the hunt to the last bot.
+  int huntPlayerFrom = 2;
   /// Turns on any attacker that hits it, from any side and at any distance.
   bool turnOnAnyAttacker = false;
   /// Walks to where a target was last seen for this long before giving it up (seconds; 0: gives

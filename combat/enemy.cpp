@@ -96,12 +96,21 @@ void enemy::strafe(bool on) {
     walking_turn_speed_ = Enemyagent->angular_speed();
     Enemyagent->set_angular_speed(0.0f);  // the body keeps facing the target as it steps aside
     strafing_ = true;
+    strafe_checked_at_ = now;
+    strafe_checked_from_ = transform().position();
   }
-  if (now >= strafe_switch_at_) {
+  const glm::vec3 here = transform().position();
+  // Blocked on this side (a wall, a corner of the mesh): the other way at once.
+  const bool blocked = now - strafe_checked_at_ >= kStrafeCheckSeconds &&
+                       glm::distance(here, strafe_checked_from_) < kStrafeBlockedDistance;
+  if (now - strafe_checked_at_ >= kStrafeCheckSeconds) {
+    strafe_checked_at_ = now;
+    strafe_checked_from_ = here;
+  }
+  if (now >= strafe_switch_at_ || blocked) {
     strafe_side_ = -strafe_side_;
     strafe_switch_at_ = now + static_cast<double>(random().range(kStrafeMinSeconds, kStrafeMaxSeconds));
   }
-  const glm::vec3 here = transform().position();
   glm::vec3 to = CurrentTarget->transform().position() - here;
   to.y = 0.0f;
   if (glm::length2(to) < 1e-6f) return;
@@ -242,7 +251,7 @@ void enemy::track_target(float dt) {
 void enemy::watch_for_stuck() {
   const double now = time().time();
   const bool walking = Enemyagent && Enemyagent->agent_enabled() && Enemyagent->has_destination() &&
-                       object().active_in_hierarchy();
+                       object().active_in_hierarchy() && !strafing_;
   const glm::vec3 here = transform().position();
   if (!walking || stuck_since_ < 0.0 || glm::distance(here, stuck_anchor_) >= kStuckDistance) {
     stuck_anchor_ = here;
@@ -478,7 +487,9 @@ void enemy::aim_muzzle(const pb::Object& target) {
 void enemy::ResetTarget() {
   AIManager* roster = AIManager::Instance();
   if (!roster) return;
-  if (roster->EnemiesList.size() < 3) {
+  // Few left in play: it goes after the human player (the baseline from two, the player and it).
+  const std::size_t hunt_from = level_ ? static_cast<std::size_t>(std::max(level_->huntPlayerFrom, 2)) : 2u;
+  if (roster->EnemiesList.size() <= hunt_from && roster->heroplayer && roster->heroplayer.get() != &object()) {
     CurrentTarget = roster->heroplayer;
     return;
   }

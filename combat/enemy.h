@@ -64,6 +64,10 @@ class enemy : public pb::Behaviour, public RosterMember {
   /// A strafing bot changes side after a random time between these (seconds).
   static constexpr float kStrafeMinSeconds = 0.5f;
   static constexpr float kStrafeMaxSeconds = 1.3f;
+  /// A strafing bot that has moved less than kStrafeBlockedDistance in kStrafeCheckSeconds is
+  /// blocked on that side and turns the other way.
+  static constexpr double kStrafeCheckSeconds = 0.25;
+  static constexpr float kStrafeBlockedDistance = 0.15f;
 
   using GunsDataClass = GunRecord;
 
@@ -152,6 +156,8 @@ class enemy : public pb::Behaviour, public RosterMember {
   float walking_turn_speed_ = 0.0f;  // the agent's turn speed, set aside while strafing
   float strafe_side_ = 1.0f;
   double strafe_switch_at_ = -1.0;
+  double strafe_checked_at_ = -1.0;
+  glm::vec3 strafe_checked_from_{0.0f};
   pb::Handle<pb::Object> last_attacker_;
   // The target as last seen: where, and how fast it was moving (for leading and chasing).
   pb::Handle<pb::Object> tracked_;

@@ -102,6 +102,10 @@ TEST(SweepTest, ModeLevelAndArenaGivenNarrowTheSweepToThoseCells) {
   EXPECT_EQ(one[2].seed, 3u) << "the same seeds as the cell has in the whole sweep";
   EXPECT_EQ(jobs_for({"--difficulty", "Normal"}).size(), 2u * 2u * 3u) << "the default level, given, still narrows";
   EXPECT_TRUE(jobs_for({"--arena", "c"}).empty());
+  const std::vector<app::MatchJob> fresh = jobs_for({"--seed", "1000", "--mode", "ffa", "--arena", "a"});
+  ASSERT_FALSE(fresh.empty());
+  EXPECT_EQ(fresh[0].seed, 1000u) << "--seed moves the sweep to fresh seeds";
+  EXPECT_EQ(fresh[2].seed, 1002u);
 }
 
 }  // namespace

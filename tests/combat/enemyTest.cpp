@@ -129,11 +129,12 @@ TEST_F(EnemyTest, TheMuzzleTurnsToThePlayerForOneShotOnly) {
   EXPECT_NEAR(std::abs(glm::dot(after, rest)), 1.0f, 1e-5f);
   pb::Object* ball = world.find("Ball(Clone)");
   ASSERT_NE(ball, nullptr);
-  // The ball itself flies at the player.
+  // The ball itself flies at the player, off the line by no more than the level's aim error.
   const glm::vec3 v = glm::normalize(ball->get<pb::Rigidbody>()->velocity());
   const glm::vec3 to_player = glm::normalize(roster->heroplayer->transform().position() -
                                              ball->transform().position());
-  EXPECT_GT(glm::dot(v, to_player), 0.999f);
+  const float error = e->Difficulty().aimErrorStartDegrees + e->Difficulty().aimErrorSettledDegrees;
+  EXPECT_GT(glm::dot(v, to_player), std::cos(glm::radians(error + 0.5f)));
 }
 
 TEST_F(EnemyTest, HealsOnlyAtNinetyOrBelow) {
