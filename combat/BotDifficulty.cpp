@@ -11,8 +11,11 @@
 namespace {
 
 // From Novice to Expert a bot reacts sooner, turns faster, aims closer and settles sooner, sees
-// further and wider and fires in longer bursts; from Hard on it also leads its shots, chases a
-// target it lost and answers every hit.
+// further and wider, fires faster and longer and steps aside further while it fires; from Hard on
+// it also leads its shots, chases a target it lost, answers every hit and goes after the player
+// while more are still in play. Bots fire faster than their gun's own rate from Easy on: the
+// player's guns outgun the bots' (the simulator's player aims with the Normal row at its gun's
+// rate), and the factor is what makes a level's bots a match for a person.
 constexpr std::array<BotDifficulty, 5> kLevels = {{
     {.name = "Novice",
      .reactionSeconds = 0.9f,
@@ -45,7 +48,7 @@ constexpr std::array<BotDifficulty, 5> kLevels = {{
      .aimSettleSeconds = 1.0f,
      .sightHalfAngle = 65,
      .sightRadius = 24,
-     .fireRateFactor = 2.1f,
+     .fireRateFactor = 2.3f,
      .burstShots = 8,
      .burstPauseSeconds = 0.35f,
      .strafeUnits = 0.6f},
@@ -57,10 +60,10 @@ constexpr std::array<BotDifficulty, 5> kLevels = {{
      .aimSettleSeconds = 0.8f,
      .sightHalfAngle = 75,
      .sightRadius = 28,
-     .fireRateFactor = 2.6f,
+     .fireRateFactor = 3.0f,
      .burstShots = 10,
      .burstPauseSeconds = 0.25f,
-     .strafeUnits = 1.2f,
+     .strafeUnits = 1.5f,
      .huntPlayerFrom = 3,
      .turnOnAnyAttacker = true,
      .chaseSeconds = 4.0f,
@@ -68,13 +71,13 @@ constexpr std::array<BotDifficulty, 5> kLevels = {{
     {.name = "Expert",
      .reactionSeconds = 0.15f,
      .turnRateDegrees = 540.0f,
-     .aimErrorStartDegrees = 4.0f,
-     .aimErrorSettledDegrees = 0.8f,
-     .aimSettleSeconds = 0.5f,
-     .sightHalfAngle = 85,
+     .aimErrorStartDegrees = 3.0f,
+     .aimErrorSettledDegrees = 0.5f,
+     .aimSettleSeconds = 0.3f,
+     .sightHalfAngle = 90,
      .sightRadius = 30,
      .fireRateFactor = 3.5f,
-     .strafeUnits = 2.0f,
+     .strafeUnits = 2.5f,
      .huntPlayerFrom = 4,
      .turnOnAnyAttacker = true,
      .chaseSeconds = 4.0f,
