@@ -107,16 +107,25 @@ void enemy::strafe(bool on) {
     strafe_checked_at_ = now;
     strafe_checked_from_ = here;
   }
+  bool new_leg = false;
   if (now >= strafe_switch_at_ || blocked) {
     strafe_side_ = -strafe_side_;
     strafe_switch_at_ = now + static_cast<double>(random().range(kStrafeMinSeconds, kStrafeMaxSeconds));
+    new_leg = true;
   }
+  set_agent(true);
+  // A step ahead of it across the line, renewed once it is halfway there: it keeps moving
+  // without asking for a path every frame.
+  const float step = level_->strafeUnits;
+  if (!new_leg && Enemyagent->has_destination() &&
+      glm::distance2(here, strafe_goal_) > 0.25f * step * step)
+    return;
   glm::vec3 to = CurrentTarget->transform().position() - here;
   to.y = 0.0f;
   if (glm::length2(to) < 1e-6f) return;
   const glm::vec3 side = glm::normalize(glm::cross(to, glm::vec3(0.0f, 1.0f, 0.0f))) * strafe_side_;
-  set_agent(true);
-  Enemyagent->set_destination(here + side * level_->strafeUnits);
+  strafe_goal_ = here + side * step;
+  Enemyagent->set_destination(strafe_goal_);
 }
 
 bool enemy::facing(const pb::Object& target) const {
@@ -160,7 +169,7 @@ void enemy::update() {
       const glm::vec3 v = Enemyagent ? Enemyagent->velocity() : glm::vec3(0.0f);
       anim->set_float("running", glm::length2(v) > 1e-8f ? 1.0f : 0.0f);
     }
-    if (Enemyagent && Enemyagent->agent_enabled())
+    if (Enemyagent && Enemyagent->agent_enabled() && !strafing_)
       Enemyagent->set_destination(CurrentTarget->transform().position());
     if (inVision) {
       const double now = time().time();
@@ -169,7 +178,14 @@ void enemy::update() {
       turn_to(*CurrentTarget, dt);
       turn_goal_ = nullptr;
       if (level_->chaseSeconds > 0.0f) chase_until_ = now + level_->chaseSeconds;
-      const bool clear = clearShot(*CurrentTarget);
+      // The shot test, when a shot is due or its last answer for this target is older than
+      // kLineRecheckSeconds; in between the bot walks or stands by that answer.
+      if (now > nextTimetoFire || now - clear_at_ >= kLineRecheckSeconds || clear_for_ != CurrentTarget->id()) {
+        clear_ = clearShot(*CurrentTarget);
+        clear_at_ = now;
+        clear_for_ = CurrentTarget->id();
+      }
+      const bool clear = clear_;
       if (!clear) strafe(false);
       if (clear) {
         // Standing and firing; after kMissAdvanceAfter seconds without a hit it walks in on the

@@ -158,6 +158,10 @@ class enemy : public pb::Behaviour, public RosterMember {
   double strafe_switch_at_ = -1.0;
   double strafe_checked_at_ = -1.0;
   glm::vec3 strafe_checked_from_{0.0f};
+  glm::vec3 strafe_goal_{0.0f};
+  bool clear_ = false;  // the last shot test's answer, for whom and when
+  pb::ObjectId clear_for_{};
+  double clear_at_ = -1e9;
   pb::Handle<pb::Object> last_attacker_;
   // The target as last seen: where, and how fast it was moving (for leading and chasing).
   pb::Handle<pb::Object> tracked_;
