@@ -184,7 +184,7 @@ pb::Object* BuildSettingsPanel(pb::World& w, pb::Transform* parent) {
   Label(w, "Title", t, At({0.0f, 285.0f}, {1000.0f, 60.0f}), 46.0f, "<b>SETTINGS</b>");
   const float lx = -330.0f, rx = 290.0f;
   float y = 200.0f;
-  const float step = 56.0f;
+  const float step = 50.0f;  // nine rows above the message line
   auto cur = [] { return pb::settings_store().current(); };
   view->master = SettingRow(w, t, lx, y, "Master volume", "MasterVolume",
                             [cur] { pb::settings_store().set_master_volume(cur().master_volume - 0.1f); },
