@@ -114,17 +114,18 @@ void enemy::strafe(bool on) {
     new_leg = true;
   }
   set_agent(true);
-  // A step ahead of it across the line, renewed once it is halfway there: it keeps moving
-  // without asking for a path every frame.
+  // A goal half as far again as its step across the line, renewed once it is within a step
+  // and a half's half: it keeps moving at the pace of a goal a step ahead without asking for a
+  // path every frame.
   const float step = level_->strafeUnits;
   if (!new_leg && Enemyagent->has_destination() &&
-      glm::distance2(here, strafe_goal_) > 0.25f * step * step)
+      glm::distance2(here, strafe_goal_) > 0.5625f * step * step)
     return;
   glm::vec3 to = CurrentTarget->transform().position() - here;
   to.y = 0.0f;
   if (glm::length2(to) < 1e-6f) return;
   const glm::vec3 side = glm::normalize(glm::cross(to, glm::vec3(0.0f, 1.0f, 0.0f))) * strafe_side_;
-  strafe_goal_ = here + side * step;
+  strafe_goal_ = here + side * (1.5f * step);
   Enemyagent->set_destination(strafe_goal_);
 }
 
