@@ -6,7 +6,9 @@
 #include <glm/geometric.hpp>
 #include <glm/gtx/norm.hpp>
 
+#include "combat/BotDifficulty.h"
 #include "combat/GunScript.h"
+#include "match/CombatRecord.h"
 #include "combat/PlayerScript.h"
 #include "combat/enemy.h"
 #include "match/AIManager.h"
@@ -25,6 +27,7 @@ Autopilot* Autopilot::Attach(pb::World& world, pb::Input& input, pb::Object& pla
   pb::World::BuildScope scope(world);
   auto* pilot = world.create_object("Autopilot")->add<Autopilot>();
   pilot->input = &input;
+  pilot->aim_.set_level(*FindBotDifficulty(kDefaultDifficulty));
   pilot->player = &player;
   pilot->controls = player.get_in_children<pb::FirstPersonController>(true);
   if (pb::Transform* eye = player.transform().find("Camera")) pilot->eye = &eye->object();
@@ -54,6 +57,11 @@ const GunScript* Autopilot::gun_of_player() const {
   return gun_.get();
 }
 
+const CombatRecord* Autopilot::record_of_player() const {
+  if (!record_) record_ = player->get<CombatRecord>();
+  return record_.get();
+}
+
 const enemy* Autopilot::brain_of(pb::Object& bot) const {
   for (const Brain& b : brains_)
     if (b.bot.get() == &bot) return b.brain.get();
@@ -70,7 +78,11 @@ pb::Object* Autopilot::visible_target() const {
   const GunScript* gun = gun_of_player();
   const glm::vec3 muzzle = gun && gun->spawnpoint ? gun->spawnpoint->position() : from;
   pb::Object* best = nullptr;
-  float best_distance = engage_range * engage_range;
+  const float range = std::min(engage_range, static_cast<float>(aim_.level().sightRadius));
+  float best_distance = range * range;
+  // Only what is in front of it, as a person sees: the level's sight cone about its facing.
+  const glm::vec3 ahead = glm::normalize(player->transform().forward());
+  const float cone = std::cos(glm::radians(static_cast<float>(aim_.level().sightHalfAngle)));
   for (const auto& entry : roster->EnemiesList) {
     pb::Object* bot = entry.get();
     if (!bot || bot == player || !bot->active_in_hierarchy()) continue;
@@ -78,7 +90,11 @@ pb::Object* Autopilot::visible_target() const {
     if (!brain || brain->Health <= 0.0f) continue;
     const glm::vec3 to = bot->transform().position() - from;
     const float d = glm::length2(to);
-    if (d >= best_distance || d < 1e-6f) continue;
+    // Whoever has just hit it, it looks for and answers at any range, from any side.
+    const bool shooter = bot == shooter_.get() && clock_ < shooter_until_;
+    if (d < 1e-6f || (d >= best_distance && !(shooter && !best))) continue;
+    if (!shooter && glm::dot(ahead, glm::normalize(bot->transform().position() - player->transform().position())) < cone)
+      continue;
     // Seen from the eye, and a clear line of fire from the muzzle too (corners block one first).
     pb::RaycastHit hit;
     pb::RaycastHit fire;
@@ -100,7 +116,7 @@ void Autopilot::steer_toward(glm::vec3 point, float pitch_degrees, float move_fo
   const glm::vec3 to = point - player->transform().position();
   const float yaw_error = wrap_degrees(yaw_of(to) - yaw_of(body_forward));
   const float pitch_error = pitch_degrees - (controls ? controls->pitch() : 0.0f);
-  const float step = max_turn_speed * dt;
+  const float step = aim_.level().turnRateDegrees * dt;
   input->set_axis(pb::Axis::Look,
                   {std::clamp(yaw_error, -step, step), std::clamp(pitch_error, -step, step)});
   // Walk only roughly the right way; turn on the spot otherwise.
@@ -199,6 +215,13 @@ void Autopilot::late_update() {
   const GunScript* gun = gun_of_player();
   const bool reloading = gun && gun->bullets <= 0;
   const bool hurt = health && health->Health < low_health;
+  // Hit by someone it does not see: it turns to where the shot came from, as the hit indicator
+  // shows a person.
+  if (health && health->Health < last_health_ && health->Killer) {
+    shooter_ = health->Killer;
+    shooter_until_ = now + kTurnToShooterSeconds;
+  }
+  if (health) last_health_ = health->Health;
   // An empty gun reloads on a pull of the trigger: pull it at once, wherever the fight stands.
   if (reloading) input->set_held(pb::Action::Fire, true);
 
@@ -206,15 +229,21 @@ void Autopilot::late_update() {
   // how many frames came before it.
   ++frames_;
   if (frames_ >= next_look_frame_ || (target_ && !target_->active_in_hierarchy())) {
-    pb::Object* seen = visible_target();
-    if (seen != target_.get()) seen_since_ = now;
-    target_ = seen;
+    target_ = visible_target();
     next_look_frame_ = frames_ + kLookEveryFrames;
   }
-  if (now >= next_wobble_) {
-    aim_offset_ = {random().range(-aim_wobble, aim_wobble), random().range(-aim_wobble, aim_wobble),
-                   random().range(-aim_wobble, aim_wobble)};
-    next_wobble_ = now + 0.3;
+  if (pb::Object* seen = target_.get()) {
+    const double engaged = aim_.engaged_for(now);
+    aim_.watch(seen->id(), now, random());
+    if (aim_.engaged_for(now) < engaged || engaged < 0.0) next_error_ = now;  // a new target
+  }
+  if (now >= next_error_) {
+    aim_error_ = aim_.draw_error(now, random());
+    next_error_ = now + kErrorHoldSeconds;
+  }
+  if (const CombatRecord* mine = record_of_player(); mine && mine->Shots != shots_seen_) {
+    for (; shots_seen_ < mine->Shots; ++shots_seen_) aim_.fired(now);
+    shots_seen_ = mine->Shots;
   }
   if (now >= next_strafe_switch_) {
     strafe_ = -strafe_;
@@ -239,7 +268,12 @@ void Autopilot::late_update() {
 
   if (pb::Object* target = target_.get()) {
     const glm::vec3 from = eye->transform().position();
-    const glm::vec3 aim_at = target->transform().position() + aim_offset_;
+    // The aim point: the target, turned off the line by the aim error.
+    const glm::vec3 line = target->transform().position() - from;
+    const float yaw = glm::radians(yaw_of(line) + aim_error_.x);
+    const float rise = glm::radians(glm::degrees(std::atan2(line.y, std::hypot(line.x, line.z))) + aim_error_.y);
+    const glm::vec3 aim_at = from + glm::length(line) * glm::vec3(std::sin(yaw) * std::cos(rise), std::sin(rise),
+                                                                  std::cos(yaw) * std::cos(rise));
     const glm::vec3 to = aim_at - from;
     const float flat = std::sqrt(to.x * to.x + to.z * to.z);
     const float pitch = glm::degrees(std::atan2(to.y, flat));
@@ -250,12 +284,17 @@ void Autopilot::late_update() {
     input->set_axis(pb::Axis::Move, {strafe_, forward});
     const float yaw_error = wrap_degrees(yaw_of(to) - yaw_of(player->transform().forward()));
     const float pitch_error = pitch - (controls ? controls->pitch() : 0.0f);
-    if (std::abs(yaw_error) < aim_tolerance && std::abs(pitch_error) < aim_tolerance &&
-        now - seen_since_ >= reaction_seconds)
+    if (std::abs(yaw_error) < aim_tolerance && std::abs(pitch_error) < aim_tolerance && aim_.may_fire(now))
       input->set_held(pb::Action::Fire, true);
     threat_ = target;
     cover_until_ = now + 3.0;
     last_progress_time_ = now;
+    return;
+  }
+
+  if (pb::Object* shooter = shooter_.get(); shooter && now < shooter_until_ && shooter->active_in_hierarchy() &&
+                                             !reloading) {
+    steer_toward(shooter->transform().position(), 0.0f, 0.0f);
     return;
   }
 

@@ -1,7 +1,8 @@
 #pragma once
 // Plays the human player's part in headless matches, through the same input actions a person
 // uses: roams the navigation mesh between roaming points, turns to the nearest combatant in clear
-// view, holds "Fire" while it is in the sights and strafes while it fires, pulls the trigger of
+// view within its sight cone (and towards a shooter that hits it from out of sight), holds "Fire"
+// while it is in the sights and strafes while it fires, pulls the trigger of
 // an empty gun at once (that starts the reload), keeps its distance, and backs off to cover (a
 // roaming point out of the enemy's sight) while it reloads or has less than half its health; it
 // picks a new way when it gets stuck.
@@ -9,6 +10,9 @@
 
 #include <glm/vec3.hpp>
 
+#include <glm/vec2.hpp>
+
+#include "combat/AimModel.h"
 #include "platform/core/Behaviour.h"
 #include "platform/core/Handle.h"
 #include "platform/nav/NavMesh.h"
@@ -19,6 +23,7 @@ class Input;
 class NavigationSystem;
 class Object;
 }  // namespace pb
+class CombatRecord;
 class GunScript;
 class PlayerScript;
 class enemy;
@@ -27,16 +32,17 @@ namespace app {
 
 class Autopilot : public pb::Behaviour {
  public:
-  float max_turn_speed = 270.0f;  // degrees per second
-  float aim_tolerance = 3.0f;     // degrees off target at which it fires
+  float aim_tolerance = 3.0f;     // degrees off its aim point at which it fires
   float engage_range = 24.0f;     // units
   float close_range = 7.0f;       // backs away from a target nearer than this (units)
   float far_range = 14.0f;        // walks in on a target farther than this (units)
   float low_health = 50.0f;       // below half health it fights from cover
-  /// Like a person: a target that comes into view is fired at only after this long (seconds),
-  /// and the aim wanders up to aim_wobble units about the target, drawn afresh now and then.
-  float reaction_seconds = 0.6f;
-  float aim_wobble = 1.5f;
+  /// It aims as a bot of the "Normal" level does, whatever the bots' level: its reaction time,
+  /// turn rate, aim error (drawn afresh every kErrorHoldSeconds) and bursts.
+  static constexpr double kErrorHoldSeconds = 0.3;
+  /// It sees only within the level's sight cone; hit from out of sight, it turns towards the
+  /// shooter for up to this long (seconds).
+  static constexpr double kTurnToShooterSeconds = 1.5;
 
   /// Puts an autopilot on `player` (its movement and its eye found on it), driving `input`.
   /// Call inside or outside a build.
@@ -55,6 +61,7 @@ class Autopilot : public pb::Behaviour {
   // The player's gun and each bot's brain, looked up once (objects keep their components).
   const GunScript* gun_of_player() const;
   const enemy* brain_of(pb::Object& bot) const;
+  const CombatRecord* record_of_player() const;
   void steer_toward(glm::vec3 point, float pitch_degrees, float move_forward);
   void pick_destination();
   /// A roaming point near the player that `threat` cannot see; none when there is none.
@@ -75,16 +82,21 @@ class Autopilot : public pb::Behaviour {
   pb::Handle<pb::Object> cover_;    // where it is backing off to
   pb::Handle<pb::Object> threat_;   // whom it is backing off from
   double cover_until_ = 0.0;
-  double seen_since_ = 0.0;         // when target_ came into view
-  glm::vec3 aim_offset_{0.0f};
+  AimModel aim_;
+  glm::vec2 aim_error_{0.0f};       // degrees of yaw and pitch off the target, held a while
+  int shots_seen_ = 0;              // the player's shots, to count them into bursts
   pb::Handle<PlayerScript> health_;
   mutable pb::Handle<GunScript> gun_;
+  mutable pb::Handle<CombatRecord> record_;
   struct Brain {
     pb::Handle<pb::Object> bot;
     pb::Handle<enemy> brain;
   };
   mutable std::vector<Brain> brains_;
-  double next_wobble_ = 0.0;
+  double next_error_ = 0.0;
+  float last_health_ = 0.0f;
+  pb::Handle<pb::Object> shooter_;  // who hit it last from out of sight
+  double shooter_until_ = 0.0;
 };
 
 }  // namespace app

@@ -102,7 +102,7 @@ ParseResult parse_command_line(int argc, const char* const* argv,
   simulate->add_option("--weapon", sim.weapon, "The player's gun, 0 to 3")->check(whole_number(0, 3));
   simulate->add_flag("--json", sim.json, "Print the summary (or the sweep's table) as JSON");
   simulate->add_option("--difficulty", sim.difficulty, "The bots' level")
-      ->check(CLI::IsMember({"Easy", "Normal", "Hard"}));
+      ->check(CLI::IsMember({"Novice", "Easy", "Normal", "Hard", "Expert"}));
   simulate->add_option("--arena", sim.arena, "Arena: a file name under assets/arenas without .json")
       ->check([](const std::string& v) {
         for (char c : v)
@@ -168,7 +168,10 @@ ParseResult parse_command_line(int argc, const char* const* argv,
   if (*frames_opt) o.frames = frames;
   if (*bench_opt) o.bench_frames = bench;
   o.scene_given = cli.count("--scene") > 0;
-  if (simulate->parsed() && *sweep_opt) sim.sweep = sweep;
+  if (simulate->parsed() && *sweep_opt) {
+    sim.sweep = sweep;
+    if (o.seed) sim.sweep_first_seed = *o.seed;
+  }
   if (simulate->parsed() && !*sweep_opt && !*mode_opt) {
     result.exit_code = 2;
     result.message_is_error = true;

@@ -31,11 +31,13 @@ struct SimulateOptions {
   std::string mode = "ffa";  // "ffa" or "war"
   int weapon = 0;            // weapon 0..3 of the weapon selection
   bool json = false;
-  std::string difficulty = "Normal";  // the bots' level: "Easy", "Normal" or "Hard"
+  std::string difficulty = "Normal";  // the bots' level: "Novice", "Easy", "Normal", "Hard" or "Expert"
   std::string arena = "paint_yard";   // an arena file under assets/arenas, without ".json"
   /// With a value: play this many seeded matches per mode, arena and difficulty and print the
   /// balance table instead of one match (`--sweep N`).
   std::optional<int> sweep;
+  /// The sweep's first seed (`--seed` with `--sweep`): each cell plays seeds from it upward.
+  std::uint64_t sweep_first_seed = 1;
   /// Which of --mode, --difficulty and --arena were given: a sweep plays only those cells.
   bool mode_given = false;
   bool difficulty_given = false;

@@ -265,6 +265,7 @@ void Simulation::observe() {
       watch_.push_back({});
       brains_.push_back(o->get<enemy>());
       records_.push_back(o->get<CombatRecord>());
+      spawned(now, brains_.back() ? brains_.back()->EnemyName : o->name(), o->transform().position());
     }
     if (go_at_ < 0.0 && roster->ListCreatedBool) go_at_ = now;
     const bool playing = go_at_ >= 0.0 && !ended_ && !(handler && handler->Matchend);
@@ -274,17 +275,23 @@ void Simulation::observe() {
       if (!brain) continue;
       BotWatch& w = watch_[i];
       const bool dead = brain->Health <= 0.0f || !bot->active_in_hierarchy();
-      if (brain->Health <= 0.0f && !w.dead && brain->killedBy != names::kYou) ++bot_kills_;
+      if (brain->Health <= 0.0f && !w.dead) {
+        if (brain->killedBy != names::kYou) ++bot_kills_;
+        hit_out(now, brain->killedBy, brain->EnemyName);
+      }
+      if (w.dead && brain->Health > 0.0f && bot->active_in_hierarchy())
+        spawned(now, brain->EnemyName, bot->transform().position());  // back in war
       w.dead = brain->Health <= 0.0f;
       if (!playing || dead) {
-        w.still_since = w.standoff_since = -1.0;
+        w.still_since = w.dry_since = -1.0;
         continue;
       }
       bot_alive_seconds_ += dt;
 
       // Still with a destination: the agent walks (or should) but the bot does not move.
       const pb::NavMeshAgent* agent = brain->Enemyagent;
-      const bool walking = agent && agent->agent_enabled() && agent->has_destination();
+      // A bot stepping from side to side as it fires at someone in sight is fighting, not stuck.
+      const bool walking = agent && agent->agent_enabled() && agent->has_destination() && !brain->inVision;
       const glm::vec3 here = bot->transform().position();
       if (!walking || w.still_since < 0.0 || glm::distance(here, w.anchor) >= 1.0f) {
         w.anchor = here;
@@ -295,18 +302,19 @@ void Simulation::observe() {
         if (still > kStillCountsAfter) stuck_seconds_ += dt;
       }
 
-      // Stand-off: standing and firing at a target in sight, reset by each hit it lands.
+      // Firing without a hit: a stretch of shots less than kFiringGapSeconds apart with no hit
+      // landed, ended by a hit or a longer gap; measured from its first shot to its last.
       if (!records_[i]) records_[i] = bot->get<CombatRecord>();
       const CombatRecord* record = records_[i].get();
       const int hits = record ? record->Hits : 0;
-      const bool standing = brain->inVision && agent && !agent->agent_enabled();
-      if (!standing) {
-        w.standoff_since = -1.0;
-      } else if (w.standoff_since < 0.0 || hits != w.hits_seen) {
-        w.standoff_since = now;
-      } else {
-        longest_standoff_ = std::max(longest_standoff_, now - w.standoff_since);
+      const int shots = record ? record->Shots : 0;
+      if (hits != w.hits_seen) w.dry_since = -1.0;
+      if (shots != w.shots_seen) {
+        if (w.dry_since < 0.0 || now - w.last_shot >= kFiringGapSeconds) w.dry_since = now;
+        w.last_shot = now;
+        longest_standoff_ = std::max(longest_standoff_, now - w.dry_since);
       }
+      w.shots_seen = shots;
       w.hits_seen = hits;
     }
     if (pb::Object* hero = roster->heroplayer.get(); hero != player_.get()) {
@@ -314,7 +322,15 @@ void Simulation::observe() {
       player_health_ = hero ? hero->get<PlayerScript>() : nullptr;
     }
     if (const PlayerScript* health = player_health_.get()) {
-      if (health->Die && !player_was_dead_) ++player_deaths_;
+      if (!player_spawn_seen_ || (player_was_dead_ && !health->Die))
+        spawned(now, std::string(names::kYou), player_->transform().position());
+      player_spawn_seen_ = true;
+      if (health->Die && !player_was_dead_) {
+        ++player_deaths_;
+        const pb::Object* killer = health->Killer.get();
+        const CombatRecord* theirs = killer ? killer->get<CombatRecord>() : nullptr;
+        hit_out(now, theirs ? theirs->DisplayName : std::string(), std::string(names::kYou));
+      }
       player_was_dead_ = health->Die;
     }
   }
@@ -322,6 +338,35 @@ void Simulation::observe() {
     ended_ = true;
     ended_at_ = now;
   }
+}
+
+void Simulation::hit_out(double now, std::string killer, std::string victim) {
+  MatchEvent e;
+  e.kind = MatchEvent::Kind::HitOut;
+  e.t = now;
+  e.killer = std::move(killer);
+  e.victim = std::move(victim);
+  events_.push_back(std::move(e));
+}
+
+void Simulation::spawned(double now, std::string who, glm::vec3 at) {
+  MatchEvent e;
+  e.t = now;
+  e.who = std::move(who);
+  e.at = at;
+  // The spawn point it stands on: the nearest within reach of one.
+  float best = 1.5f * 1.5f;
+  if (const AIManager* roster = AIManager::Instance())
+    for (std::size_t i = 0; i < roster->spawnPoints.size(); ++i)
+      if (const pb::Object* point = roster->spawnPoints[i].get()) {
+        const glm::vec3 d = point->transform().position() - at;
+        const float flat = d.x * d.x + d.z * d.z;
+        if (flat < best) {
+          best = flat;
+          e.point = static_cast<int>(i);
+        }
+      }
+  events_.push_back(std::move(e));
 }
 
 void Simulation::before_frame(double dt) {
@@ -407,6 +452,10 @@ SimulationSummary Simulation::summary() const {
   s.longest_standoff = longest_standoff_;
   s.longest_still = longest_still_;
   s.stuck_seconds = stuck_seconds_;
+  // Before the release is seen the times count from when it is due: the countdown's five seconds.
+  const double release = go_at_ >= 0.0 ? go_at_ : started_at_ + 5.0;
+  s.events = events_;
+  for (MatchEvent& e : s.events) e.t -= release;
   if (roster && roster->heroplayer) s.combatants.push_back(figures_of(roster->heroplayer.get()));
   for (const auto& b : bots_) {
     CombatantSummary c = figures_of(b.get());
@@ -454,6 +503,24 @@ std::string Simulation::to_json(const SimulationSummary& s) {
     list.push_back(std::move(e));
   }
   j["combatants"] = std::move(list);
+  nlohmann::ordered_json events = nlohmann::ordered_json::array();
+  for (const MatchEvent& e : s.events) {
+    nlohmann::ordered_json o;
+    const bool out = e.kind == MatchEvent::Kind::HitOut;
+    o["type"] = out ? "hit_out" : "spawn";
+    o["t"] = std::round(e.t * 1000.0) / 1000.0;
+    if (out) {
+      o["killer"] = e.killer;
+      o["victim"] = e.victim;
+    } else {
+      o["who"] = e.who;
+      o["point"] = e.point;
+      o["at"] = {std::round(e.at.x * 100.0f) / 100.0f, std::round(e.at.y * 100.0f) / 100.0f,
+                 std::round(e.at.z * 100.0f) / 100.0f};
+    }
+    events.push_back(std::move(o));
+  }
+  j["events"] = std::move(events);
   return j.dump() + "\n";
 }
 
@@ -492,6 +559,23 @@ bool Simulation::from_json(const std::string& text, SimulationSummary& s) {
       c.longest_streak = e.at("longest_streak").get<int>();
       s.combatants.push_back(std::move(c));
     }
+    s.events.clear();
+    if (const auto it = j.find("events"); it != j.end())
+      for (const auto& e : *it) {
+        MatchEvent m;
+        m.kind = e.at("type").get<std::string>() == "hit_out" ? MatchEvent::Kind::HitOut : MatchEvent::Kind::Spawn;
+        m.t = e.at("t").get<double>();
+        if (m.kind == MatchEvent::Kind::HitOut) {
+          m.killer = e.at("killer").get<std::string>();
+          m.victim = e.at("victim").get<std::string>();
+        } else {
+          m.who = e.at("who").get<std::string>();
+          m.point = e.at("point").get<int>();
+          const auto& at = e.at("at");
+          m.at = {at.at(0).get<float>(), at.at(1).get<float>(), at.at(2).get<float>()};
+        }
+        s.events.push_back(std::move(m));
+      }
   } catch (const nlohmann::json::exception&) {
     return false;
   }

@@ -2,7 +2,7 @@
 // One whole match in "gameScene" with no window: the same game code at fixed 1/60 s frames, the
 // player driven by the autopilot, ending when the match ends. Besides the result it watches the
 // bots for the balance figures: frags per alive bot-minute, the share of their shots that hit,
-// the longest stand-off without a hit and the time spent standing with somewhere to go.
+// the longest stretch of firing without a hit and the time spent standing with somewhere to go.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -35,6 +35,17 @@ struct CombatantSummary {
   int longest_streak = 0;
 };
 
+/// A hit-out or a spawn, `t` seconds from the player's release (negative before it).
+struct MatchEvent {
+  enum class Kind { HitOut, Spawn };
+  Kind kind = Kind::Spawn;
+  double t = 0.0;
+  std::string killer, victim;  // a hit-out: display names ("YOU" for the player)
+  std::string who;             // a spawn: who appeared
+  int point = -1;              // a spawn: the roster's spawn point it stood on (-1: none near)
+  glm::vec3 at{0.0f};          // a spawn: where
+};
+
 struct SimulationSummary {
   std::string mode;    // "ffa" or "war"
   std::uint64_t seed = 0;
@@ -48,8 +59,8 @@ struct SimulationSummary {
   double elapsed_seconds = 0.0;  // scaled time from the scene's creation to the end
   int combatants_in_play = 0;
   std::uint64_t frames = 0;
-  /// The player's place by kills among every combatant (ties share); a war match, played to the
-  /// clock, counts as won by the player when this is 1.
+  /// The player's place when the match ended (GameHandler::PlayerPlace): by kills in war, where
+  /// 1 counts as won; by the order of elimination in free-for-all.
   int place = 1;
 
   // Balance figures, over the match from "GO!" to its end.
@@ -58,10 +69,13 @@ struct SimulationSummary {
   int bot_frags = 0;               // kills made by bots (of bots and of the player)
   int bot_shots = 0;
   int bot_hits = 0;
-  double longest_standoff = 0.0;   // a bot standing and firing at a target without a hit (s)
+  /// The longest stretch in which a bot kept firing (shots under kFiringGapSeconds apart)
+  /// without a hit, from its first shot to its last (s).
+  double longest_standoff = 0.0;
   double longest_still = 0.0;      // a bot not moving a unit while it had a destination (s)
   double stuck_seconds = 0.0;      // summed time bots stood still for more than 3 s so
   std::vector<CombatantSummary> combatants;  // the player first, then the bots in joining order
+  std::vector<MatchEvent> events;            // in the order they happened
 };
 
 class Simulation {
@@ -71,6 +85,8 @@ class Simulation {
   static constexpr double kMaxSeconds = 600.0;
   /// Standing still with a destination counts as stuck after this long (seconds).
   static constexpr double kStillCountsAfter = 3.0;
+  /// Shots closer than this belong to one stretch of firing (seconds).
+  static constexpr double kFiringGapSeconds = 1.0;
 
   /// `world` must already hold the physics, navigation and input systems and the scenes.
   Simulation(pb::World& world, pb::Input& input, const SimulateOptions& options, std::uint64_t seed);
@@ -132,14 +148,19 @@ class Simulation {
   void observe();
   bool begin_watching(std::string& error);
   void begin_recording(const std::string& driver);
+  // Records an event at scaled time `now`; `t` is made relative to the release in summary().
+  void hit_out(double now, std::string killer, std::string victim);
+  void spawned(double now, std::string who, glm::vec3 at);
 
   // What the observer keeps per bot.
   struct BotWatch {
     bool dead = false;
     glm::vec3 anchor{0.0f};  // where it last moved a unit from, while walking
     double still_since = -1.0;
-    double standoff_since = -1.0;
+    double dry_since = -1.0;  // the first shot of the current stretch without a hit
+    double last_shot = -1.0;
     int hits_seen = 0;
+    int shots_seen = 0;
   };
 
   pb::World& world_;
@@ -171,6 +192,8 @@ class Simulation {
   Replay replay_;
   std::vector<std::string> clicks_;  // buttons clicked since the last frame, for the record
   std::uint64_t poses_ = 0;
+  bool player_spawn_seen_ = false;
+  std::vector<MatchEvent> events_;  // `t` holds the scaled time until summary()
 };
 
 }  // namespace app

@@ -10,22 +10,75 @@
 
 namespace {
 
-// Easy sees less, reacts late, sprays wide and fires slower; Hard sees further, reacts fast, leads
-// its shots, chases and answers every hit.
-constexpr std::array<BotDifficulty, 3> kLevels = {{
-    {.name = "Easy",
-     .reactionSeconds = 1.0f,
-     .aimSpreadDegrees = 7.0f,
-     .sightHalfAngle = 45,
+// From Novice to Expert a bot reacts sooner, turns faster, aims closer and settles sooner, sees
+// further and wider, fires faster and longer and steps aside further while it fires; from Hard on
+// it also leads its shots, chases a target it lost, answers every hit and goes after the player
+// while more are still in play. Bots fire faster than their gun's own rate from Easy on: the
+// player's guns outgun the bots' (the simulator's player aims with the Normal row at its gun's
+// rate), and the factor is what makes a level's bots a match for a person.
+constexpr std::array<BotDifficulty, 5> kLevels = {{
+    {.name = "Novice",
+     .reactionSeconds = 0.9f,
+     .turnRateDegrees = 120.0f,
+     .aimErrorStartDegrees = 14.0f,
+     .aimErrorSettledDegrees = 5.0f,
+     .aimSettleSeconds = 1.6f,
+     .sightHalfAngle = 50,
      .sightRadius = 16,
-     .fireRateFactor = 0.5f},
-    {.name = "Normal", .sightHalfAngle = 75, .sightRadius = 26},
+     .fireRateFactor = 0.6f,
+     .burstShots = 3,
+     .burstPauseSeconds = 1.0f},
+    {.name = "Easy",
+     .reactionSeconds = 0.6f,
+     .turnRateDegrees = 180.0f,
+     .aimErrorStartDegrees = 12.0f,
+     .aimErrorSettledDegrees = 4.0f,
+     .aimSettleSeconds = 1.2f,
+     .sightHalfAngle = 60,
+     .sightRadius = 20,
+     .fireRateFactor = 1.3f,
+     .burstShots = 5,
+     .burstPauseSeconds = 0.6f,
+     .strafeUnits = 0.3f},
+    {.name = "Normal",
+     .reactionSeconds = 0.45f,
+     .turnRateDegrees = 280.0f,
+     .aimErrorStartDegrees = 9.0f,
+     .aimErrorSettledDegrees = 3.0f,
+     .aimSettleSeconds = 1.0f,
+     .sightHalfAngle = 65,
+     .sightRadius = 24,
+     .fireRateFactor = 2.3f,
+     .burstShots = 8,
+     .burstPauseSeconds = 0.35f,
+     .strafeUnits = 0.6f},
     {.name = "Hard",
-     .reactionSeconds = 0.0f,
-     .aimSpreadDegrees = 0.0f,
-     .sightHalfAngle = 85,
+     .reactionSeconds = 0.3f,
+     .turnRateDegrees = 380.0f,
+     .aimErrorStartDegrees = 6.0f,
+     .aimErrorSettledDegrees = 1.8f,
+     .aimSettleSeconds = 0.8f,
+     .sightHalfAngle = 75,
+     .sightRadius = 28,
+     .fireRateFactor = 3.0f,
+     .burstShots = 10,
+     .burstPauseSeconds = 0.25f,
+     .strafeUnits = 1.5f,
+     .huntPlayerFrom = 3,
+     .turnOnAnyAttacker = true,
+     .chaseSeconds = 4.0f,
+     .leadTarget = true},
+    {.name = "Expert",
+     .reactionSeconds = 0.15f,
+     .turnRateDegrees = 540.0f,
+     .aimErrorStartDegrees = 3.0f,
+     .aimErrorSettledDegrees = 0.5f,
+     .aimSettleSeconds = 0.3f,
+     .sightHalfAngle = 90,
      .sightRadius = 30,
-     .fireRateFactor = 1.25f,
+     .fireRateFactor = 3.5f,
+     .strafeUnits = 2.5f,
+     .huntPlayerFrom = 4,
      .turnOnAnyAttacker = true,
      .chaseSeconds = 4.0f,
      .leadTarget = true},
@@ -67,7 +120,7 @@ std::string ParseDifficultySetting(std::string_view json, std::string_view sourc
   if (it == j.end()) return fallback;
   if (!it->is_string() || !FindBotDifficulty(it->get<std::string>())) {
     pb::log::error(std::string(source) + ": \"" + kKey +
-                   "\" must be \"Easy\", \"Normal\" or \"Hard\"; using Normal");
+                   "\" must be \"Novice\", \"Easy\", \"Normal\", \"Hard\" or \"Expert\"; using Normal");
     return fallback;
   }
   return it->get<std::string>();

@@ -1,7 +1,8 @@
 #pragma once
-// Bot difficulty as data: each named level is one row of how quickly a bot reacts, how well it
-// aims, how far and wide it sees, how fast it fires, and which behaviours beyond the baseline it
-// has. "Normal" is the baseline; a bot takes its row at creation and again at every respawn.
+// Bot difficulty as data: each named level is one row of how quickly a bot reacts, how fast it
+// turns, how its aim settles on a target, how far and wide it sees, how it fires, and which
+// behaviours beyond the baseline it has. A bot takes its row at creation and again at every
+// respawn; the simulator's player aims with the "Normal" row whatever the bots' level.
 //
 // The chosen level's name is the session's `BotDifficulty` (GameManager); the windowed game reads
 // it from the "difficulty" key of settings.json (LoadDifficultySetting) and `paintball simulate
@@ -14,13 +15,27 @@ struct BotDifficulty {
   std::string_view name;
   /// Seconds from first seeing a new target to the first shot at it [Limit: >= 0].
   float reactionSeconds = 0.0f;
-  /// Half-angle of the cone a shot leaves the muzzle in, degrees; 0 fires dead on the line.
-  float aimSpreadDegrees = 0.0f;
+  /// How fast the body turns to face what it fights, degrees a second [Limit: > 0].
+  float turnRateDegrees = 360.0f;
+  /// The aim error: this wide (degrees off the line) when a target comes into view, narrowing
+  /// to the settled error with this time constant while the target stays in view.
+  float aimErrorStartDegrees = 0.0f;
+  float aimErrorSettledDegrees = 0.0f;
+  float aimSettleSeconds = 1.0f;
   /// Sight cone half-angle (degrees) and sight radius (units).
   int sightHalfAngle = 75;
   int sightRadius = 26;
   /// The gun's fire rate is multiplied by this [Limit: > 0].
   float fireRateFactor = 1.0f;
+  /// Fire discipline: bursts of this many shots (0: no bursts, it fires as fast as the gun
+  /// allows), with this pause after each.
+  int burstShots = 0;
+  float burstPauseSeconds = 0.0f;
+  /// Steps from side to side this far while it fires, as a player dodges (units; 0: stands).
+  float strafeUnits = 0.0f;
+  /// With this many or fewer combatants in play (the player among them) a bot that looks for a
+  /// new target goes after the human player; 2, the least, leaves the hunt to the last bot.
+  int huntPlayerFrom = 2;
   /// Turns on any attacker that hits it, from any side and at any distance.
   bool turnOnAnyAttacker = false;
   /// Walks to where a target was last seen for this long before giving it up (seconds; 0: gives
@@ -32,7 +47,7 @@ struct BotDifficulty {
 
 inline constexpr std::string_view kDefaultDifficulty = "Normal";
 
-/// Every level, easiest first: "Easy", "Normal", "Hard".
+/// Every level, easiest first: "Novice", "Easy", "Normal", "Hard", "Expert".
 std::span<const BotDifficulty> BotDifficulties();
 /// The level of this exact name; nullptr when there is none.
 const BotDifficulty* FindBotDifficulty(std::string_view name);

@@ -67,6 +67,7 @@ void enemy::JoinedAs(const std::string& name) {
 
 void enemy::ApplyDifficulty(const BotDifficulty& level) {
   level_ = &level;
+  aim_.set_level(level);
   maxradius = level.sightRadius;
   maxangle = level.sightHalfAngle;
   fireRate = gun_fire_rate_ * (level.fireRateFactor > 0.0f ? level.fireRateFactor : 1.0f);
@@ -76,8 +77,63 @@ void enemy::set_agent(bool enabled) {
   if (Enemyagent) Enemyagent->set_agent_enabled(enabled);
 }
 
-void enemy::face(const pb::Object& target) {
+void enemy::turn_to(const pb::Object& target, float dt) {
+  const glm::quat before = transform().rotation();
   transform().look_at(target.transform().position());
+  const glm::quat goal = transform().rotation();
+  transform().set_rotation(AimModel::turn_toward(before, goal, level_->turnRateDegrees * dt));
+}
+
+void enemy::strafe(bool on) {
+  if (!Enemyagent) return;
+  if (!on) {
+    if (strafing_) Enemyagent->set_angular_speed(walking_turn_speed_);
+    strafing_ = false;
+    return;
+  }
+  const double now = time().time();
+  if (!strafing_) {
+    walking_turn_speed_ = Enemyagent->angular_speed();
+    Enemyagent->set_angular_speed(0.0f);  // the body keeps facing the target as it steps aside
+    strafing_ = true;
+    strafe_checked_at_ = now;
+    strafe_checked_from_ = transform().position();
+  }
+  const glm::vec3 here = transform().position();
+  // Blocked on this side (a wall, a corner of the mesh): the other way at once.
+  const bool blocked = now - strafe_checked_at_ >= kStrafeCheckSeconds &&
+                       glm::distance(here, strafe_checked_from_) < kStrafeBlockedDistance;
+  if (now - strafe_checked_at_ >= kStrafeCheckSeconds) {
+    strafe_checked_at_ = now;
+    strafe_checked_from_ = here;
+  }
+  bool new_leg = false;
+  if (now >= strafe_switch_at_ || blocked) {
+    strafe_side_ = -strafe_side_;
+    strafe_switch_at_ = now + static_cast<double>(random().range(kStrafeMinSeconds, kStrafeMaxSeconds));
+    new_leg = true;
+  }
+  set_agent(true);
+  // A goal half as far again as its step across the line, renewed once it is within a step
+  // and a half's half: it keeps moving at the pace of a goal a step ahead without asking for a
+  // path every frame.
+  const float step = level_->strafeUnits;
+  if (!new_leg && Enemyagent->has_destination() &&
+      glm::distance2(here, strafe_goal_) > 0.5625f * step * step)
+    return;
+  glm::vec3 to = CurrentTarget->transform().position() - here;
+  to.y = 0.0f;
+  if (glm::length2(to) < 1e-6f) return;
+  const glm::vec3 side = glm::normalize(glm::cross(to, glm::vec3(0.0f, 1.0f, 0.0f))) * strafe_side_;
+  strafe_goal_ = here + side * (1.5f * step);
+  Enemyagent->set_destination(strafe_goal_);
+}
+
+bool enemy::facing(const pb::Object& target) const {
+  const glm::vec3 to = target.transform().position() - transform().position();
+  if (glm::length2(to) < 1e-8f) return true;
+  const float cosine = glm::dot(glm::normalize(transform().forward()), glm::normalize(to));
+  return cosine >= std::cos(glm::radians(kFacingDegrees));
 }
 
 void enemy::update() {
@@ -88,6 +144,14 @@ void enemy::update() {
     healthVisbilityTime = 0.0f;
   }
 
+  AIManager* roster = AIManager::Instance();
+  if (roster && !roster->FightingReleased()) {
+    // Until the player is released nobody looks for a target, fires or takes harm.
+    inVision = false;
+    checkHealth();
+    return;
+  }
+
   timecount += dt;
   seconds = static_cast<int>(std::fmod(timecount, 60.0f));
   if (seconds > kRetargetSeconds - 1) {
@@ -95,7 +159,6 @@ void enemy::update() {
     timecount = 0.0f;
   }
 
-  AIManager* roster = AIManager::Instance();
   if (roster && roster->ListCreatedBool && !CurrentTarget)
     CurrentTarget = roster->AssignTarget3(&object());
 
@@ -107,19 +170,25 @@ void enemy::update() {
       const glm::vec3 v = Enemyagent ? Enemyagent->velocity() : glm::vec3(0.0f);
       anim->set_float("running", glm::length2(v) > 1e-8f ? 1.0f : 0.0f);
     }
-    if (Enemyagent && Enemyagent->agent_enabled())
+    if (Enemyagent && Enemyagent->agent_enabled() && !strafing_)
       Enemyagent->set_destination(CurrentTarget->transform().position());
     if (inVision) {
-      face(*CurrentTarget);
       const double now = time().time();
+      // A new target: the first shot waits for the reaction time, and the aim starts wide.
+      aim_.watch(CurrentTarget->id(), now, random());
+      turn_to(*CurrentTarget, dt);
+      turn_goal_ = nullptr;
       if (level_->chaseSeconds > 0.0f) chase_until_ = now + level_->chaseSeconds;
-      if (engaged_.get() != CurrentTarget.get()) {
-        // A new target: the first shot waits for the level's reaction time.
-        engaged_ = CurrentTarget;
-        if (level_->reactionSeconds > 0.0f)
-          nextTimetoFire = std::max(nextTimetoFire, now + static_cast<double>(level_->reactionSeconds));
+      // The shot test, when a shot is due or its last answer for this target is older than
+      // kLineRecheckSeconds; in between the bot walks or stands by that answer.
+      if (now > nextTimetoFire || now - clear_at_ >= kLineRecheckSeconds || clear_for_ != CurrentTarget->id()) {
+        clear_ = clearShot(*CurrentTarget);
+        clear_at_ = now;
+        clear_for_ = CurrentTarget->id();
       }
-      if (clearShot(*CurrentTarget)) {
+      const bool clear = clear_;
+      if (!clear) strafe(false);
+      if (clear) {
         // Standing and firing; after kMissAdvanceAfter seconds without a hit it walks in on the
         // target for kAdvanceSeconds, still firing, instead of pouring paint from where it stands.
         if (record_ && record_->Hits != hits_seen_) {
@@ -133,12 +202,16 @@ void enemy::update() {
           standing_since_ = advance_until_;
         }
         if (now < advance_until_ && Enemyagent) {
+          strafe(false);
           set_agent(true);
           Enemyagent->set_destination(CurrentTarget->transform().position());
+        } else if (level_->strafeUnits > 0.0f && Enemyagent) {
+          strafe(true);
         } else {
           set_agent(false);
         }
-        if (now > nextTimetoFire) {
+        // Fires once it has reacted, outside a pause between bursts, with the gun brought round.
+        if (now > nextTimetoFire && aim_.may_fire(now) && facing(*CurrentTarget)) {
           nextTimetoFire = now + 1.0 / fireRate;
           shootPlayer();
         }
@@ -148,6 +221,10 @@ void enemy::update() {
         set_agent(true);
         Enemyagent->set_destination(CurrentTarget->transform().position());
       }
+    } else if (turn_goal_ && turn_goal_.get() == CurrentTarget.get() && time().time() < turn_goal_until_) {
+      // Hit from out of sight: it stops and turns towards the shooter at its turn rate.
+      set_agent(false);
+      turn_to(*CurrentTarget, dt);
     } else {
       set_agent(true);
       standing_since_ = -1.0;
@@ -169,6 +246,7 @@ void enemy::update() {
       ResetTarget();
     }
   }
+  if (!inVision) strafe(false);
   watch_for_stuck();
   checkHealth();
 }
@@ -190,7 +268,7 @@ void enemy::track_target(float dt) {
 void enemy::watch_for_stuck() {
   const double now = time().time();
   const bool walking = Enemyagent && Enemyagent->agent_enabled() && Enemyagent->has_destination() &&
-                       object().active_in_hierarchy();
+                       object().active_in_hierarchy() && !strafing_;
   const glm::vec3 here = transform().position();
   if (!walking || stuck_since_ < 0.0 || glm::distance(here, stuck_anchor_) >= kStuckDistance) {
     stuck_anchor_ = here;
@@ -387,10 +465,10 @@ void enemy::shootPlayer() {
   } else {
     return;
   }
-  face(*target);
   ObjectPooling* pools = ObjectPooling::instance.in(world()).get();
   if (!Bulletspawnpoint) return;
   aim_muzzle(*target);
+  aim_.fired(time().time());
   if (pools && !BallColors.empty()) {
     const std::string& colour =
         BallColors[static_cast<std::size_t>(random().range(0, static_cast<int>(BallColors.size())))];
@@ -407,26 +485,28 @@ void enemy::shootPlayer() {
 void enemy::aim_muzzle(const pb::Object& target) {
   // The muzzle is aimed after the body has turned, so the turn does not carry it off the line.
   glm::vec3 aim = target.transform().position();
-  bool turned = target.name() == names::kPlayer;
   const float ball_speed = force * PBbehaviour::kReferenceFrameTime;
   if (level_->leadTarget && tracked_.get() == &target && ball_speed > 0.0f) {
     // Where the target will be when the ball gets there; twice, as the flight time changes.
     const glm::vec3 from = Bulletspawnpoint->position();
     for (int i = 0; i < 2; ++i)
       aim = target.transform().position() + tracked_velocity_ * (glm::distance(from, aim) / ball_speed);
-    turned = true;
   }
-  if (turned) Bulletspawnpoint->look_at(aim);
-  if (const float spread = level_->aimSpreadDegrees; spread > 0.0f) {
-    Bulletspawnpoint->rotate_local({0.0f, 1.0f, 0.0f}, random().range(-spread, spread));
-    Bulletspawnpoint->rotate_local({1.0f, 0.0f, 0.0f}, random().range(-spread, spread));
+  Bulletspawnpoint->look_at(aim);
+  // Then off the line by the aim error of this moment.
+  const glm::vec2 error = aim_.draw_error(time().time(), random());
+  if (error != glm::vec2(0.0f)) {
+    Bulletspawnpoint->rotate_local({0.0f, 1.0f, 0.0f}, error.x);
+    Bulletspawnpoint->rotate_local({1.0f, 0.0f, 0.0f}, error.y);
   }
 }
 
 void enemy::ResetTarget() {
   AIManager* roster = AIManager::Instance();
   if (!roster) return;
-  if (roster->EnemiesList.size() < 3) {
+  // Few left in play: it goes after the human player (the baseline from two, the player and it).
+  const std::size_t hunt_from = level_ ? static_cast<std::size_t>(std::max(level_->huntPlayerFrom, 2)) : 2u;
+  if (roster->EnemiesList.size() <= hunt_from && roster->heroplayer && roster->heroplayer.get() != &object()) {
     CurrentTarget = roster->heroplayer;
     return;
   }
@@ -440,6 +520,7 @@ void enemy::on_contact(const pb::Contact& contact) {
   const PBbehaviour* ball = contact.other->get<PBbehaviour>();
   if (!ball) return;
   pb::Object* owner = ball->Owner.get();
+  if (const AIManager* roster = AIManager::Instance(); roster && !roster->FightingReleased()) return;
   if (owner != &object()) {
     if (Healthbar) Healthbar->set_active(true);
     healthVisbilityTime = 0.0f;
@@ -463,10 +544,11 @@ void enemy::on_contact(const pb::Contact& contact) {
     killedBy = shooter->EnemyName;
   }
   if (CurrentTarget.get() != owner && to_owner < static_cast<float>(maxradius)) CurrentTarget = owner;
-  if (level_->turnOnAnyAttacker && owner != &object() && Health > 0.0f) {
-    // Answers every hit: turns to face the shooter, wherever it stands.
+  if (level_->turnOnAnyAttacker && owner != &object() && Health > 0.0f && owner->active_in_hierarchy()) {
+    // Answers every hit: turns towards the shooter, wherever it stands, at its turn rate.
     CurrentTarget = owner;
-    face(*owner);
+    turn_goal_ = owner;
+    turn_goal_until_ = time().time() + kAnswerHitSeconds;
   }
 }
 
@@ -539,7 +621,10 @@ void enemy::credit_killer() {
 void enemy::RespawnEnemy() {
   respawn_call_ = 0;
   ApplyDifficulty(CurrentBotDifficulty());
-  engaged_ = nullptr;
+  strafe(false);
+  aim_ = AimModel();
+  aim_.set_level(*level_);
+  turn_goal_ = nullptr;
   chase_until_ = -1.0;
   Health = kRespawnHealth;
   if (healthFiller) healthFiller->set_fill_amount(1.0f);

@@ -14,6 +14,7 @@
 #include "combat/CombatantKit.h"
 #include "platform/core/Behaviour.h"
 #include "platform/core/Handle.h"
+#include "combat/AimModel.h"
 #include "combat/BotDifficulty.h"
 #include "match/RosterMember.h"
 #include "match/SceneTags.h"
@@ -55,6 +56,18 @@ class enemy : public pb::Behaviour, public RosterMember {
   /// other stay where they were (seconds): only a body moving into the line could block it
   /// meanwhile.
   static constexpr double kLineRecheckSeconds = 0.1;
+  /// It fires only with its body turned within this of the target (degrees).
+  static constexpr float kFacingDegrees = 10.0f;
+  /// Hit from out of sight (a level that answers every hit), it turns towards the shooter for up
+  /// to this long before giving the shooter up (seconds).
+  static constexpr double kAnswerHitSeconds = 1.5;
+  /// A strafing bot changes side after a random time between these (seconds).
+  static constexpr float kStrafeMinSeconds = 0.5f;
+  static constexpr float kStrafeMaxSeconds = 1.3f;
+  /// A strafing bot that has moved less than kStrafeBlockedDistance in kStrafeCheckSeconds is
+  /// blocked on that side and turns the other way.
+  static constexpr double kStrafeCheckSeconds = 0.25;
+  static constexpr float kStrafeBlockedDistance = 0.15f;
 
   using GunsDataClass = GunRecord;
 
@@ -120,7 +133,12 @@ class enemy : public pb::Behaviour, public RosterMember {
   void on_contact(const pb::Contact& contact) override;
 
  private:
-  void face(const pb::Object& target);
+  /// Turns towards `target` by at most the level's turn rate over `dt`.
+  void turn_to(const pb::Object& target, float dt);
+  bool facing(const pb::Object& target) const;
+  /// Steps from side to side across the line to CurrentTarget while it fires (a level with
+  /// strafeUnits); off, the agent turns the body along its way again.
+  void strafe(bool on);
   std::uint32_t sight_mask() const;
   void track_target(float dt);
   void aim_muzzle(const pb::Object& target);
@@ -131,7 +149,19 @@ class enemy : public pb::Behaviour, public RosterMember {
   const BotDifficulty* level_ = nullptr;
   CombatRecord* record_ = nullptr;
   float gun_fire_rate_ = 4.0f;        // the carried gun's rate, before the level's factor
-  pb::Handle<pb::Object> engaged_;    // the target the reaction delay was last applied to
+  AimModel aim_;                      // reaction, aim error and bursts at the current target
+  pb::Handle<pb::Object> turn_goal_;  // a shooter out of sight it is turning towards
+  double turn_goal_until_ = -1.0;
+  bool strafing_ = false;
+  float walking_turn_speed_ = 0.0f;  // the agent's turn speed, set aside while strafing
+  float strafe_side_ = 1.0f;
+  double strafe_switch_at_ = -1.0;
+  double strafe_checked_at_ = -1.0;
+  glm::vec3 strafe_checked_from_{0.0f};
+  glm::vec3 strafe_goal_{0.0f};
+  bool clear_ = false;  // the last shot test's answer, for whom and when
+  pb::ObjectId clear_for_{};
+  double clear_at_ = -1e9;
   pb::Handle<pb::Object> last_attacker_;
   // The target as last seen: where, and how fast it was moving (for leading and chasing).
   pb::Handle<pb::Object> tracked_;

@@ -46,6 +46,9 @@ class AIManager : public pb::Behaviour {
   /// a logged error) when the list is empty.
   pb::Object* AssignTarget3(pb::Object* Gobject);
   bool getbool() const { return ListCreatedBool; }
+  /// Whether combatants may fight: from the moment the start countdown releases the player
+  /// (everyone at once), or at once in a scene that runs no start sequence.
+  bool FightingReleased() const { return ListCreatedBool || !RunStartSequence; }
 
   // The start of a match -----------------------------------------------------------------------
   /// Bots spawned in each step of the start countdown ("3", "2", "1").

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <limits>
-#include <tuple>
 
 #include "match/AIManager.h"
 #include "match/CombatRecord.h"
@@ -101,9 +100,18 @@ void GameHandler::updatekills() {
 
 void GameHandler::PlayerHitOut(const std::string& killer) {
   PlayerKiller = killer;
+  BotsInPlayWhenOut = BotsStanding();
+}
+
+int GameHandler::BotsStanding() const {
   const AIManager* roster = AIManager::Instance();
-  // The roster keeps the player's own entry while it is down.
-  BotsInPlayWhenOut = roster && !roster->EnemiesList.empty() ? static_cast<int>(roster->EnemiesList.size()) - 1 : 0;
+  if (!roster) return 0;
+  // The roster keeps the player's own entry while it is down: it is no bot.
+  const pb::Object* player = roster->heroplayer.get();
+  int standing = 0;
+  for (const auto& entry : roster->EnemiesList)
+    if (const pb::Object* o = entry.get(); o && o != player && o != roster->heroplayerTarget.get()) ++standing;
+  return standing;
 }
 
 void GameHandler::showEnemyDyingMessage(const std::string& killer, const std::string& Killed) {
@@ -120,6 +128,8 @@ void GameHandler::gamelose() { EndMatch(MatchResult::Lost); }
 void GameHandler::EndMatch(MatchResult result) {
   if (Matchend) return;
   Result = result;
+  final_place_ = {0, 0};
+  final_place_ = PlayerPlace();  // as the match stood when it ended
   pb::advertising().ShowInterstitial();
   Matchend = true;
   set_shown(GameMatchEndedMenu, true);
@@ -139,50 +149,49 @@ void GameHandler::EndMatch(MatchResult result) {
 }
 
 std::pair<int, int> GameHandler::PlayerPlace() const {
+  if (Matchend && final_place_.second > 0) return final_place_;
   const AIManager* roster = AIManager::Instance();
   const pb::Object* player = roster ? roster->heroplayer.get() : nullptr;
   const CombatRecord* mine = player ? player->get<CombatRecord>() : nullptr;
   if (!mine) return {1, 1};
   // Every combatant carries a record; those out of play (free-for-all dead) are counted too.
-  int place = 1, count = 0;
+  int count = 0;
+  for (const pb::Object* o : world().objects())
+    if (o && o->get<CombatRecord>()) ++count;
+  count = std::max(count, 1);
+  if (GameManager::Instance().currentmode != GameModes::WAR) {
+    // Free-for-all places follow the order of elimination: the last one standing is 1, the
+    // first hit out is last. Hit out, the player takes the place after everyone still standing;
+    // at time-up nobody has won, and those standing share the places from 2 by kills.
+    // The place of a player hit out is fixed at that moment: bots that fall during its death
+    // view fell after it.
+    if (Result == MatchResult::Won) return {1, count};
+    const bool hit_out = GameManager::Instance().CurrentGameState == GameManager::GameState::GameLose;
+    if (hit_out) return {(BotsInPlayWhenOut >= 0 ? BotsInPlayWhenOut : BotsStanding()) + 1, count};
+    int ahead = 0;
+    for (const auto& entry : roster->EnemiesList) {
+      const pb::Object* o = entry.get();
+      if (!o || o == player || o == roster->heroplayerTarget.get()) continue;
+      if (const CombatRecord* r = o->get<CombatRecord>(); r && r->Kills > mine->Kills) ++ahead;
+    }
+    return {2 + ahead, count};
+  }
+  int place = 1;
   for (const pb::Object* o : world().objects()) {
     const CombatRecord* r = o ? o->get<CombatRecord>() : nullptr;
-    if (!r) continue;
-    ++count;
-    if (r != mine && r->Kills > mine->Kills) ++place;
+    if (r && r != mine && r->Kills > mine->Kills) ++place;
   }
-  return {place, std::max(count, 1)};
-}
-
-int GameHandler::StandingBotsAhead(const CombatRecord* mine) const {
-  const AIManager* roster = AIManager::Instance();
-  if (!roster || !mine) return 0;
-  int ahead = 0;
-  for (const auto& entry : roster->EnemiesList) {
-    const pb::Object* o = entry.get();
-    const CombatRecord* r = o ? o->get<CombatRecord>() : nullptr;
-    if (r && r != mine && r->Kills > mine->Kills) ++ahead;
-  }
-  return ahead;
+  return {place, count};
 }
 
 void GameHandler::show_verdict() {
   const AIManager* roster = AIManager::Instance();
   const pb::Object* player = roster ? roster->heroplayer.get() : nullptr;
   const CombatRecord* mine = player ? player->get<CombatRecord>() : nullptr;
-  bool won = Result == MatchResult::Won;
   const bool hit_out = GameManager::Instance().CurrentGameState == GameManager::GameState::GameLose;
-  int place = 1, of = 1;
-  if (GameManager::Instance().currentmode == GameModes::WAR) {
-    // War is played to the clock: the verdict is the player's place by kills.
-    std::tie(place, of) = PlayerPlace();
-    won = place == 1;
-  } else {
-    // Free-for-all: the last one standing is first; a player hit out places behind the bots
-    // still standing then; at the clock, the standing bots with more kills place above it.
-    of = PlayerPlace().second;
-    place = hit_out ? std::max(BotsInPlayWhenOut, 0) + 1 : won ? 1 : 1 + StandingBotsAhead(mine);
-  }
+  const auto [place, of] = PlayerPlace();
+  // War is played to the clock: the verdict is the player's place by kills.
+  const bool won = GameManager::Instance().currentmode == GameModes::WAR ? place == 1 : Result == MatchResult::Won;
   set_text(PlaceText, "PLACE " + std::to_string(place) + " OF " + std::to_string(of));
   set_text(ResultText, won ? "YOU WIN" : "YOU LOSE");
   if (hit_out)

@@ -87,8 +87,10 @@ class GameHandler : public pb::Behaviour {
 
   /// "02:30" for 150: the minutes after a leading 0, then the seconds in two digits.
   static std::string FormatTime(std::int32_t seconds);
-  /// The player's place by kills among every combatant of the match (1 is best; a tie shares the
-  /// better place), and how many there are.
+  /// The player's place among every combatant of the match and how many there are; fixed when
+  /// the match ends. War ranks by kills (1 is best; a tie shares the better place). Free-for-all
+  /// ranks by elimination: the last one standing is 1, the first hit out last; at time-up those
+  /// still standing share the places from 2 by kills.
   std::pair<int, int> PlayerPlace() const;
 
   void awake() override;
@@ -96,8 +98,9 @@ class GameHandler : public pb::Behaviour {
 
  private:
   void EndMatch(MatchResult result);
+  std::pair<int, int> final_place_{0, 0};
   void show_verdict();
-  /// Bots still in play with more kills than the player's record `mine`.
-  int StandingBotsAhead(const CombatRecord* mine) const;
+  /// Bots still in play (the player's own entry aside).
+  int BotsStanding() const;
   static pb::WorldLocal<pb::Handle<GameHandler>> instance;  // one per world
 };

@@ -53,7 +53,7 @@ class GameManager {
   pb::Handle<GameHandler> _gameHandler;
   Scenes SessionStartScene = Scenes::gameScene;
   GameMode CurrentGameMode = GameMode::LevelMode;
-  /// The bots' difficulty level by name ("Easy", "Normal", "Hard"; see combat/BotDifficulty.h).
+  /// The bots' difficulty level by name ("Novice" to "Expert"; see combat/BotDifficulty.h).
   std::string BotDifficulty = "Normal";
   /// The arena of the next match: a file name under assets/arenas without ".json". Level
   /// selection and `simulate --arena` set it; the match scene reads it when it is built.

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "combat/BotDifficulty.h"
 #include "combat/rotateModel.h"
 #include "kit/SoundControllerPrefab.h"
 #include "kit/Vesk_LevelSelection.h"
@@ -98,6 +99,7 @@ class SettingsPanelView : public pb::Behaviour {
   pb::Text* full_screen = nullptr;
   pb::Text* house_ads = nullptr;
   pb::Text* kill_cam = nullptr;
+  pb::Text* difficulty = nullptr;
   pb::Text* message = nullptr;
   std::array<pb::Text*, pb::kBoundActionCount> keys{};
 
@@ -156,6 +158,7 @@ class SettingsPanelView : public pb::Behaviour {
     set(full_screen, on_off(s.full_screen));
     set(house_ads, on_off(s.house_ads));
     set(kill_cam, on_off(s.kill_cam));
+    set(difficulty, s.bot_difficulty);
     for (std::size_t a = 0; a < keys.size(); ++a) set(keys[a], s.key_bindings[a]);
     // A change ends whatever the panel last said.
     set(message, kSettingsHint);
@@ -245,6 +248,16 @@ pb::Object* BuildSettingsPanel(pb::World& w, pb::Transform* parent) {
                                [cur] { pb::settings_store().set_house_ads(!cur().house_ads); }, {});
   view->kill_cam = SettingRow(w, t, lx, y -= step, "Kill cam", "KillCam",
                               [cur] { pb::settings_store().set_kill_cam(!cur().kill_cam); }, {});
+  view->difficulty = SettingRow(w, t, lx, y -= step, "Bots", "Difficulty", [] {
+    // The next level, round from the hardest to the easiest; the next match plays it.
+    const auto levels = BotDifficulties();
+    std::size_t next = 0;
+    for (std::size_t i = 0; i < levels.size(); ++i)
+      if (levels[i].name == GameManager::Instance().BotDifficulty) next = (i + 1) % levels.size();
+    const std::string name(levels[next].name);
+    GameManager::Instance().BotDifficulty = name;
+    pb::settings_store().set_bot_difficulty(name);
+  }, {});
 
   Label(w, "KeysTitle", t, At({rx, 232.0f}, {440.0f, 34.0f}), 26.0f, "<b>KEYS</b>  (click, then press a key)", kMuted);
   float ky = 185.0f;

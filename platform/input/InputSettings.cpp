@@ -141,6 +141,9 @@ void read_player_settings(const nlohmann::json& j, std::string_view source, Inpu
   read_flag(j, source, "full_screen", s.full_screen);
   read_flag(j, source, "house_ads", s.house_ads);
   read_flag(j, source, "kill_cam", s.kill_cam);
+  // A name of any length the game may check; anything else is reported by the game's own reader.
+  if (const auto it = j.find("difficulty"); it != j.end() && it->is_string() && it->get<std::string>().size() <= 32)
+    s.bot_difficulty = it->get<std::string>();
   read_bindings(j, source, s);
   read_flag(j, source, "controls_card_seen", s.controls_card_seen);
 }
@@ -153,6 +156,7 @@ void write_player_settings(nlohmann::ordered_json& j, const InputSettings& s) {
   j["full_screen"] = s.full_screen;
   j["house_ads"] = s.house_ads;
   j["kill_cam"] = s.kill_cam;
+  j["difficulty"] = s.bot_difficulty;
   nlohmann::ordered_json keys = nlohmann::ordered_json::object();
   for (std::size_t a = 0; a < kActionNames.size(); ++a) keys[kActionNames[a]] = s.key_bindings[a];
   j["key_bindings"] = keys;

@@ -2,11 +2,10 @@
 // The player's settings, kept in "settings.json" beside the save file:
 //   { "mouse_sensitivity": 0.12, "invert_y": false, "gamepad_look_speed": 160,
 //     "master_volume": 1, "music_volume": 1, "effects_volume": 1, "field_of_view": 100,
-//     "full_screen": false, "house_ads": false, "kill_cam": true,
+//     "full_screen": false, "house_ads": false, "kill_cam": true, "difficulty": "Normal",
 //     "key_bindings": { "Forward": "W", "Back": "S", ..., "FullScreen": "F11" },
 //     "controls_card_seen": false }
-// Keys this code does not own (the bots' "difficulty", which a player sets by hand) are kept as
-// they are when the file is written again.
+// Keys this code does not own are kept as they are when the file is written again.
 // A missing file is written with the defaults. A file that is not JSON, or a field of the wrong
 // type or out of range, is logged as an error naming the file and the field; the defaults stand
 // in for what was wrong and the file is left as it is for the player to mend.
@@ -47,6 +46,9 @@ struct InputSettings {
   bool kill_cam = true;          // the death view shows the last seconds from the killer's eyes
   KeyBindings key_bindings = default_key_bindings();
   bool controls_card_seen = false;  // the controls card was shown in a first match
+  /// The bots' level by name ("difficulty" in the file). Kept as text: the game checks the name
+  /// (and reports a bad one); here it only has to survive every save.
+  std::string bot_difficulty = "Normal";
 };
 
 inline constexpr std::string_view kInputSettingsFile = "settings.json";

@@ -81,6 +81,11 @@ void SettingsStore::set_controls_card_seen(bool seen) {
   changed();
 }
 
+void SettingsStore::set_bot_difficulty(const std::string& name) {
+  settings_.bot_difficulty = name;
+  changed();
+}
+
 bool SettingsStore::rebind(BoundAction action, const std::string& key, std::string& message) {
   if (!pb::rebind(settings_, action, key, message)) return false;
   changed();

@@ -37,6 +37,8 @@ class SettingsStore {
   void set_house_ads(bool on);
   void set_controls_card_seen(bool seen);
   void set_kill_cam(bool on);
+  /// The bots' level by name; the caller has checked it.
+  void set_bot_difficulty(const std::string& name);
   /// Binds a key; refused with `message` set when another action has it.
   bool rebind(BoundAction action, const std::string& key, std::string& message);
   void restore_default_bindings();

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 
 #include <nlohmann/json.hpp>
 
@@ -136,6 +137,71 @@ TEST_F(SimulationTest, TheAutopilotReloadsAnEmptyGunAtOnce) {
   for (int frame = 0; frame < 5 * 60 && sim.step(); ++frame) {
   }
   EXPECT_GT(gun->bullets, 0);
+}
+
+TEST_F(SimulationTest, NobodyFightsBeforeThePlayerIsReleased) {
+  // Bots spawn within sight of each other and of the frozen player on these seeds.
+  for (const char* level : {"Normal", "Hard"}) {
+    SCOPED_TRACE(level);
+    app::SimulateOptions options;
+    options.mode = "ffa";
+    options.difficulty = level;
+    GameManager::Instance().InitializeGame();
+    app::Simulation sim(world, input, options, 551);
+    std::string error;
+    ASSERT_TRUE(sim.start(error)) << error;
+    AIManager* roster = nullptr;
+    while (sim.step() && !((roster = AIManager::Instance()) && roster->ListCreatedBool)) {
+      for (const auto& bot : sim.bots()) {
+        const enemy* brain = bot ? bot->get<enemy>() : nullptr;
+        ASSERT_TRUE(brain);
+        EXPECT_FALSE(brain->CurrentTarget) << "no target before the release";
+        EXPECT_EQ(brain->Health, 100.0f);
+      }
+    }
+    ASSERT_TRUE(roster);
+    EXPECT_EQ(sim.summary().bot_shots, 0);
+    EXPECT_EQ(sim.summary().player_deaths, 0);
+    EXPECT_EQ(sim.bots().size(), 6u);
+    sim.run();
+    const app::SimulationSummary done = sim.summary();
+    EXPECT_GT(done.bot_shots, 0) << "they fight once released";
+    // The events: seven spawns on seven points during the countdown, then the hit-outs.
+    std::set<int> points;
+    int spawns = 0, outs = 0;
+    for (const app::MatchEvent& e : done.events) {
+      if (e.kind == app::MatchEvent::Kind::Spawn) {
+        ++spawns;
+        EXPECT_LT(e.t, 0.0);
+        points.insert(e.point);
+      } else {
+        ++outs;
+        EXPECT_GE(e.t, 0.0) << e.killer << " hit out " << e.victim;
+      }
+    }
+    EXPECT_EQ(spawns, 7);
+    EXPECT_EQ(points.size(), 7u);
+    EXPECT_FALSE(points.count(-1));
+    EXPECT_GT(outs, 0);
+    const nlohmann::json j = nlohmann::json::parse(app::Simulation::to_json(done));
+    EXPECT_EQ(j["events"].size(), done.events.size());
+  }
+}
+
+TEST_F(SimulationTest, AWarHitOutIsFollowedByTheVictimsSpawnTwoSecondsLater) {
+  const app::SimulationSummary s = play("war", 3).summary;
+  int checked = 0;
+  for (std::size_t i = 0; i < s.events.size(); ++i) {
+    const app::MatchEvent& out = s.events[i];
+    if (out.kind != app::MatchEvent::Kind::HitOut || out.victim == "YOU" || out.t > 230.0) continue;
+    bool back = false;
+    for (std::size_t k = i + 1; k < s.events.size() && !back; ++k)
+      back = s.events[k].kind == app::MatchEvent::Kind::Spawn && s.events[k].who == out.victim &&
+             std::abs(s.events[k].t - out.t - 2.0) < 0.05 && s.events[k].point >= 0;
+    EXPECT_TRUE(back) << out.victim << " at " << out.t;
+    ++checked;
+  }
+  EXPECT_GT(checked, 10);
 }
 
 // A world that has not run before, as each simulation process has.

@@ -12,21 +12,32 @@
 
 namespace {
 
-TEST(BotDifficulty, NormalIsTheBaselineAndTheLevelsGrowHarder) {
+TEST(BotDifficulty, FiveLevelsGrowHarderStepByStep) {
   const auto levels = BotDifficulties();
-  ASSERT_EQ(levels.size(), 3u);
-  EXPECT_EQ(levels[0].name, "Easy");
-  EXPECT_EQ(levels[1].name, "Normal");
-  EXPECT_EQ(levels[2].name, "Hard");
-  const BotDifficulty& normal = levels[1];
-  EXPECT_EQ(normal.reactionSeconds, 0.0f);
-  EXPECT_EQ(normal.aimSpreadDegrees, 0.0f);
-  EXPECT_EQ(normal.fireRateFactor, 1.0f);
-  EXPECT_FALSE(normal.turnOnAnyAttacker || normal.leadTarget || normal.chaseSeconds > 0.0f);
+  ASSERT_EQ(levels.size(), 5u);
+  const char* names[] = {"Novice", "Easy", "Normal", "Hard", "Expert"};
+  for (std::size_t i = 0; i < levels.size(); ++i) EXPECT_EQ(levels[i].name, names[i]);
+  EXPECT_NEAR(levels.front().reactionSeconds, 0.9f, 0.1f);
+  EXPECT_NEAR(levels.back().reactionSeconds, 0.15f, 0.05f);
   for (std::size_t i = 1; i < levels.size(); ++i) {
-    EXPECT_LE(levels[i].reactionSeconds, levels[i - 1].reactionSeconds);
-    EXPECT_GE(levels[i].sightRadius, levels[i - 1].sightRadius);
-    EXPECT_GE(levels[i].fireRateFactor, levels[i - 1].fireRateFactor);
+    SCOPED_TRACE(levels[i].name);
+    const BotDifficulty &easier = levels[i - 1], &l = levels[i];
+    EXPECT_LT(l.reactionSeconds, easier.reactionSeconds);
+    EXPECT_GT(l.turnRateDegrees, easier.turnRateDegrees);
+    EXPECT_LT(l.aimErrorStartDegrees, easier.aimErrorStartDegrees);
+    EXPECT_LT(l.aimErrorSettledDegrees, easier.aimErrorSettledDegrees);
+    EXPECT_GE(l.sightRadius, easier.sightRadius);
+    EXPECT_GE(l.sightHalfAngle, easier.sightHalfAngle);
+    EXPECT_GE(l.fireRateFactor, easier.fireRateFactor);
+  }
+  for (const BotDifficulty& l : levels) {
+    SCOPED_TRACE(l.name);
+    EXPECT_GT(l.aimErrorStartDegrees, l.aimErrorSettledDegrees) << "starts wide, narrows";
+    // Today's hard behaviours come on together from Hard.
+    const bool from_hard = l.name == "Hard" || l.name == "Expert";
+    EXPECT_EQ(l.turnOnAnyAttacker, from_hard);
+    EXPECT_EQ(l.leadTarget, from_hard);
+    EXPECT_EQ(l.chaseSeconds > 0.0f, from_hard);
   }
   EXPECT_EQ(FindBotDifficulty("hard"), nullptr) << "names are exact";
 }
@@ -40,6 +51,9 @@ TEST(BotDifficulty, TheSettingsKeyNamesALevelOrReadsAsNormal) {
   const Case cases[] = {{R"({"mouse_sensitivity": 0.2})", "Normal", false},
                         {R"({"difficulty": "Hard"})", "Hard", false},
                         {R"({"difficulty": "Easy"})", "Easy", false},
+                        {R"({"difficulty": "Normal"})", "Normal", false},
+                        {R"({"difficulty": "Novice"})", "Novice", false},
+                        {R"({"difficulty": "Expert"})", "Expert", false},
                         {R"({"difficulty": "hard"})", "Normal", true},
                         {R"({"difficulty": 2})", "Normal", true},
                         {R"({"difficulty": )", "Normal", true},

@@ -107,7 +107,7 @@ TEST_F(EnemyTest, SeenPastACornerTheBallWouldHitItWalksOnInsteadOfFiring) {
   // The wall's edge is 0.05 from the centre line: the sight ray clears it, a 0.1 ball does not.
   pb::Object* wall = scenes::BuildBlock(world, "Corner", {0.55f, 1.5f, 4}, {1, 3, 0.5f}, 0, "walls",
                                         glm::vec4(1));
-  world.frames(3);
+  world.run_for(looker->Difficulty().reactionSeconds + 0.1);  // past its reaction time
   EXPECT_TRUE(looker->inVision);
   EXPECT_EQ(looker->nextTimetoFire, 0.0) << "no shot into the corner";
   EXPECT_TRUE(looker->Enemyagent->agent_enabled()) << "it moves instead of standing";
@@ -115,7 +115,8 @@ TEST_F(EnemyTest, SeenPastACornerTheBallWouldHitItWalksOnInsteadOfFiring) {
   world.destroy(wall);
   world.frames(3);
   EXPECT_GT(looker->nextTimetoFire, 0.0) << "a clear line: it fires";
-  EXPECT_FALSE(looker->Enemyagent->agent_enabled());
+  // It stands to fire, or steps across the line when its level strafes.
+  EXPECT_EQ(looker->Enemyagent->agent_enabled(), looker->Difficulty().strafeUnits > 0.0f);
 }
 
 TEST_F(EnemyTest, TheMuzzleTurnsToThePlayerForOneShotOnly) {
@@ -128,11 +129,12 @@ TEST_F(EnemyTest, TheMuzzleTurnsToThePlayerForOneShotOnly) {
   EXPECT_NEAR(std::abs(glm::dot(after, rest)), 1.0f, 1e-5f);
   pb::Object* ball = world.find("Ball(Clone)");
   ASSERT_NE(ball, nullptr);
-  // The ball itself flies at the player.
+  // The ball itself flies at the player, off the line by no more than the level's aim error.
   const glm::vec3 v = glm::normalize(ball->get<pb::Rigidbody>()->velocity());
   const glm::vec3 to_player = glm::normalize(roster->heroplayer->transform().position() -
                                              ball->transform().position());
-  EXPECT_GT(glm::dot(v, to_player), 0.999f);
+  const float error = e->Difficulty().aimErrorStartDegrees + e->Difficulty().aimErrorSettledDegrees;
+  EXPECT_GT(glm::dot(v, to_player), std::cos(glm::radians(error + 0.5f)));
 }
 
 TEST_F(EnemyTest, HealsOnlyAtNinetyOrBelow) {

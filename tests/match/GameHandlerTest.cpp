@@ -110,17 +110,20 @@ TEST_F(GameHandlerTest, TheEndPanelGivesTheVerdictTheCauseThePlaceAndThePlayersF
     const char* verdict;
     const char* cause;
     const char* place;
+    int place_number;
   };
-  // Three bots with 2, 5 and 5 kills beside the player.
+  // Three bots with 2, 5 and 5 kills beside the player, all standing at the end. Free-for-all
+  // places go by elimination: hit out with three standing is 4th whatever the kills; at time-up
+  // nobody is 1st and the standing share the places from 2 by kills.
   const Case cases[] = {
-      {GameModes::FFA, End::LastStanding, 1, "YOU WIN", "Last one standing", "PLACE 1 OF 4"},
-      {GameModes::FFA, End::TimeUp, 9, "YOU LOSE", "Time is up", "PLACE 1 OF 4"},
-      {GameModes::FFA, End::TimeUp, 3, "YOU LOSE", "Time is up", "PLACE 3 OF 4"},
-      // Hit out with two bots still standing (the roster keeps the player's entry).
-      {GameModes::FFA, End::HitOut, 9, "YOU LOSE", "Hit out by Rex", "PLACE 3 OF 4"},
-      {GameModes::WAR, End::TimeUp, 6, "YOU WIN", "Time is up", "PLACE 1 OF 4"},
-      {GameModes::WAR, End::TimeUp, 5, "YOU WIN", "Time is up", "PLACE 1 OF 4"},  // a shared first
-      {GameModes::WAR, End::TimeUp, 3, "YOU LOSE", "Time is up", "PLACE 3 OF 4"}};
+      {GameModes::FFA, End::LastStanding, 1, "YOU WIN", "Last one standing", "PLACE 1 OF 4", 1},
+      {GameModes::FFA, End::TimeUp, 9, "YOU LOSE", "Time is up", "PLACE 2 OF 4", 2},
+      {GameModes::FFA, End::TimeUp, 5, "YOU LOSE", "Time is up", "PLACE 2 OF 4", 2},
+      {GameModes::FFA, End::TimeUp, 3, "YOU LOSE", "Time is up", "PLACE 4 OF 4", 4},
+      {GameModes::FFA, End::HitOut, 9, "YOU LOSE", "Hit out by Rex", "PLACE 4 OF 4", 4},
+      {GameModes::WAR, End::TimeUp, 6, "YOU WIN", "Time is up", "PLACE 1 OF 4", 1},
+      {GameModes::WAR, End::TimeUp, 5, "YOU WIN", "Time is up", "PLACE 1 OF 4", 1},  // a shared first
+      {GameModes::WAR, End::TimeUp, 3, "YOU LOSE", "Time is up", "PLACE 3 OF 4", 3}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.verdict + std::string(" ") + c.cause + " " + c.place);
     GameManager::Instance().CurrentGameState = GameManager::GameState::none;
@@ -147,6 +150,7 @@ TEST_F(GameHandlerTest, TheEndPanelGivesTheVerdictTheCauseThePlaceAndThePlayersF
     }
     if (c.end == End::LastStanding || c.mode == GameModes::WAR) gh->gamewin();
     else gh->gamelose();
+    EXPECT_EQ(gh->PlayerPlace().first, c.place_number);
     EXPECT_EQ(gh->ResultText->text, c.verdict);
     EXPECT_EQ(gh->CauseText->text, c.cause);
     EXPECT_EQ(gh->PlaceText->text, c.place);

@@ -6,11 +6,14 @@
 
 #include "kit/Vesk_StoreManager.h"
 #include "match/GameHandler.h"
+#include "platform/input/SettingsStore.h"
 #include "platform/services/Dialogs.h"
+#include "platform/ui/Widgets.h"
 #include "platform/ui/UiNavigation.h"
 #include "progress/SaveLoadManager.h"
 #include "scenes/FrontEnd.h"
 #include "scenes/GameScene.h"
+#include "scenes/KitScreens.h"
 #include "support/GameWorld.h"
 
 namespace {
@@ -75,6 +78,33 @@ TEST_F(FrontEndFlowTest, ANewPlayerReachesTheMainMenuTwoSecondsAfterLaunchWithAS
   seconds(0.2);
   EXPECT_EQ(world.scene_name(), "MainMenu");
   EXPECT_EQ(coins_on_disk(), 0) << "the splash created the save file";
+}
+
+TEST_F(FrontEndFlowTest, TheBotsRowOfTheSettingsStepsThroughTheFiveLevelsRound) {
+  const pb::InputSettings before = pb::settings_store().current();
+  GameManager::Instance().BotDifficulty = "Normal";
+  world.register_scene("panel", [](pb::World& w) {
+    pb::Object* canvas = w.create_object("Canvas");
+    canvas->add<pb::Canvas>();
+    canvas->add<pb::UiRect>();
+    scenes::BuildSettingsPanel(w, &canvas->transform())->set_active(true);
+  });
+  world.load_scene_now("panel");
+  world.frames(1);
+  std::vector<std::string> shown;
+  for (int i = 0; i < 5; ++i) {
+    click("Difficulty");
+    world.frames(1);
+    shown.push_back(GameManager::Instance().BotDifficulty);
+    EXPECT_EQ(pb::settings_store().current().bot_difficulty, shown.back()) << "kept for the next run";
+    const pb::Text* value = nullptr;
+    for (pb::Object* o : world.objects())
+      if (o && o->name() == "Difficulty" && o->active_in_hierarchy()) value = o->get_in_children<pb::Text>();
+    ASSERT_TRUE(value);
+    EXPECT_EQ(value->text, shown.back());
+  }
+  EXPECT_EQ(shown, (std::vector<std::string>{"Hard", "Expert", "Novice", "Easy", "Normal"}));
+  pb::settings_store().set(before);
 }
 
 TEST_F(FrontEndFlowTest, BuyingTheSecondGunNeedsItsFullPriceAndItsCoinsReachTheDisk) {

@@ -87,9 +87,10 @@ TEST(SettingsStoreTest, EveryChangeIsHeardAtOnceAndKeptForTheNextRun) {
   store.set_field_of_view(110.0f);
   store.set_full_screen(true);
   store.set_house_ads(true);
+  store.set_bot_difficulty("Expert");
   std::string why;
   ASSERT_TRUE(store.rebind(pb::BoundAction::Fire, "Space", why)) << why;
-  EXPECT_EQ(heard.size(), 10u);
+  EXPECT_EQ(heard.size(), 11u);
   EXPECT_FLOAT_EQ(heard.back().master_volume, 0.25f);
   store.unsubscribe(id);
 
@@ -104,6 +105,7 @@ TEST(SettingsStoreTest, EveryChangeIsHeardAtOnceAndKeptForTheNextRun) {
   EXPECT_FLOAT_EQ(s.field_of_view, 110.0f);
   EXPECT_TRUE(s.full_screen);
   EXPECT_TRUE(s.house_ads);
+  EXPECT_EQ(s.bot_difficulty, "Expert");
   EXPECT_EQ(s.key_bindings[static_cast<std::size_t>(pb::BoundAction::Fire)], "Space");
   EXPECT_NE(test::read_file(dir.file("settings.json")).find("\"master_volume\": 0.25"), std::string::npos);
 }
@@ -126,6 +128,16 @@ TEST(SettingsStoreTest, TheControlsCardIsRememberedAndOtherWritersKeysAreKept) {
   EXPECT_NE(text.find("\"difficulty\": \"Hard\""), std::string::npos) << text;
   EXPECT_NE(text.find("\"extra\""), std::string::npos) << text;
   EXPECT_NE(text.find("\"controls_card_seen\": true"), std::string::npos) << text;
+}
+
+TEST(SettingsStoreTest, ABotLevelWrittenByHandSurvivesAChangeOfAnotherSetting) {
+  test::TempDir dir;
+  test::write_file(dir.file("settings.json"), R"({"difficulty": "Hard", "master_volume": 0.5})");
+  pb::SettingsStore store;
+  store.load(dir.path());
+  store.set_music_volume(0.25f);
+  const std::string text = test::read_file(dir.file("settings.json"));
+  EXPECT_NE(text.find("\"difficulty\": \"Hard\""), std::string::npos) << text;
 }
 
 TEST(SettingsStoreTest, AKeyThatIsTakenIsRefusedWithTheActionThatHasIt) {
