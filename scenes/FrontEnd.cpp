@@ -213,7 +213,7 @@ void BuildMainMenu(pb::World& w) {
     auto op = small[i].op;
     On(b, menu, [op](MainMenu& m) { (m.*op)(); });
   }
-  pb::Button* quit = ActionButton(w, "Quit", c, {{0.0f, 1.0f}, {0.0f, 1.0f}, {28.0f, -30.0f}, {130.0f, 50.0f}}, "QUIT",
+  pb::Button* quit = ActionButton(w, "Quit", c, {{0.0f, 1.0f}, {0.0f, 1.0f}, {28.0f, -20.0f}, {130.0f, 50.0f}}, "QUIT",
                                   ButtonStyle::Quiet, 22.0f);
   On(quit, menu, [](MainMenu& m) {
     m.ButtonSound();

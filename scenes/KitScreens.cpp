@@ -220,10 +220,10 @@ pb::Object* BuildSettingsPanel(pb::World& w, pb::Transform* parent) {
   pb::Object* card = Card(w, "SettingsCard", &dim->transform(), At({0.0f, 0.0f}, {1180.0f, 660.0f}));
   pb::Transform* t = &card->transform();
   Label(w, "Title", t, At({0.0f, 285.0f}, {1000.0f, 60.0f}), 46.0f, "<b>SETTINGS</b>");
-  // Two columns inside the card's 30-pixel margins; the left one has room for nine rows.
+  // Two columns inside the card's 30-pixel margins; the left one has room for ten rows.
   const float lx = -290.0f, rx = 290.0f;
-  float y = 200.0f;
-  const float step = 50.0f;
+  float y = 205.0f;
+  const float step = 46.0f;  // ten rows above the message line
   auto cur = [] { return pb::settings_store().current(); };
   view->master = SettingRow(w, t, lx, y, "Master volume", "MasterVolume",
                             [cur] { pb::settings_store().set_master_volume(cur().master_volume - 0.1f); },

@@ -6,9 +6,11 @@
 //   - a button that can take a click but lies partly off the screen, or is covered at its centre
 //     or near its corners by another widget drawn over it (one that takes the pointer, or one
 //     that lets it through, such as a banner);
-//   - a button that can take a click inside the strip an advertising banner keeps for itself.
+//   - a button that can take a click inside the strip an advertising banner keeps for itself;
+//   - a shown text of another widget drawn over a button that can take a click, or under it.
 // Buttons beneath a full-canvas cover (a dialog's or panel's dim cover) are out of reach by
 // design and are not checked; the cover's own buttons are.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -54,6 +56,7 @@ inline std::vector<std::string> layout_faults(const pb::World& world, glm::vec2 
   std::vector<Candidate> buttons;
   std::unordered_map<const pb::Object*, pb::Rect> backings;  // shown images met so far
   std::vector<Candidate> images;                             // every shown image, in drawing order
+  std::vector<Candidate> texts;                              // every shown text as drawn, in order
   std::size_t order = 0, last_cover = 0;
   pb::Rect canvas_area;
   pb::ui::walk_ui(canvases, screen, [&](const pb::ui::WidgetVisit& w) {
@@ -77,6 +80,7 @@ inline std::vector<std::string> layout_faults(const pb::World& world, glm::vec2 
       if (t->align == pb::TextAlign::Left) left = w.rect.min.x;
       if (t->align == pb::TextAlign::Right) left = w.rect.max.x - size.x;
       const pb::Rect drawn{{left, w.rect.center().y - size.y * 0.5f}, {left + size.x, w.rect.center().y + size.y * 0.5f}};
+      texts.push_back({&o, drawn, order});
       if (!fit.fits)
         faults.push_back(widget_path(o) + ": text \"" + t->text + "\" needs " + describe(drawn) + " but its box is " +
                          describe(w.rect));
@@ -127,6 +131,16 @@ inline std::vector<std::string> layout_faults(const pb::World& world, glm::vec2 
                          std::to_string(static_cast<int>(p.y)) + ") by " + widget_path(*by));
         break;
       }
+    // Another widget's text over the button (or hidden beneath it): a label that grew into it.
+    for (const Candidate& t : texts) {
+      if (t.order < last_cover || inside_button(t.object)) continue;
+      const float wide = std::min(t.rect.max.x, c.rect.max.x) - std::max(t.rect.min.x, c.rect.min.x);
+      const float tall = std::min(t.rect.max.y, c.rect.max.y) - std::max(t.rect.min.y, c.rect.min.y);
+      if (wide > kSlack && tall > kSlack) {
+        faults.push_back(name + ": button meets the text of " + widget_path(*t.object) + " (" + describe(t.rect) + ")");
+        break;
+      }
+    }
     const pb::Canvas* own = pb::ui::canvas_of(*c.object);
     if (strip > 0.0f && !(own && own->reserve_bottom > 0.0f) && c.rect.min.y < strip - kSlack)
       faults.push_back(name + ": button lies under the advertising banner (" + describe(c.rect) + ")");
