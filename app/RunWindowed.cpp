@@ -141,6 +141,7 @@ int run_windowed(Session& session, pb::AudioSystem& audio, const Options& opt) {
             return true;
           }))
     return 2;
+  if (runner) ConnectScriptTouch(*runner, devices);
 
   const std::uint64_t first_measured = kBenchSkipFrames + kBenchSettleFrames;
   const std::uint64_t end = bench ? first_measured + *opt.bench_frames

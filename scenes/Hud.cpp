@@ -2,6 +2,8 @@
 
 #include "match/GameHandler.h"
 #include "platform/core/World.h"
+#include "platform/input/Input.h"
+#include "platform/ui/UiLayout.h"
 #include "platform/ui/Widgets.h"
 #include "scenes/KitScreens.h"
 #include "scenes/UiStyle.h"
@@ -35,6 +37,11 @@ pb::Image* image(pb::World& w, const char* name, pb::Transform* parent, glm::vec
   return ui::Box(w, name, parent, {anchor, pivot, offset, size}, colour);
 }
 
+// An image placed by its centre from the parent's bottom left corner (the touch controls').
+pb::Image* image_at_origin(pb::World& w, const char* name, pb::Transform* parent, Colour colour) {
+  return image(w, name, parent, {0.0f, 0.0f}, {0.5f, 0.5f}, {0, 0}, {10.0f, 10.0f}, colour);
+}
+
 pb::Button* button(pb::World& w, const char* name, pb::Transform* parent, glm::vec2 offset,
                    const char* caption, ui::ButtonStyle style = ui::ButtonStyle::Primary) {
   return ui::ActionButton(w, name, parent, ui::At(offset, {260.0f, 56.0f}), caption, style, 28.0f);
@@ -49,6 +56,63 @@ pb::Object* panel(pb::World& w, const char* name, pb::Transform* parent, const c
         44.0f, std::string("<b>") + title + "</b>");
   dim->object().set_active(false);
   return &dim->object();
+}
+
+// Draws the on-screen touch controls where the input layer placed them, while it shows them.
+// The widgets take no clicks: the input layer reads the fingers itself.
+class TouchControlsView : public pb::Behaviour {
+ public:
+  pb::Object* pad = nullptr;  // the widgets below live in this object's own tree
+  pb::Image* stick = nullptr;
+  pb::Image* knob = nullptr;
+  pb::Image* fire = nullptr;
+  pb::Image* run = nullptr;
+  pb::Image* pause = nullptr;
+
+  void late_update() override {
+    const pb::TouchView& v = pb::Input::of(world()).touch();
+    const pb::Canvas* canvas = pb::ui::canvas_of(object());
+    if (pad->active_self() != v.shown) pad->set_active(v.shown);
+    if (!v.shown || !canvas) return;
+    const float scale = pb::ui::canvas_scaling(canvas->reference_resolution, v.layout.screen).scale;
+    auto put = [scale](pb::Image* image, glm::vec2 centre, float radius) {
+      auto* r = image->object().get<pb::UiRect>();
+      r->anchored_position = centre / scale;
+      r->size_delta = glm::vec2(2.0f * radius / scale);
+    };
+    put(stick, v.stick.centre, v.stick.radius);
+    put(knob, v.knob, 0.45f * v.stick.radius);
+    put(fire, v.layout.fire.centre, v.layout.fire.radius);
+    put(run, v.layout.run.centre, v.layout.run.radius);
+    put(pause, v.layout.pause.centre, v.layout.pause.radius);
+    stick->colour.a = v.stick_held ? 0.32f : 0.2f;
+    fire->colour = v.fire_held ? Colour{1.0f, 0.45f, 0.2f, 0.75f} : Colour{1.0f, 0.45f, 0.2f, 0.4f};
+    run->colour = v.run_on ? Colour{0.3f, 0.85f, 1.0f, 0.7f} : Colour{1.0f, 1.0f, 1.0f, 0.25f};
+  }
+};
+
+// The touch controls' widgets, hidden until the input layer shows them.
+void BuildTouchControls(pb::World& w, pb::Transform* root) {
+  pb::Object* holder = pb::ui::make_widget(w, "TouchControls", root);
+  holder->get<pb::UiRect>()->stretch_to_parent();
+  auto* view = holder->add<TouchControlsView>();
+  view->pad = pb::ui::make_widget(w, "TouchPad", &holder->transform());
+  view->pad->get<pb::UiRect>()->stretch_to_parent();
+  pb::Transform* pad = &view->pad->transform();
+  auto circle = [&](const char* name, pb::Transform* parent, Colour colour, const char* caption, float font) {
+    pb::Image* image = image_at_origin(w, name, parent, colour);
+    image->shape = "circle";
+    if (caption)
+      label(w, "Caption", &image->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {160.0f, 40.0f}, font, caption);
+    return image;
+  };
+  view->stick = circle("TouchStick", pad, {1.0f, 1.0f, 1.0f, 0.2f}, nullptr, 0.0f);
+  view->knob = circle("TouchKnob", pad, {1.0f, 1.0f, 1.0f, 0.5f}, nullptr, 0.0f);
+  view->fire = circle("TouchFire", pad, {1.0f, 0.45f, 0.2f, 0.4f}, "FIRE", 26.0f);
+  view->run = circle("TouchRun", pad, {1.0f, 1.0f, 1.0f, 0.25f}, "RUN", 20.0f);
+  view->pause = image_at_origin(w, "TouchPause", pad, {1.0f, 1.0f, 1.0f, 0.85f});
+  view->pause->shape = "pause";
+  view->pad->set_active(false);
 }
 
 }  // namespace
@@ -140,6 +204,7 @@ Hud BuildHud(pb::World& w) {
   messages->add<pb::VerticalLayout>();
   h.messages = &messages->transform();
 
+  BuildTouchControls(w, root);
   pb::Image* pause = image(w, "gamePause", root, {0.5f, 1.0f}, {0.5f, 1.0f}, {170.0f, -16.0f},
                            {48.0f, 48.0f}, {1.0f, 1.0f, 1.0f, 0.85f});
   pause->shape = "pause";

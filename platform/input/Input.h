@@ -8,6 +8,7 @@
 #include <glm/vec2.hpp>
 
 #include "platform/core/World.h"
+#include "platform/input/TouchControls.h"
 
 namespace pb {
 
@@ -36,6 +37,10 @@ class Input : public System {
   void set_held(Action a, bool held);
   void set_axis(Axis a, glm::vec2 value) { axes_[static_cast<std::size_t>(a)] = value; }
 
+  /// The on-screen touch controls as the devices left them this frame, for drawing.
+  const TouchView& touch() const { return touch_; }
+  void set_touch(const TouchView& view) { touch_ = view; }
+
   /// Edges last one frame; Look is a per-frame amount and resets too.
   void frame_update(float dt) override;
 
@@ -46,6 +51,7 @@ class Input : public System {
   std::array<bool, static_cast<std::size_t>(Action::Count)> held_{};
   std::array<bool, static_cast<std::size_t>(Action::Count)> pressed_{};
   std::array<glm::vec2, static_cast<std::size_t>(Axis::Count)> axes_{};
+  TouchView touch_;
 };
 
 }  // namespace pb

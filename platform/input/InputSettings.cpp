@@ -110,6 +110,8 @@ void read_player_settings(const nlohmann::json& j, std::string_view source, Inpu
               s.field_of_view);
   read_flag(j, source, "full_screen", s.full_screen);
   read_flag(j, source, "house_ads", s.house_ads);
+  read_flag(j, source, "touch_swap_sides", s.touch_swap_sides);
+  read_number(j, source, "touch_lift_mm", 0.0f, InputSettings::kMaxTouchLiftMm, s.touch_lift_mm);
   read_bindings(j, source, s);
 }
 
@@ -120,9 +122,20 @@ void write_player_settings(nlohmann::ordered_json& j, const InputSettings& s) {
   j["field_of_view"] = as_written(s.field_of_view);
   j["full_screen"] = s.full_screen;
   j["house_ads"] = s.house_ads;
+  j["touch_swap_sides"] = s.touch_swap_sides;
+  j["touch_lift_mm"] = as_written(s.touch_lift_mm);
   nlohmann::ordered_json keys = nlohmann::ordered_json::object();
   for (std::size_t a = 0; a < kActionNames.size(); ++a) keys[kActionNames[a]] = s.key_bindings[a];
   j["key_bindings"] = keys;
+}
+
+nlohmann::ordered_json settings_json(const InputSettings& s) {
+  nlohmann::ordered_json j;
+  j["mouse_sensitivity"] = as_written(s.mouse_sensitivity);
+  j["invert_y"] = s.invert_y;
+  j["gamepad_look_speed"] = as_written(s.gamepad_look_speed);
+  write_player_settings(j, s);
+  return j;
 }
 
 }  // namespace
@@ -166,7 +179,20 @@ bool rebind(InputSettings& settings, BoundAction action, const std::string& key,
 }
 
 bool save_input_settings(const std::string& folder, const InputSettings& settings, std::string& error) {
-  return files().write_atomic(path_join(folder, kInputSettingsFile), to_json(settings), error);
+  const std::string path = path_join(folder, kInputSettingsFile);
+  FileSystem& fs = files();
+  nlohmann::ordered_json out = settings_json(settings);
+  // Other readers keep keys of their own in the file ("difficulty"): they stay, in their place.
+  std::string why;
+  if (fs.exists(path))
+    if (const auto old = fs.read_all(path, kMaxSettingsBytes, why)) {
+      auto merged = nlohmann::ordered_json::parse(*old, nullptr, false);
+      if (!merged.is_discarded() && merged.is_object()) {
+        for (auto it = out.begin(); it != out.end(); ++it) merged[it.key()] = *it;
+        out = std::move(merged);
+      }
+    }
+  return fs.write_atomic(path, out.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n", error);
 }
 
 InputSettings parse_input_settings(std::string_view json, std::string_view source) {
@@ -197,14 +223,7 @@ InputSettings parse_input_settings(std::string_view json, std::string_view sourc
   return s;
 }
 
-std::string to_json(const InputSettings& s) {
-  nlohmann::ordered_json j;
-  j["mouse_sensitivity"] = as_written(s.mouse_sensitivity);
-  j["invert_y"] = s.invert_y;
-  j["gamepad_look_speed"] = as_written(s.gamepad_look_speed);
-  write_player_settings(j, s);
-  return j.dump(2) + "\n";
-}
+std::string to_json(const InputSettings& s) { return settings_json(s).dump(2) + "\n"; }
 
 InputSettings load_input_settings(const std::string& folder) {
   const std::string path = path_join(folder, kInputSettingsFile);

@@ -16,6 +16,7 @@ void clamp_all(InputSettings& s) {
   s.effects_volume = clamped(s.effects_volume, 0.0f, 1.0f);
   s.mouse_sensitivity = clamped(s.mouse_sensitivity, InputSettings::kMinSensitivity, InputSettings::kMaxSensitivity);
   s.field_of_view = clamped(s.field_of_view, InputSettings::kMinFieldOfView, InputSettings::kMaxFieldOfView);
+  s.touch_lift_mm = clamped(s.touch_lift_mm, 0.0f, InputSettings::kMaxTouchLiftMm);
 }
 
 }  // namespace
@@ -65,6 +66,15 @@ void SettingsStore::set_full_screen(bool on) {
 }
 void SettingsStore::set_house_ads(bool on) {
   settings_.house_ads = on;
+  changed();
+}
+
+void SettingsStore::set_touch_swap_sides(bool on) {
+  settings_.touch_swap_sides = on;
+  changed();
+}
+void SettingsStore::set_touch_lift_mm(float mm) {
+  settings_.touch_lift_mm = mm;
   changed();
 }
 

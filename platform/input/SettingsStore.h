@@ -34,6 +34,8 @@ class SettingsStore {
   void set_field_of_view(float horizontal_degrees);
   void set_full_screen(bool on);
   void set_house_ads(bool on);
+  void set_touch_swap_sides(bool on);
+  void set_touch_lift_mm(float mm);
   /// Binds a key; refused with `message` set when another action has it.
   bool rebind(BoundAction action, const std::string& key, std::string& message);
   void restore_default_bindings();
