@@ -73,6 +73,8 @@ class SettingsPanelView : public pb::Behaviour {
   pb::Text* fov = nullptr;
   pb::Text* full_screen = nullptr;
   pb::Text* house_ads = nullptr;
+  pb::Text* touch_side = nullptr;
+  pb::Text* touch_lift = nullptr;
   pb::Text* message = nullptr;
   std::array<pb::Text*, pb::kBoundActionCount> keys{};
 
@@ -120,6 +122,8 @@ class SettingsPanelView : public pb::Behaviour {
     set(fov, std::to_string(static_cast<int>(std::lround(s.field_of_view))) + " deg");
     set(full_screen, on_off(s.full_screen));
     set(house_ads, on_off(s.house_ads));
+    set(touch_side, s.touch_swap_sides ? "RIGHT" : "LEFT");
+    set(touch_lift, std::to_string(static_cast<int>(std::lround(s.touch_lift_mm))) + " mm");
     for (std::size_t a = 0; a < keys.size(); ++a) set(keys[a], s.key_bindings[a]);
   }
 
@@ -180,8 +184,8 @@ pb::Object* BuildSettingsPanel(pb::World& w, pb::Transform* parent) {
   pb::Transform* t = &card->transform();
   Label(w, "Title", t, At({0.0f, 285.0f}, {1000.0f, 60.0f}), 46.0f, "<b>SETTINGS</b>");
   const float lx = -330.0f, rx = 290.0f;
-  float y = 200.0f;
-  const float step = 56.0f;
+  float y = 208.0f;
+  const float step = 48.0f;
   auto cur = [] { return pb::settings_store().current(); };
   view->master = SettingRow(w, t, lx, y, "Master volume", "MasterVolume",
                             [cur] { pb::settings_store().set_master_volume(cur().master_volume - 0.1f); },
@@ -204,6 +208,12 @@ pb::Object* BuildSettingsPanel(pb::World& w, pb::Transform* parent) {
                                  [cur] { pb::settings_store().set_full_screen(!cur().full_screen); }, {});
   view->house_ads = SettingRow(w, t, lx, y -= step, "House adverts", "HouseAds",
                                [cur] { pb::settings_store().set_house_ads(!cur().house_ads); }, {});
+  // Where the on-screen touch controls sit: the stick's side, and how far they are raised.
+  view->touch_side = SettingRow(w, t, lx, y -= step, "Touch stick side", "TouchSide",
+                                [cur] { pb::settings_store().set_touch_swap_sides(!cur().touch_swap_sides); }, {});
+  view->touch_lift = SettingRow(w, t, lx, y -= step, "Touch controls raised", "TouchLift",
+                                [cur] { pb::settings_store().set_touch_lift_mm(cur().touch_lift_mm - 5.0f); },
+                                [cur] { pb::settings_store().set_touch_lift_mm(cur().touch_lift_mm + 5.0f); });
 
   Label(w, "KeysTitle", t, At({rx, 232.0f}, {440.0f, 34.0f}), 26.0f, "<b>KEYS</b>  (click, then press a key)", kMuted);
   float ky = 185.0f;
@@ -222,8 +232,8 @@ pb::Object* BuildSettingsPanel(pb::World& w, pb::Transform* parent) {
     pb::settings_store().restore_default_bindings();
     v.say("Every key is back to its default.");
   });
-  view->message = Label(w, "SettingsMessage", t, At({0.0f, -255.0f}, {1100.0f, 30.0f}), 22.0f, "", kGold);
-  pb::Button* close = ActionButton(w, "CloseSettingsScreen", t, At({0.0f, -300.0f}, {240.0f, 50.0f}), "DONE",
+  view->message = Label(w, "SettingsMessage", t, At({0.0f, -262.0f}, {1100.0f, 30.0f}), 22.0f, "", kGold);
+  pb::Button* close = ActionButton(w, "CloseSettingsScreen", t, At({0.0f, -303.0f}, {240.0f, 50.0f}), "DONE",
                                    ButtonStyle::Primary, 24.0f);
   close->cancel = true;
   dim->object().set_active(false);
