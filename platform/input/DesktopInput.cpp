@@ -187,17 +187,14 @@ void DesktopInput::handle_finger(const SDL_Event& e) {
       // A shown button under the finger takes it, in menus and in play (the pause button).
       if (Button* b = button_at(at); b && b->can_click()) {
         b->pressed = true;
-        ui_fingers_.push_back({id, b, at});
+        ui_fingers_.push_back({id, b});
       } else if (!menu_open()) {
         touch_.down(id, at);
         if (touch_.take_pause()) press_pause();
       }
       break;
     case SDL_FINGERMOTION:
-      if (ui != ui_fingers_.end())
-        ui->at = at;
-      else
-        touch_.move(id, at);
+      if (ui == ui_fingers_.end()) touch_.move(id, at);  // a button's finger counts where it lifts
       break;
     case SDL_FINGERUP:
       if (ui != ui_fingers_.end()) {

@@ -137,7 +137,6 @@ class DesktopInput {
   struct UiFinger {
     FingerId id;
     Handle<Button> button;
-    glm::vec2 at;
   };
   TouchControls touch_;
   std::vector<UiFinger> ui_fingers_;
