@@ -2,12 +2,17 @@
 // frame-time benchmark.
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <cstdio>
 #include <limits>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #include "app/Autopilot.h"
 #include "app/PlayerSettings.h"
@@ -31,10 +36,29 @@
 namespace app {
 namespace {
 
+#ifdef __EMSCRIPTEN__
+// Hands `frame` to the browser, which calls it once per display refresh until it returns false.
+// Never returns: the caller's objects stay alive for the page's life.
+void run_page_loop(std::function<bool()> frame) {
+  static std::function<bool()> page_frame;
+  page_frame = std::move(frame);
+  emscripten_set_main_loop(
+      [] {
+        if (!page_frame()) emscripten_cancel_main_loop();
+      },
+      0, 1);
+}
+#endif
+
 // Benchmarks start after the match's start countdown (stepped without drawing), then draw a few
 // frames unmeasured while the driver settles.
 constexpr std::uint64_t kBenchSkipFrames = 240;
 constexpr std::uint64_t kBenchSettleFrames = 30;
+#ifdef __EMSCRIPTEN__
+constexpr auto kDialect = pb::render::GlslDialect::Es300;
+#else
+constexpr auto kDialect = pb::render::GlslDialect::Desktop330;
+#endif
 
 // The system's browser and the clipboard share, for the run's length.
 class WindowServices {
@@ -114,7 +138,7 @@ int run_windowed(Session& session, pb::AudioSystem& audio, const Options& opt) {
                  error.c_str());
     return 1;
   }
-  auto renderer = pb::render::Renderer::create(pb::render::GlslDialect::Desktop330, error);
+  auto renderer = pb::render::Renderer::create(kDialect, error);
   if (!renderer) {
     std::fprintf(stderr, "paintball: the renderer cannot start: %s\n", error.c_str());
     return 1;
@@ -150,8 +174,10 @@ int run_windowed(Session& session, pb::AudioSystem& audio, const Options& opt) {
   int status = 0;
   bool shot_written = false;
   auto last = clock::now();
-  for (std::uint64_t frame = 0; frame < end; ++frame) {
-    if (interrupted() || world.quit_requested() || devices.quit_requested()) break;
+  std::uint64_t frame = 0;
+  // One frame; false when the run is over. The frame counter advances after it.
+  auto one_frame = [&]() -> bool {
+    if (interrupted() || world.quit_requested() || devices.quit_requested()) return false;
     const auto start = clock::now();
     const double real_dt = std::chrono::duration<double>(start - last).count();
     last = start;
@@ -161,7 +187,7 @@ int run_windowed(Session& session, pb::AudioSystem& audio, const Options& opt) {
     if (runner) {
       runner->set_screen(glm::vec2(window->drawable_size()));
       script_over = !runner->before_step();
-      if (script_over && pending_shot.empty()) break;
+      if (script_over && pending_shot.empty()) return false;
     }
     const auto before_update = clock::now();
     world.step(fixed_frames ? kHeadlessFrameTime : real_dt);
@@ -169,7 +195,7 @@ int run_windowed(Session& session, pb::AudioSystem& audio, const Options& opt) {
 
     const bool last_frame = frame + 1 == end;
     const bool draw = screenshot ? last_frame : !bench || frame >= kBenchSkipFrames;
-    if (!draw) continue;
+    if (!draw) return true;
     renderer->prepare(world, window->drawable_size());
     const auto after_lists = clock::now();
     renderer->submit();
@@ -192,7 +218,7 @@ int run_windowed(Session& session, pb::AudioSystem& audio, const Options& opt) {
       pending_shot.clear();
     }
     window->swap();
-    if (script_over) break;
+    if (script_over) return false;
     if (bench) {
       renderer->finish();
       if (frame >= first_measured) {
@@ -200,13 +226,24 @@ int run_windowed(Session& session, pb::AudioSystem& audio, const Options& opt) {
         update_ms.push_back(milliseconds(after_update - before_update));
         lists_ms.push_back(milliseconds(after_lists - after_update));
       }
-      continue;
+      return true;
     }
+#ifndef __EMSCRIPTEN__
     if (!window->vsync() && !fixed_frames) {
       const int fps = world.time().target_frame_rate() > 0 ? world.time().target_frame_rate() : 60;
       std::this_thread::sleep_until(start + std::chrono::duration<double>(1.0 / fps));
     }
-  }
+#endif
+    return true;
+  };
+#ifdef __EMSCRIPTEN__
+  // The page's main loop: the browser calls a frame at each display refresh. The loop never
+  // returns here, so this function's objects live for the page's life.
+  run_page_loop([&] { return frame < end && one_frame() && ++frame < end; });
+#else
+  for (; frame < end; ++frame)
+    if (!one_frame()) break;
+#endif
 
   if (screenshot && !shot_written && status == 0) {
     std::fprintf(stderr, "paintball: the game stopped before frame %llu; no screenshot written\n",

@@ -1,6 +1,6 @@
 #include "platform/input/InputSettings.h"
 
-#include <charconv>
+#include <cstdlib>
 #include <cctype>
 #include <cstdio>
 
@@ -24,10 +24,11 @@ std::string number(float v) {
 // widened to the double nearest that decimal, so the file says 0.12 and not 0.11999999731779099.
 double as_written(float v) {
   char text[32];
-  const auto end = std::to_chars(text, text + sizeof text, v).ptr;
-  double out = static_cast<double>(v);
-  std::from_chars(text, end, out);
-  return out;
+  for (int digits = 1; digits <= 9; ++digits) {
+    std::snprintf(text, sizeof text, "%.*g", digits, static_cast<double>(v));
+    if (std::strtof(text, nullptr) == v) break;
+  }
+  return std::strtod(text, nullptr);
 }
 
 void complain(std::string_view source, std::string_view field, std::string_view what) {

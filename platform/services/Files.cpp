@@ -15,6 +15,10 @@
 
 #include "platform/core/WorldLocal.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 namespace pb {
 namespace {
 
@@ -151,6 +155,11 @@ bool DesktopFileSystem::write_atomic(const std::string& path, std::string_view d
     ::fsync(dir);
     ::close(dir);
   }
+#ifdef __EMSCRIPTEN__
+  // A page's files live in memory: they go to the browser's storage now, so a tab closed right
+  // after a save keeps it.
+  EM_ASM(FS.syncfs(false, function(e) { if (e) console.error('Could not keep the files: ' + e); }););
+#endif
   return true;
 }
 
