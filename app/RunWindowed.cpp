@@ -36,6 +36,15 @@
 namespace app {
 namespace {
 
+// In a page the browser runs the frames after the function that set them up has unwound (see
+// run_page_loop): what the frames use must outlive its stack, so it is kept in static storage
+// there. The game runs once per page.
+#ifdef __EMSCRIPTEN__
+#define PAGE_LIFE static
+#else
+#define PAGE_LIFE
+#endif
+
 #ifdef __EMSCRIPTEN__
 // Hands `frame` to the browser, which calls it once per display refresh until it returns false.
 // Never returns: the caller's objects stay alive for the page's life.
@@ -114,22 +123,22 @@ void attach_autopilot(pb::World& world, pb::Input& input) {
 // target frame rate. Screenshot runs step fixed 1/60 s frames and draw only the last one;
 // benchmark runs draw every frame as fast as they can and report the times.
 int run_windowed(Session& session, pb::AudioSystem& audio, const Options& opt) {
-  pb::World& world = session.world;
-  pb::Input& input = session.input;
+  PAGE_LIFE pb::World& world = session.world;
+  PAGE_LIFE pb::Input& input = session.input;
   using clock = std::chrono::steady_clock;
-  const bool screenshot = !opt.screenshot.empty();
-  const bool bench = opt.bench_frames.has_value();
+  PAGE_LIFE const bool screenshot = !opt.screenshot.empty();
+  PAGE_LIFE const bool bench = opt.bench_frames.has_value();
   // Scripts step fixed frames as fast as the machine draws them, so the same script gives the
   // same pictures.
-  const bool scripted = !opt.script.empty();
-  const bool fixed_frames = screenshot || bench || scripted;
-  pb::render::WindowOptions window_options;
+  PAGE_LIFE const bool scripted = !opt.script.empty();
+  PAGE_LIFE const bool fixed_frames = screenshot || bench || scripted;
+  PAGE_LIFE pb::render::WindowOptions window_options;
   window_options.width = opt.width;
   window_options.height = opt.height;
   window_options.vsync = !fixed_frames;
   window_options.allow_offscreen = fixed_frames;
-  std::string error;
-  auto window = pb::render::Window::open(window_options, error);
+  PAGE_LIFE std::string error;
+  PAGE_LIFE auto window = pb::render::Window::open(window_options, error);
   if (!window) {
     std::fprintf(stderr,
                  "paintball: cannot open a window (%s).\n"
@@ -138,7 +147,7 @@ int run_windowed(Session& session, pb::AudioSystem& audio, const Options& opt) {
                  error.c_str());
     return 1;
   }
-  auto renderer = pb::render::Renderer::create(kDialect, error);
+  PAGE_LIFE auto renderer = pb::render::Renderer::create(kDialect, error);
   if (!renderer) {
     std::fprintf(stderr, "paintball: the renderer cannot start: %s\n", error.c_str());
     return 1;
@@ -150,33 +159,33 @@ int run_windowed(Session& session, pb::AudioSystem& audio, const Options& opt) {
   world.load_scene_now(opt.scene);
   if (opt.autopilot) attach_autopilot(world, input);
   pb::settings_store().load(pb::persistent_data_path());
-  pb::DesktopInput devices(world, input, pb::settings_store().current(), window.get());
+  PAGE_LIFE pb::DesktopInput devices(world, input, pb::settings_store().current(), window.get());
   // Runs that make pictures keep the window as it is and never leave the game.
-  SettingsLink settings(world, &audio, &devices, fixed_frames ? nullptr : window.get(), &session.advertising);
-  WindowServices window_services(world, !fixed_frames);
+  PAGE_LIFE SettingsLink settings(world, &audio, &devices, fixed_frames ? nullptr : window.get(), &session.advertising);
+  PAGE_LIFE WindowServices window_services(world, !fixed_frames);
   if (!fixed_frames && session.notifications) session.notifications->set_popup(pb::make_libnotify_popup());
   devices.set_drives_actions(!opt.autopilot);
-  std::optional<ScriptRunner> runner;
-  std::string pending_shot;
+  PAGE_LIFE std::optional<ScriptRunner> runner;
+  PAGE_LIFE std::string pending_shot;
   if (!LoadScriptOption(
-          session, opt, runner, [&devices](std::string_view k) { return devices.press_key(k); },
-          [&pending_shot](const std::string& file, std::string&) {
-            pending_shot = file;
+          session, opt, runner, [keys = &devices](std::string_view k) { return keys->press_key(k); },
+          [shot = &pending_shot](const std::string& file, std::string&) {
+            *shot = file;
             return true;
           }))
     return 2;
   if (runner) ConnectScriptTouch(*runner, devices);
 
-  const std::uint64_t first_measured = kBenchSkipFrames + kBenchSettleFrames;
-  const std::uint64_t end = bench ? first_measured + *opt.bench_frames
+  PAGE_LIFE const std::uint64_t first_measured = kBenchSkipFrames + kBenchSettleFrames;
+  PAGE_LIFE const std::uint64_t end = bench ? first_measured + *opt.bench_frames
                                   : opt.frames.value_or(std::numeric_limits<std::uint64_t>::max());
-  std::vector<double> frame_ms, update_ms, lists_ms;
-  int status = 0;
-  bool shot_written = false;
-  auto last = clock::now();
-  std::uint64_t frame = 0;
+  PAGE_LIFE std::vector<double> frame_ms, update_ms, lists_ms;
+  PAGE_LIFE int status = 0;
+  PAGE_LIFE bool shot_written = false;
+  PAGE_LIFE auto last = clock::now();
+  PAGE_LIFE std::uint64_t frame = 0;
   // One frame; false when the run is over. The frame counter advances after it.
-  auto one_frame = [&]() -> bool {
+  PAGE_LIFE auto one_frame = [&]() -> bool {
     if (interrupted() || world.quit_requested() || devices.quit_requested()) return false;
     const auto start = clock::now();
     const double real_dt = std::chrono::duration<double>(start - last).count();
@@ -270,9 +279,9 @@ int run_windowed(Session& session, pb::AudioSystem& audio, const Options& opt) {
 
 int RunWindowed(Session& session, const Options& options) {
   // A desktop without a sound device falls back to silence; screenshots never open one.
-  pb::AudioSettings audio_settings;
+  PAGE_LIFE pb::AudioSettings audio_settings;
   if (!options.screenshot.empty()) audio_settings.driver = "dummy";
-  pb::AudioSystem audio(audio_settings);
+  PAGE_LIFE pb::AudioSystem audio(audio_settings);
   session.install_desktop_services();
   return run_windowed(session, audio, options);
 }

@@ -10,7 +10,9 @@ list(PREPEND CMAKE_FIND_ROOT_PATH "${PB_WEB_PREFIX}")
 include_directories(SYSTEM ${PROJECT_SOURCE_DIR}/web/include)
 # Routines hand over with symmetric transfer, a tail call: WebAssembly tail calls (Chromium 112+).
 add_compile_options(-idirafter /usr/include -Wno-deprecated-experimental-coroutine -mtail-call)
-add_link_options(-mtail-call)
+# The game catches library exceptions (JSON parsing, the command line) at its boundaries.
+add_compile_options(-fexceptions)
+add_link_options(-mtail-call -fexceptions -sASSERTIONS=1 -sEXCEPTION_DEBUG=1)
 
 find_package(Threads REQUIRED)
 
@@ -36,6 +38,9 @@ function(pb_web_library name)
   target_include_directories(${name} INTERFACE "${PB_WEB_PREFIX}/include${ARG_INCLUDE}")
 endfunction()
 pb_web_library(SDL2::SDL2 INCLUDE /SDL2 LIBS SDL2)
+# SDL's audio for the page calls these helpers of Emscripten's JavaScript library.
+# (Named in a file: a '$' does not pass through CMake and make unharmed.)
+target_link_options(SDL2::SDL2 INTERFACE "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${PROJECT_SOURCE_DIR}/web/sdl-library-funcs.json")
 pb_web_library(SDL2_mixer::SDL2_mixer INCLUDE /SDL2 LIBS SDL2_mixer)
 target_link_libraries(SDL2_mixer::SDL2_mixer INTERFACE SDL2::SDL2)
 pb_web_library(PkgConfig::BULLET INCLUDE /bullet LIBS BulletDynamics BulletCollision LinearMath)
