@@ -191,6 +191,13 @@ int run_windowed(Session& session, pb::AudioSystem& audio, const Options& opt) {
     const double real_dt = std::chrono::duration<double>(start - last).count();
     last = start;
     devices.begin_frame(static_cast<float>(real_dt));
+#ifdef __EMSCRIPTEN__
+    // The page's console says where the game is, for the page's own test.
+    if (static std::string shown_scene; world.scene_name() != shown_scene) {
+      shown_scene = world.scene_name();
+      pb::log::info("Scene: " + shown_scene);
+    }
+#endif
     // A script that has ended still draws the frame of its last screenshot.
     bool script_over = false;
     if (runner) {

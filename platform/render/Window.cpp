@@ -51,7 +51,12 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string& 
   // A window larger than the screen would open partly off it, its title bar out of reach.
   int width = std::max(options.width, 1), height = std::max(options.height, 1);
   SDL_Rect usable{};
-  if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0 &&
+#ifdef __EMSCRIPTEN__
+  const bool clamp = false;  // a page's canvas is sized by the page, not by the screen
+#else
+  const bool clamp = true;
+#endif
+  if (clamp && SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0 &&
       (width > usable.w || height > usable.h)) {
     const int asked_w = width, asked_h = height;
     width = std::min(width, usable.w);

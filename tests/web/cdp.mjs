@@ -20,19 +20,27 @@ export async function launch({ width = 1280, height = 720, port = 9333 } = {}) {
     try { version = await (await fetch(`http://127.0.0.1:${port}/json/version`)).json(); } catch { await sleep(100); }
   }
   if (!version) throw new Error('Chromium did not start');
-  const targets = await (await fetch(`http://127.0.0.1:${port}/json/list`)).json();
-  const page = targets.find((t) => t.type === 'page');
+  let page;
+  for (let i = 0; i < 50 && !page; ++i) {
+    let targets = [];
+    try { targets = await (await fetch(`http://127.0.0.1:${port}/json/list`)).json(); } catch { /* starting */ }
+    page = targets.find((t) => t.type === 'page' && t.url === 'about:blank');
+    if (!page) await sleep(100);
+  }
+  if (!page) throw new Error('Chromium opened no page');
+  await sleep(300);  // the page's session attaches a moment after it is listed
   const ws = new WebSocket(page.webSocketDebuggerUrl);
   await new Promise((ok, fail) => { ws.onopen = ok; ws.onerror = fail; });
   let next = 1;
   const waiting = new Map();
+  const method_of = new Map();
   const listeners = [];
   ws.onmessage = (m) => {
     const msg = JSON.parse(m.data);
     if (msg.id && waiting.has(msg.id)) {
       const { ok, fail } = waiting.get(msg.id);
       waiting.delete(msg.id);
-      msg.error ? fail(new Error(msg.error.message)) : ok(msg.result);
+      msg.error ? fail(new Error(`${method_of.get(msg.id)}: ${msg.error.message}`)) : ok(msg.result);
     } else if (msg.method) {
       for (const l of listeners) l(msg.method, msg.params);
     }
@@ -40,6 +48,7 @@ export async function launch({ width = 1280, height = 720, port = 9333 } = {}) {
   const send = (method, params = {}) => new Promise((ok, fail) => {
     const id = next++;
     waiting.set(id, { ok, fail });
+    method_of.set(id, method);
     ws.send(JSON.stringify({ id, method, params }));
   });
   return {
