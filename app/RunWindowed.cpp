@@ -252,34 +252,42 @@ int run_windowed(Session& session, pb::AudioSystem& audio, const Options& opt) {
 #endif
     return true;
   };
+  // After the last frame: the screenshot's and the benchmark's reports, the script's verdict.
+  PAGE_LIFE auto finish = [&]() -> int {
+    if (screenshot && !shot_written && status == 0) {
+      std::fprintf(stderr, "paintball: the game stopped before frame %llu; no screenshot written\n",
+                   static_cast<unsigned long long>(end));
+      status = 1;
+    }
+    if (bench) {
+      const glm::ivec2 size = window->drawable_size();
+      const auto& lists = renderer->draw_lists();
+      std::printf("bench: %zu frames of %s at %dx%d on %s\n", frame_ms.size(), opt.scene.c_str(), size.x, size.y,
+                  renderer->driver().c_str());
+      std::printf("  frame time      p50 %.2f ms  p99 %.2f ms  max %.2f ms\n", percentile(frame_ms, 0.5),
+                  percentile(frame_ms, 0.99), percentile(frame_ms, 1.0));
+      std::printf("  game update     mean %.3f ms  p99 %.3f ms\n", mean(update_ms), percentile(update_ms, 0.99));
+      std::printf("  draw lists      mean %.3f ms  p99 %.3f ms  (CPU, before any GL call)\n", mean(lists_ms),
+                  percentile(lists_ms, 0.99));
+      std::printf("  last frame      %zu instances, %zu shadow casters, %zu interface vertices\n",
+                  lists.instances.size(), lists.shadow_instances.size(), renderer->ui_batch().vertices.size());
+    }
+    return FinishScript(runner, status);
+  };
 #ifdef __EMSCRIPTEN__
   // The page's main loop: the browser calls a frame at each display refresh. The loop never
   // returns here, so this function's objects live for the page's life.
-  run_page_loop([&] { return frame < end && one_frame() && ++frame < end; });
+  run_page_loop([&] {
+    if (frame < end && one_frame() && ++frame < end) return true;
+    finish();
+    return false;
+  });
+  return 0;
 #else
   for (; frame < end; ++frame)
     if (!one_frame()) break;
+  return finish();
 #endif
-
-  if (screenshot && !shot_written && status == 0) {
-    std::fprintf(stderr, "paintball: the game stopped before frame %llu; no screenshot written\n",
-                 static_cast<unsigned long long>(end));
-    status = 1;
-  }
-  if (bench) {
-    const glm::ivec2 size = window->drawable_size();
-    const auto& lists = renderer->draw_lists();
-    std::printf("bench: %zu frames of %s at %dx%d on %s\n", frame_ms.size(), opt.scene.c_str(), size.x, size.y,
-                renderer->driver().c_str());
-    std::printf("  frame time      p50 %.2f ms  p99 %.2f ms  max %.2f ms\n", percentile(frame_ms, 0.5),
-                percentile(frame_ms, 0.99), percentile(frame_ms, 1.0));
-    std::printf("  game update     mean %.3f ms  p99 %.3f ms\n", mean(update_ms), percentile(update_ms, 0.99));
-    std::printf("  draw lists      mean %.3f ms  p99 %.3f ms  (CPU, before any GL call)\n", mean(lists_ms),
-                percentile(lists_ms, 0.99));
-    std::printf("  last frame      %zu instances, %zu shadow casters, %zu interface vertices\n",
-                lists.instances.size(), lists.shadow_instances.size(), renderer->ui_batch().vertices.size());
-  }
-  return FinishScript(runner, status);
 }
 
 }  // namespace
