@@ -10,6 +10,7 @@
 #include "kit/Vesk_StoreManager.h"
 #include "match/GameManager.h"
 #include "platform/core/World.h"
+#include "platform/services/NativeServices.h"
 #include "platform/render/Camera.h"
 #include "platform/render/MeshRenderer.h"
 #include "progress/SaveData.h"
@@ -214,6 +215,7 @@ void BuildMainMenu(pb::World& w) {
     m.ButtonSound();
     m.world().quit();
   });
+  quit->object().set_active(pb::app_quit().available());
   StatusLine(w, c, "Mouse, keyboard (arrows, Enter, Esc) or gamepad");
 }
 

@@ -18,6 +18,7 @@
 #include "platform/input/SettingsStore.h"
 #include "platform/render/Camera.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/services/NativeServices.h"
 #include "progress/SaveData.h"
 #include "scenes/Models.h"
 #include "scenes/UiStyle.h"
@@ -321,6 +322,7 @@ void BuildKitMainMenu(pb::World& w) {
   pb::Button* exit = ActionButton(w, "ExitGame", c, Corner({0.0f, 1.0f}, {93.0f, -55.0f}, {130.0f, 50.0f}), "QUIT",
                                   ButtonStyle::Quiet, 22.0f);
   On(exit, menu, [](Vesk_MainMenu& m) { m.ExitGame(); });
+  exit->object().set_active(pb::app_quit().available());
   pb::Button* reset = ActionButton(w, "AskResetGame", c, Corner({1.0f, 0.0f}, {-140.0f, 45.0f}, {240.0f, 44.0f}),
                                    "RESET PROGRESS", ButtonStyle::Quiet, 18.0f);
   On(reset, menu, [](Vesk_MainMenu& m) { m.AskResetGame(); });
