@@ -2,8 +2,8 @@
 // frame-time benchmark.
 #include <algorithm>
 #include <chrono>
-#include <functional>
 #include <cstdio>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <string>
