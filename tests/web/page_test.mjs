@@ -1,9 +1,12 @@
 // The page in headless Chromium, played by touch: at a phone's viewport held sideways (844x390,
 // touch emulation) and at 1280x720. Waits for the menu, taps through level, mode and weapon
 // selection (a sponsored break on the way pays coins) into a match, holds Fire, checks the
-// picture, then reloads and checks that the coins and a changed setting were kept.
+// picture (left beside the page's folder as page-WxH.png), then reloads and checks that the coins
+// and a changed setting were kept.
 //   node --experimental-websocket tests/web/page_test.mjs build-web/page
 import { spawn } from 'node:child_process';
+import { writeFileSync } from 'node:fs';
+import { join } from 'node:path';
 import { inflateSync } from 'node:zlib';
 import { launch, sleep } from './cdp.mjs';
 
@@ -128,8 +131,10 @@ try {
       const fx = size.width - 5 * mm - fire, fy = size.height - (Math.max(5 * mm, 0.15 * size.height) + fire);
       await v.touch('touchStart', [[fx, fy]]);
       await sleep(1500);
-      const colours = distinct_colours(await v.shot());
+      const picture = await v.shot();
+      const colours = distinct_colours(picture);
       await v.touch('touchEnd', []);
+      if (picture) writeFileSync(join(folder, '..', `page-${name}.png`), picture);  // to look at
       check(colours > 100, `${name}: the match is drawn while Fire is held (${colours} colours)`);
       check(!v.seen('exception:'), `${name}: no exception on the page`);
 
