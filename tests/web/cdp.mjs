@@ -15,22 +15,28 @@ export async function launch({ width = 1280, height = 720, port = 9333 } = {}) {
     '--ignore-gpu-blocklist', `--remote-debugging-port=${port}`, `--user-data-dir=${profile}`,
     `--window-size=${width},${height}`, 'about:blank',
   ], { stdio: 'ignore' });
-  let version;
-  for (let i = 0; i < 100 && !version; ++i) {
-    try { version = await (await fetch(`http://127.0.0.1:${port}/json/version`)).json(); } catch { await sleep(100); }
+  let ws;
+  try {
+    let version;
+    for (let i = 0; i < 100 && !version; ++i) {
+      try { version = await (await fetch(`http://127.0.0.1:${port}/json/version`)).json(); } catch { await sleep(100); }
+    }
+    if (!version) throw new Error('Chromium did not start');
+    let page;
+    for (let i = 0; i < 50 && !page; ++i) {
+      let targets = [];
+      try { targets = await (await fetch(`http://127.0.0.1:${port}/json/list`)).json(); } catch { /* starting */ }
+      page = targets.find((t) => t.type === 'page' && t.url === 'about:blank');
+      if (!page) await sleep(100);
+    }
+    if (!page) throw new Error('Chromium opened no page');
+    await sleep(300);  // the page's session attaches a moment after it is listed
+    ws = new WebSocket(page.webSocketDebuggerUrl);
+    await new Promise((ok, fail) => { ws.onopen = ok; ws.onerror = fail; });
+  } catch (e) {
+    chrome.kill();  // a browser that never answered is not left behind
+    throw e;
   }
-  if (!version) throw new Error('Chromium did not start');
-  let page;
-  for (let i = 0; i < 50 && !page; ++i) {
-    let targets = [];
-    try { targets = await (await fetch(`http://127.0.0.1:${port}/json/list`)).json(); } catch { /* starting */ }
-    page = targets.find((t) => t.type === 'page' && t.url === 'about:blank');
-    if (!page) await sleep(100);
-  }
-  if (!page) throw new Error('Chromium opened no page');
-  await sleep(300);  // the page's session attaches a moment after it is listed
-  const ws = new WebSocket(page.webSocketDebuggerUrl);
-  await new Promise((ok, fail) => { ws.onopen = ok; ws.onerror = fail; });
   let next = 1;
   const waiting = new Map();
   const method_of = new Map();
