@@ -12,7 +12,7 @@ include_directories(SYSTEM ${PROJECT_SOURCE_DIR}/web/include)
 add_compile_options(-idirafter /usr/include -Wno-deprecated-experimental-coroutine -mtail-call)
 # The game catches library exceptions (JSON parsing, the command line) at its boundaries.
 add_compile_options(-fexceptions)
-add_link_options(-mtail-call -fexceptions -sASSERTIONS=1 -sEXCEPTION_DEBUG=1)
+add_link_options(-mtail-call -fexceptions)
 
 find_package(Threads REQUIRED)
 
