@@ -1,5 +1,6 @@
 #include "app/PlayerSettings.h"
 
+#include "app/UiScript.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/core/Object.h"
 #include "platform/core/World.h"
@@ -15,6 +16,14 @@ void ApplyFieldOfView(pb::World& world, float horizontal_degrees) {
     if (o)
       if (auto* camera = o->get<pb::Camera>(); camera && camera->follows_view_setting)
         camera->horizontal_fov_degrees = horizontal_degrees;
+}
+
+void ConnectScriptTouch(ScriptRunner& runner, pb::DesktopInput& devices) {
+  runner.set_touch([&devices](FingerPhase phase, int finger, glm::vec2 at) {
+    using Phase = pb::DesktopInput::TouchPhase;
+    devices.send_touch(phase == FingerPhase::Down ? Phase::Down : phase == FingerPhase::Move ? Phase::Move : Phase::Up,
+                       finger, at);
+  });
 }
 
 SettingsLink::SettingsLink(pb::World& world, pb::AudioSystem* audio, pb::DesktopInput* devices,

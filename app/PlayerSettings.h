@@ -16,6 +16,10 @@ class Window;
 
 namespace app {
 
+class ScriptRunner;
+/// A script's touch steps reach the game through the devices, as a touchscreen's fingers do.
+void ConnectScriptTouch(ScriptRunner& runner, pb::DesktopInput& devices);
+
 class SettingsLink {
  public:
   /// Any part may be null (no window in headless runs, no devices without a script).

@@ -34,6 +34,7 @@ int RunHeadless(Session& session, const Options& options) {
     pb::DesktopInput* keys = devices.get();
     if (!LoadScriptOption(session, options, runner, [keys](std::string_view k) { return keys->press_key(k); }, {}))
       return 2;
+    if (runner) ConnectScriptTouch(*runner, *keys);
   }
 
   SettingsLink settings(world, &audio, devices.get(), nullptr, &session.advertising);

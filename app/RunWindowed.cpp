@@ -3,11 +3,16 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #include "app/Autopilot.h"
 #include "app/KillCam.h"
@@ -37,10 +42,38 @@
 namespace app {
 namespace {
 
+// In a page the browser runs the frames after the function that set them up has unwound (see
+// run_page_loop): what the frames use must outlive its stack, so it is kept in static storage
+// there. The game runs once per page.
+#ifdef __EMSCRIPTEN__
+#define PAGE_LIFE static
+#else
+#define PAGE_LIFE
+#endif
+
+#ifdef __EMSCRIPTEN__
+// Hands `frame` to the browser, which calls it once per display refresh until it returns false.
+// Never returns: the caller's objects stay alive for the page's life.
+void run_page_loop(std::function<bool()> frame) {
+  static std::function<bool()> page_frame;
+  page_frame = std::move(frame);
+  emscripten_set_main_loop(
+      [] {
+        if (!page_frame()) emscripten_cancel_main_loop();
+      },
+      0, 1);
+}
+#endif
+
 // Benchmarks start after the match's start countdown (stepped without drawing), then draw a few
 // frames unmeasured while the driver settles.
 constexpr std::uint64_t kBenchSkipFrames = 240;
 constexpr std::uint64_t kBenchSettleFrames = 30;
+#ifdef __EMSCRIPTEN__
+constexpr auto kDialect = pb::render::GlslDialect::Es300;
+#else
+constexpr auto kDialect = pb::render::GlslDialect::Desktop330;
+#endif
 
 // The system's browser and the clipboard share, for the run's length.
 class WindowServices {
@@ -112,17 +145,18 @@ bool watch_replay(pb::render::Window& window, pb::render::Renderer& renderer, co
 // The game in `window`: devices in, world stepped, frame drawn, paced to the display or to the
 // target frame rate. Screenshot runs step fixed 1/60 s frames and draw only the last one;
 // benchmark runs draw every frame as fast as they can and report the times.
-int run_windowed(Session& session, pb::AudioSystem& audio, std::unique_ptr<pb::render::Window> window,
+int run_windowed(Session& session, pb::AudioSystem& audio, std::unique_ptr<pb::render::Window> opened,
                  const Options& opt) {
-  pb::World& world = session.world;
-  pb::Input& input = session.input;
+  PAGE_LIFE pb::World& world = session.world;
+  PAGE_LIFE pb::Input& input = session.input;
   using clock = std::chrono::steady_clock;
-  const bool screenshot = !opt.screenshot.empty();
-  const bool bench = opt.bench_frames.has_value();
-  const bool fixed_frames = steps_fixed_frames(opt);
-  const bool scripted = !opt.script.empty();
-  std::string error;
-  auto renderer = pb::render::Renderer::create(pb::render::GlslDialect::Desktop330, error);
+  PAGE_LIFE const bool screenshot = !opt.screenshot.empty();
+  PAGE_LIFE const bool bench = opt.bench_frames.has_value();
+  PAGE_LIFE const bool fixed_frames = steps_fixed_frames(opt);
+  PAGE_LIFE const bool scripted = !opt.script.empty();
+  PAGE_LIFE std::unique_ptr<pb::render::Window> window = std::move(opened);
+  PAGE_LIFE std::string error;
+  PAGE_LIFE auto renderer = pb::render::Renderer::create(kDialect, error);
   if (!renderer) {
     std::fprintf(stderr, "paintball: the renderer cannot start: %s\n", error.c_str());
     return 1;
@@ -134,50 +168,60 @@ int run_windowed(Session& session, pb::AudioSystem& audio, std::unique_ptr<pb::r
   world.load_scene_now(opt.scene);
   if (opt.autopilot) attach_autopilot(world, input);
   pb::settings_store().load(pb::persistent_data_path());
-  pb::DesktopInput devices(world, input, pb::settings_store().current(), window.get());
+  PAGE_LIFE pb::DesktopInput devices(world, input, pb::settings_store().current(), window.get());
   // Runs that make pictures keep the window as it is and never leave the game.
-  SettingsLink settings(world, &audio, &devices, fixed_frames ? nullptr : window.get(), &session.advertising);
-  WindowServices window_services(world, !fixed_frames);
+  PAGE_LIFE SettingsLink settings(world, &audio, &devices, fixed_frames ? nullptr : window.get(), &session.advertising);
+  PAGE_LIFE WindowServices window_services(world, !fixed_frames);
   if (!fixed_frames && session.notifications) session.notifications->set_popup(pb::make_libnotify_popup());
   devices.set_drives_actions(!opt.autopilot);
-  std::optional<ScriptRunner> runner;
-  std::string pending_shot;
+  PAGE_LIFE std::optional<ScriptRunner> runner;
+  PAGE_LIFE std::string pending_shot;
   if (!LoadScriptOption(
-          session, opt, runner, [&devices](std::string_view k) { return devices.press_key(k); },
-          [&pending_shot](const std::string& file, std::string&) {
-            pending_shot = file;
+          session, opt, runner, [keys = &devices](std::string_view k) { return keys->press_key(k); },
+          [shot = &pending_shot](const std::string& file, std::string&) {
+            *shot = file;
             return true;
           }))
     return 2;
+  if (runner) ConnectScriptTouch(*runner, devices);
 
   // Benchmarks measure drawing alone; every other run records the matches it plays.
-  std::optional<ReplayRecorder> recorder;
-  std::optional<KillCam> kill_cam;
+  PAGE_LIFE std::optional<ReplayRecorder> recorder;
+  PAGE_LIFE std::optional<KillCam> kill_cam;
   if (!bench) {
     recorder.emplace(world, input);
     kill_cam.emplace(*recorder);
   }
 
-  const std::uint64_t first_measured = kBenchSkipFrames + kBenchSettleFrames;
-  const std::uint64_t end = bench ? first_measured + *opt.bench_frames
+  PAGE_LIFE const std::uint64_t first_measured = kBenchSkipFrames + kBenchSettleFrames;
+  PAGE_LIFE const std::uint64_t end = bench ? first_measured + *opt.bench_frames
                                   : opt.frames.value_or(std::numeric_limits<std::uint64_t>::max());
-  std::vector<double> frame_ms, update_ms, lists_ms;
-  int status = 0;
-  bool shot_written = false;
-  bool first_shown = false;
-  auto last = clock::now();
-  for (std::uint64_t frame = 0; frame < end; ++frame) {
-    if (interrupted() || world.quit_requested() || devices.quit_requested()) break;
+  PAGE_LIFE std::vector<double> frame_ms, update_ms, lists_ms;
+  PAGE_LIFE int status = 0;
+  PAGE_LIFE bool shot_written = false;
+  PAGE_LIFE bool first_shown = false;
+  PAGE_LIFE auto last = clock::now();
+  PAGE_LIFE std::uint64_t frame = 0;
+  // One frame; false when the run is over. The frame counter advances after it.
+  PAGE_LIFE auto one_frame = [&]() -> bool {
+    if (interrupted() || world.quit_requested() || devices.quit_requested()) return false;
     const auto start = clock::now();
     const double real_dt = std::chrono::duration<double>(start - last).count();
     last = start;
     devices.begin_frame(static_cast<float>(real_dt));
+#ifdef __EMSCRIPTEN__
+    // The page's console says where the game is, for the page's own test.
+    if (static std::string shown_scene; world.scene_name() != shown_scene) {
+      shown_scene = world.scene_name();
+      pb::log::info("Scene: " + shown_scene);
+    }
+#endif
     // A script that has ended still draws the frame of its last screenshot.
     bool script_over = false;
     if (runner) {
       runner->set_screen(glm::vec2(window->drawable_size()));
       script_over = !runner->before_step();
-      if (script_over && pending_shot.empty()) break;
+      if (script_over && pending_shot.empty()) return false;
     }
     const auto before_update = clock::now();
     const double dt = fixed_frames ? kHeadlessFrameTime : real_dt;
@@ -191,7 +235,7 @@ int run_windowed(Session& session, pb::AudioSystem& audio, std::unique_ptr<pb::r
       if (scripted) {
         pb::log::info("A script does not open the replay viewer (" + path + ")");
       } else if (!watch_replay(*window, *renderer, path)) {
-        break;
+        return false;
       }
       world.make_current();
       last = clock::now();  // the time spent watching is not a frame of the game
@@ -200,7 +244,7 @@ int run_windowed(Session& session, pb::AudioSystem& audio, std::unique_ptr<pb::r
 
     const bool last_frame = frame + 1 == end;
     const bool draw = screenshot ? last_frame : !bench || frame >= kBenchSkipFrames;
-    if (!draw) continue;
+    if (!draw) return true;
     const pb::FadeCover& fade = pb::screen_fade().cover();
     renderer->prepare(world, window->drawable_size(),
                       fade.visible() ? glm::vec4(glm::vec3(fade.colour), fade.alpha) : glm::vec4(0.0f));
@@ -230,7 +274,7 @@ int run_windowed(Session& session, pb::AudioSystem& audio, std::unique_ptr<pb::r
     if (first_shown) renderer->warm_up_step();
     else pb::log::info("First frame on screen");
     first_shown = true;
-    if (script_over) break;
+    if (script_over) return false;
     if (bench) {
       renderer->finish();
       if (frame >= first_measured) {
@@ -238,33 +282,52 @@ int run_windowed(Session& session, pb::AudioSystem& audio, std::unique_ptr<pb::r
         update_ms.push_back(milliseconds(after_update - before_update));
         lists_ms.push_back(milliseconds(after_lists - after_update));
       }
-      continue;
+      return true;
     }
+#ifndef __EMSCRIPTEN__
     if (!window->vsync() && !fixed_frames) {
       const int fps = world.time().target_frame_rate() > 0 ? world.time().target_frame_rate() : 60;
       std::this_thread::sleep_until(start + std::chrono::duration<double>(1.0 / fps));
     }
-  }
-
-  if (screenshot && !shot_written && status == 0) {
-    std::fprintf(stderr, "paintball: the game stopped before frame %llu; no screenshot written\n",
-                 static_cast<unsigned long long>(end));
-    status = 1;
-  }
-  if (bench) {
-    const glm::ivec2 size = window->drawable_size();
-    const auto& lists = renderer->draw_lists();
-    std::printf("bench: %zu frames of %s at %dx%d on %s\n", frame_ms.size(), opt.scene.c_str(), size.x, size.y,
-                renderer->driver().c_str());
-    std::printf("  frame time      p50 %.2f ms  p99 %.2f ms  max %.2f ms\n", percentile(frame_ms, 0.5),
-                percentile(frame_ms, 0.99), percentile(frame_ms, 1.0));
-    std::printf("  game update     mean %.3f ms  p99 %.3f ms\n", mean(update_ms), percentile(update_ms, 0.99));
-    std::printf("  draw lists      mean %.3f ms  p99 %.3f ms  (CPU, before any GL call)\n", mean(lists_ms),
-                percentile(lists_ms, 0.99));
-    std::printf("  last frame      %zu instances, %zu shadow casters, %zu interface vertices\n",
-                lists.instances.size(), lists.shadow_instances.size(), renderer->ui_batch().vertices.size());
-  }
-  return FinishScript(runner, status);
+#endif
+    return true;
+  };
+  // After the last frame: the screenshot's and the benchmark's reports, the script's verdict.
+  PAGE_LIFE auto finish = [&]() -> int {
+    if (screenshot && !shot_written && status == 0) {
+      std::fprintf(stderr, "paintball: the game stopped before frame %llu; no screenshot written\n",
+                   static_cast<unsigned long long>(end));
+      status = 1;
+    }
+    if (bench) {
+      const glm::ivec2 size = window->drawable_size();
+      const auto& lists = renderer->draw_lists();
+      std::printf("bench: %zu frames of %s at %dx%d on %s\n", frame_ms.size(), opt.scene.c_str(), size.x, size.y,
+                  renderer->driver().c_str());
+      std::printf("  frame time      p50 %.2f ms  p99 %.2f ms  max %.2f ms\n", percentile(frame_ms, 0.5),
+                  percentile(frame_ms, 0.99), percentile(frame_ms, 1.0));
+      std::printf("  game update     mean %.3f ms  p99 %.3f ms\n", mean(update_ms), percentile(update_ms, 0.99));
+      std::printf("  draw lists      mean %.3f ms  p99 %.3f ms  (CPU, before any GL call)\n", mean(lists_ms),
+                  percentile(lists_ms, 0.99));
+      std::printf("  last frame      %zu instances, %zu shadow casters, %zu interface vertices\n",
+                  lists.instances.size(), lists.shadow_instances.size(), renderer->ui_batch().vertices.size());
+    }
+    return FinishScript(runner, status);
+  };
+#ifdef __EMSCRIPTEN__
+  // The page's main loop: the browser calls a frame at each display refresh. The loop never
+  // returns here, so this function's objects live for the page's life.
+  run_page_loop([&] {
+    if (frame < end && one_frame() && ++frame < end) return true;
+    finish();
+    return false;
+  });
+  return 0;
+#else
+  for (; frame < end; ++frame)
+    if (!one_frame()) break;
+  return finish();
+#endif
 }
 
 }  // namespace
@@ -288,9 +351,9 @@ int RunWindowed(Session& session, const Options& options) {
     return 1;
   }
   // A desktop without a sound device falls back to silence; screenshots never open one.
-  pb::AudioSettings audio_settings;
+  PAGE_LIFE pb::AudioSettings audio_settings;
   if (!options.screenshot.empty()) audio_settings.driver = "dummy";
-  pb::MixerAudioSystem audio(audio_settings);
+  PAGE_LIFE pb::MixerAudioSystem audio(audio_settings);
   session.install_desktop_services();
   return run_windowed(session, audio, std::move(window), options);
 }

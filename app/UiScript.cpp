@@ -73,6 +73,25 @@ bool parse_seconds(const std::string& text, double& out) {
   return end == text.c_str() + text.size() && std::isfinite(out) && out >= 0.0 && out <= kMaxSeconds;
 }
 
+// A window position in pixels: a finite number from 0 to 100000.
+bool parse_pixels(const std::string& text, float& out) {
+  if (text.empty()) return false;
+  char* end = nullptr;
+  const double v = std::strtod(text.c_str(), &end);
+  if (end != text.c_str() + text.size() || !(v >= 0.0 && v <= 100000.0)) return false;
+  out = static_cast<float>(v);
+  return true;
+}
+
+// An optional finger number at w[at]: 0 when missing.
+bool parse_finger(const std::vector<std::string>& w, std::size_t at, int& out) {
+  out = 0;
+  if (w.size() == at) return true;
+  if (w.size() != at + 1 || w[at].size() != 1 || w[at][0] < '0' || w[at][0] > '9') return false;
+  out = w[at][0] - '0';
+  return true;
+}
+
 // The label as a person reads it: rich-text tags left out.
 std::string plain(std::string_view text) {
   std::string out;
@@ -189,10 +208,24 @@ std::optional<Script> parse_script(std::string_view text, const std::string& pat
       if (n != 2) return bad("expected 'screenshot FILE'");
       s.kind = Kind::Screenshot;
       s.arg = w[1];
+    } else if (verb == "touch") {
+      if ((n != 3 && n != 4) || !parse_pixels(w[1], s.from.x) || !parse_pixels(w[2], s.from.y) ||
+          !parse_finger(w, 3, s.finger))
+        return bad("expected 'touch X Y [FINGER]' (window pixels from the top left; finger 0 to 9)");
+      s.kind = Kind::Touch;
+    } else if (verb == "drag") {
+      if ((n != 6 && n != 7) || !parse_pixels(w[1], s.from.x) || !parse_pixels(w[2], s.from.y) ||
+          !parse_pixels(w[3], s.to.x) || !parse_pixels(w[4], s.to.y) || !parse_seconds(w[5], s.seconds) ||
+          !parse_finger(w, 6, s.finger))
+        return bad("expected 'drag X1 Y1 X2 Y2 SECONDS [FINGER]' (window pixels from the top left; finger 0 to 9)");
+      s.kind = Kind::Drag;
+    } else if (verb == "release") {
+      if (n > 2 || !parse_finger(w, 1, s.finger)) return bad("expected 'release [FINGER]' (finger 0 to 9)");
+      s.kind = Kind::Release;
     } else {
       return bad("unknown step '" + verb +
                  "'; the steps are wait, click, key, hold, expect-scene, expect-text, expect-save, expect-seen, "
-                 "screenshot");
+                 "screenshot, touch, drag, release");
     }
     script.steps.push_back(std::move(s));
   }
@@ -231,8 +264,10 @@ bool ScriptRunner::before_step() {
       step_started_ = true;
       step_began_ = now();
       pb::log::info("Script line " + std::to_string(step.line) + ": " + step.text);
+      first_run_ = true;
     }
     const Outcome o = run(step);
+    first_run_ = false;
     if (o == Outcome::Waiting) return true;
     if (o == Outcome::Failed) return false;
     ++next_;
@@ -416,6 +451,10 @@ ScriptRunner::Outcome ScriptRunner::run(const ScriptStep& step) {
       return Outcome::Failed;
     }
 
+    case Kind::Touch:
+    case Kind::Drag:
+    case Kind::Release: return run_touch(step, over);
+
     case Kind::Screenshot: {
       if (!hooks_.screenshot) {
         pb::log::info("Script line " + std::to_string(step.line) + ": no window, no screenshot");
@@ -428,6 +467,43 @@ ScriptRunner::Outcome ScriptRunner::run(const ScriptStep& step) {
     }
   }
   return Outcome::Passed;
+}
+
+ScriptRunner::Outcome ScriptRunner::run_touch(const ScriptStep& step, bool over) {
+  using Kind = ScriptStep::Kind;
+  if (!hooks_.touch) {
+    fail(step, "this run has no touchscreen");
+    return Outcome::Failed;
+  }
+  const auto f = static_cast<std::size_t>(step.finger);
+  auto send = [&](FingerPhase phase, glm::vec2 at) {
+    hooks_.touch(phase, step.finger, at);
+    finger_at_[f] = at;
+    finger_down_[f] = phase != FingerPhase::Up;
+  };
+  switch (step.kind) {
+    case Kind::Touch:
+      if (finger_down_[f]) {
+        fail(step, "finger " + std::to_string(step.finger) + " is down already; release it first");
+        return Outcome::Failed;
+      }
+      send(FingerPhase::Down, step.from);
+      return Outcome::Passed;
+    case Kind::Release:
+      if (!finger_down_[f]) {
+        fail(step, "finger " + std::to_string(step.finger) + " is not down");
+        return Outcome::Failed;
+      }
+      send(FingerPhase::Up, finger_at_[f]);
+      return Outcome::Passed;
+    default: break;
+  }
+  // A drag: down (or over) to its start in its first frame, then a move each frame.
+  if (first_run_) send(finger_down_[f] ? FingerPhase::Move : FingerPhase::Down, step.from);
+  const double t = over || step.seconds <= 0.0 ? 1.0 : (now() - step_began_) / step.seconds;
+  const glm::vec2 at = step.from + (step.to - step.from) * static_cast<float>(t);
+  if (at != finger_at_[f]) send(FingerPhase::Move, at);
+  return over ? Outcome::Passed : Outcome::Waiting;
 }
 
 }  // namespace app

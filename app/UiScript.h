@@ -19,8 +19,16 @@
 //                                 units and with no collider between them
 //   screenshot FILE               write this frame as a PNG once it is drawn (skipped without a
 //                                 window); the next step runs in the next frame
+//   touch X Y [FINGER]            a finger goes down at X Y and stays down
+//   drag X1 Y1 X2 Y2 S [FINGER]   a finger moves from X1 Y1 to X2 Y2 over S seconds, going down
+//                                 at X1 Y1 first unless it is down already; it stays down
+//   release [FINGER]              the finger is lifted where it is
+//
+// Touch positions are window pixels from the top left corner; FINGER is 0 to 9, 0 when not
+// given. The fingers reach the game as a touchscreen's events do.
 //
 // Seconds are decimal numbers; S in 0..3600.
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -38,14 +46,23 @@ class World;
 namespace app {
 
 struct ScriptStep {
-  enum class Kind { Wait, Click, ClickCaption, Key, Hold, ExpectScene, ExpectText, ExpectSave, ExpectSeen, Screenshot };
+  enum class Kind {
+    Wait, Click, ClickCaption, Key, Hold, ExpectScene, ExpectText, ExpectSave, ExpectSeen, Screenshot,
+    Touch, Drag, Release
+  };
   Kind kind = Kind::Wait;
   int line = 0;
   std::string text;      // the step as written
   std::string arg;       // name, caption, key, action, scene, label, field or file
   std::string value;     // expected save value; axis value for a held axis
-  double seconds = 0.0;  // wait, hold, or the `within` limit
+  double seconds = 0.0;  // wait, hold, drag, or the `within` limit
+  glm::vec2 from{0.0f};  // touch and drag (window pixels)
+  glm::vec2 to{0.0f};    // drag
+  int finger = 0;
 };
+
+inline constexpr int kScriptFingers = 10;
+enum class FingerPhase { Down, Move, Up };
 
 struct Script {
   std::string path;
@@ -64,6 +81,8 @@ class ScriptRunner {
     std::function<bool(std::string_view)> press_key;
     /// Writes the frame about to be drawn; empty without a window.
     std::function<bool(const std::string& file, std::string& error)> screenshot;
+    /// Sends a finger's event at window pixels (origin top left); empty without a touchscreen.
+    std::function<void(FingerPhase, int finger, glm::vec2 at)> touch;
     /// Drawable size in pixels, for the reachability of buttons.
     glm::vec2 screen{1280.0f, 720.0f};
   };
@@ -80,10 +99,12 @@ class ScriptRunner {
   /// Marks the script failed because the game stopped first.
   void game_stopped();
   void set_screen(glm::vec2 pixels) { hooks_.screen = pixels; }
+  void set_touch(std::function<void(FingerPhase, int, glm::vec2)> touch) { hooks_.touch = std::move(touch); }
 
  private:
   enum class Outcome { Passed, Waiting, Failed };
   Outcome run(const ScriptStep& step);
+  Outcome run_touch(const ScriptStep& step, bool over);
   /// Whether an active object tagged `tag` stands in front of the eye (see expect-seen).
   bool seen(const std::string& tag) const;
   void fail(const ScriptStep& step, const std::string& why);
@@ -95,6 +116,9 @@ class ScriptRunner {
   Hooks hooks_;
   std::size_t next_ = 0;
   bool step_started_ = false;
+  bool first_run_ = false;  // the step runs for the first time this frame
+  std::array<bool, kScriptFingers> finger_down_{};
+  std::array<glm::vec2, kScriptFingers> finger_at_{};
   double step_began_ = 0.0;
   bool failed_ = false;
   std::string failure_;

@@ -5,6 +5,9 @@
 #include "app/Startup.h"
 
 int main(int argc, char** argv) {
+#ifdef __EMSCRIPTEN__
+  static  // kept for the page's frames, as the session below
+#endif
   const app::ParseResult parsed = app::parse_command_line(argc, argv, app::SceneNames());
   if (parsed.exit_code) {
     std::fputs(parsed.message.c_str(), parsed.message_is_error ? stderr : stdout);
@@ -19,7 +22,12 @@ int main(int argc, char** argv) {
   if (check) return app::RunReplayCheck(session, *parsed.replay);
   return app::RunSimulation(session, *parsed.simulate);
 #else
+#ifdef __EMSCRIPTEN__
+  // A page's frames run after main has returned to the browser: the session outlives it.
+  static app::Session session;
+#else
   app::Session session;
+#endif
   if (const auto status = session.start(parsed)) return *status;
   const app::Options& options = parsed.options;
 

@@ -1,4 +1,8 @@
-# Debian 12 packages; scripts/setup.sh installs them.
+# Debian 12 packages; scripts/setup.sh installs them. The browser build has its own list.
+if(EMSCRIPTEN)
+  include(${CMAKE_CURRENT_LIST_DIR}/Web.cmake)
+  return()
+endif()
 find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
 find_package(nlohmann_json 3 REQUIRED)

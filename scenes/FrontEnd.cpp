@@ -13,6 +13,7 @@
 #include "platform/core/World.h"
 #include "platform/render/Camera.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/services/NativeServices.h"
 #include "progress/SaveData.h"
 #include "scenes/Confirm.h"
 #include "scenes/Models.h"
@@ -220,6 +221,7 @@ void BuildMainMenu(pb::World& w) {
     pb::World* world = &m.world();
     AskToQuit([world] { world->quit(); });
   });
+  quit->object().set_active(pb::app_quit().available());
   StatusLine(w, c, "Mouse, keyboard (arrows, Enter, Esc) or gamepad");
 }
 

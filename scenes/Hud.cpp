@@ -6,6 +6,7 @@
 #include "platform/core/World.h"
 #include "platform/input/Input.h"
 #include "platform/input/SettingsStore.h"
+#include "platform/ui/UiLayout.h"
 #include "platform/ui/Widgets.h"
 #include "scenes/KitScreens.h"
 #include "scenes/ReplaysScreen.h"
@@ -38,6 +39,11 @@ pb::Text* label(pb::World& w, const char* name, pb::Transform* parent, glm::vec2
 pb::Image* image(pb::World& w, const char* name, pb::Transform* parent, glm::vec2 anchor,
                  glm::vec2 pivot, glm::vec2 offset, glm::vec2 size, Colour colour) {
   return ui::Box(w, name, parent, {anchor, pivot, offset, size}, colour);
+}
+
+// An image placed by its centre from the parent's bottom left corner (the touch controls').
+pb::Image* image_at_origin(pb::World& w, const char* name, pb::Transform* parent, Colour colour) {
+  return image(w, name, parent, {0.0f, 0.0f}, {0.5f, 0.5f}, {0, 0}, {10.0f, 10.0f}, colour);
 }
 
 pb::Button* button(pb::World& w, const char* name, pb::Transform* parent, glm::vec2 offset,
@@ -140,6 +146,65 @@ pb::Object* controls_card(pb::World& w, const char* name, pb::Transform* parent,
   return card;
 }
 
+// Draws the on-screen touch controls where the input layer placed them, while it shows them.
+// The widgets take no clicks: the input layer reads the fingers itself.
+class TouchControlsView : public pb::Behaviour {
+ public:
+  pb::Object* pad = nullptr;  // the widgets below live in this object's own tree
+  pb::Image* stick = nullptr;
+  pb::Image* knob = nullptr;
+  pb::Image* fire = nullptr;
+  pb::Image* run = nullptr;
+  pb::Image* pause = nullptr;
+
+  void late_update() override {
+    const pb::TouchView& v = pb::Input::of(world()).touch();
+    const pb::Canvas* canvas = pb::ui::canvas_of(object());
+    // Paused or over, the match's panels take the taps: the controls make way for them.
+    const bool shown = v.shown && time().time_scale() >= 1.0f;
+    if (pad->active_self() != shown) pad->set_active(shown);
+    if (!shown || !canvas) return;
+    const float scale = pb::ui::canvas_scaling(canvas->reference_resolution, v.layout.screen).scale;
+    auto put = [scale](pb::Image* image, glm::vec2 centre, float radius) {
+      auto* r = image->object().get<pb::UiRect>();
+      r->anchored_position = centre / scale;
+      r->size_delta = glm::vec2(2.0f * radius / scale);
+    };
+    put(stick, v.stick.centre, v.stick.radius);
+    put(knob, v.knob, 0.45f * v.stick.radius);
+    put(fire, v.layout.fire.centre, v.layout.fire.radius);
+    put(run, v.layout.run.centre, v.layout.run.radius);
+    put(pause, v.layout.pause.centre, v.layout.pause.radius);
+    stick->colour.a = v.stick_held ? 0.32f : 0.2f;
+    fire->colour = v.fire_held ? Colour{1.0f, 0.45f, 0.2f, 0.75f} : Colour{1.0f, 0.45f, 0.2f, 0.4f};
+    run->colour = v.run_on ? Colour{0.3f, 0.85f, 1.0f, 0.7f} : Colour{1.0f, 1.0f, 1.0f, 0.25f};
+  }
+};
+
+// The touch controls' widgets, hidden until the input layer shows them.
+void BuildTouchControls(pb::World& w, pb::Transform* root) {
+  pb::Object* holder = pb::ui::make_widget(w, "TouchControls", root);
+  holder->get<pb::UiRect>()->stretch_to_parent();
+  auto* view = holder->add<TouchControlsView>();
+  view->pad = pb::ui::make_widget(w, "TouchPad", &holder->transform());
+  view->pad->get<pb::UiRect>()->stretch_to_parent();
+  pb::Transform* pad = &view->pad->transform();
+  auto circle = [&](const char* name, pb::Transform* parent, Colour colour, const char* caption, float font) {
+    pb::Image* image = image_at_origin(w, name, parent, colour);
+    image->shape = "circle";
+    if (caption)
+      label(w, "Caption", &image->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {160.0f, 40.0f}, font, caption);
+    return image;
+  };
+  view->stick = circle("TouchStick", pad, {1.0f, 1.0f, 1.0f, 0.2f}, nullptr, 0.0f);
+  view->knob = circle("TouchKnob", pad, {1.0f, 1.0f, 1.0f, 0.5f}, nullptr, 0.0f);
+  view->fire = circle("TouchFire", pad, {1.0f, 0.45f, 0.2f, 0.4f}, "FIRE", 26.0f);
+  view->run = circle("TouchRun", pad, {1.0f, 1.0f, 1.0f, 0.25f}, "RUN", 20.0f);
+  view->pause = image_at_origin(w, "TouchPause", pad, {1.0f, 1.0f, 1.0f, 0.85f});
+  view->pause->shape = "pause";
+  view->pad->set_active(false);
+}
+
 }  // namespace
 
 const pb::Prefab& MessageLabel() {
@@ -239,6 +304,7 @@ Hud BuildHud(pb::World& w) {
   h.controls_card = controls_card(w, "ControlsCard", root, ui::At({0.0f, -110.0f}, {560.0f, 0.0f}), true);
   h.controls_card->add<FirstMatchControls>();
 
+  BuildTouchControls(w, root);
   pb::Image* pause = image(w, "gamePause", root, {0.5f, 1.0f}, {0.5f, 1.0f}, {170.0f, -16.0f},
                            {48.0f, 48.0f}, {1.0f, 1.0f, 1.0f, 0.85f});
   pause->shape = "pause";

@@ -22,6 +22,7 @@
 #include "platform/input/SettingsStore.h"
 #include "platform/render/Camera.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/services/NativeServices.h"
 #include "progress/SaveData.h"
 #include "scenes/Confirm.h"
 #include "scenes/Models.h"
@@ -100,6 +101,8 @@ class SettingsPanelView : public pb::Behaviour {
   pb::Text* house_ads = nullptr;
   pb::Text* kill_cam = nullptr;
   pb::Text* difficulty = nullptr;
+  pb::Text* touch_side = nullptr;
+  pb::Text* touch_lift = nullptr;
   pb::Text* message = nullptr;
   std::array<pb::Text*, pb::kBoundActionCount> keys{};
 
@@ -159,6 +162,8 @@ class SettingsPanelView : public pb::Behaviour {
     set(house_ads, on_off(s.house_ads));
     set(kill_cam, on_off(s.kill_cam));
     set(difficulty, s.bot_difficulty);
+    set(touch_side, s.touch_swap_sides ? "RIGHT" : "LEFT");
+    set(touch_lift, std::to_string(static_cast<int>(std::lround(s.touch_lift_mm))) + " mm");
     for (std::size_t a = 0; a < keys.size(); ++a) set(keys[a], s.key_bindings[a]);
     // A change ends whatever the panel last said.
     set(message, kSettingsHint);
@@ -174,14 +179,14 @@ pb::Text* SettingRow(pb::World& w, pb::Transform* card, float x, float y, const 
                      const std::string& op, std::function<void()> down, std::function<void()> up) {
   Label(w, op + "Caption", card, At({x - 150.0f, y}, {240.0f, 34.0f}), 24.0f, caption, kText, pb::TextAlign::Left);
   if (!up) {
-    pb::Button* toggle = ActionButton(w, op, card, At({x + 150.0f, y}, {150.0f, 44.0f}), "", ButtonStyle::Secondary, 22.0f);
+    pb::Button* toggle = ActionButton(w, op, card, At({x + 150.0f, y}, {150.0f, 36.0f}), "", ButtonStyle::Secondary, 22.0f);
     toggle->add_on_click(std::move(down));
     return toggle->object().get_in_children<pb::Text>();
   }
-  pb::Button* minus = ActionButton(w, op + "Down", card, At({x + 70.0f, y}, {48.0f, 44.0f}), "-", ButtonStyle::Quiet, 28.0f);
+  pb::Button* minus = ActionButton(w, op + "Down", card, At({x + 70.0f, y}, {48.0f, 36.0f}), "-", ButtonStyle::Quiet, 28.0f);
   minus->add_on_click(std::move(down));
   pb::Text* value = Label(w, op + "Value", card, At({x + 150.0f, y}, {100.0f, 34.0f}), 24.0f, "", kGold);
-  pb::Button* plus = ActionButton(w, op + "Up", card, At({x + 230.0f, y}, {48.0f, 44.0f}), "+", ButtonStyle::Quiet, 28.0f);
+  pb::Button* plus = ActionButton(w, op + "Up", card, At({x + 230.0f, y}, {48.0f, 36.0f}), "+", ButtonStyle::Quiet, 28.0f);
   plus->add_on_click(std::move(up));
   return value;
 }
@@ -220,10 +225,10 @@ pb::Object* BuildSettingsPanel(pb::World& w, pb::Transform* parent) {
   pb::Object* card = Card(w, "SettingsCard", &dim->transform(), At({0.0f, 0.0f}, {1180.0f, 660.0f}));
   pb::Transform* t = &card->transform();
   Label(w, "Title", t, At({0.0f, 285.0f}, {1000.0f, 60.0f}), 46.0f, "<b>SETTINGS</b>");
-  // Two columns inside the card's 30-pixel margins; the left one has room for ten rows.
+  // Two columns inside the card's 30-pixel margins; the left one has room for twelve rows.
   const float lx = -290.0f, rx = 290.0f;
-  float y = 205.0f;
-  const float step = 46.0f;  // ten rows above the message line
+  float y = 222.0f;
+  const float step = 40.0f;  // twelve rows above the message line
   auto cur = [] { return pb::settings_store().current(); };
   view->master = SettingRow(w, t, lx, y, "Master volume", "MasterVolume",
                             [cur] { pb::settings_store().set_master_volume(cur().master_volume - 0.1f); },
@@ -258,6 +263,12 @@ pb::Object* BuildSettingsPanel(pb::World& w, pb::Transform* parent) {
     GameManager::Instance().BotDifficulty = name;
     pb::settings_store().set_bot_difficulty(name);
   }, {});
+  // Where the on-screen touch controls sit: the stick's side, and how far they are raised.
+  view->touch_side = SettingRow(w, t, lx, y -= step, "Touch stick side", "TouchSide",
+                                [cur] { pb::settings_store().set_touch_swap_sides(!cur().touch_swap_sides); }, {});
+  view->touch_lift = SettingRow(w, t, lx, y -= step, "Touch controls raised", "TouchLift",
+                                [cur] { pb::settings_store().set_touch_lift_mm(cur().touch_lift_mm - 5.0f); },
+                                [cur] { pb::settings_store().set_touch_lift_mm(cur().touch_lift_mm + 5.0f); });
 
   Label(w, "KeysTitle", t, At({rx, 232.0f}, {440.0f, 34.0f}), 26.0f, "<b>KEYS</b>  (click, then press a key)", kMuted);
   float ky = 185.0f;
@@ -279,8 +290,8 @@ pb::Object* BuildSettingsPanel(pb::World& w, pb::Transform* parent) {
       if (SettingsPanelView* still = panel.get()) still->say("Every key is back to its default.");
     });
   });
-  view->message = Label(w, "SettingsMessage", t, At({0.0f, -255.0f}, {1100.0f, 30.0f}), 22.0f, "", kGold);
-  pb::Button* close = ActionButton(w, "CloseSettingsScreen", t, At({0.0f, -300.0f}, {240.0f, 50.0f}), "DONE",
+  view->message = Label(w, "SettingsMessage", t, At({0.0f, -262.0f}, {1100.0f, 30.0f}), 22.0f, "", kGold);
+  pb::Button* close = ActionButton(w, "CloseSettingsScreen", t, At({0.0f, -303.0f}, {240.0f, 50.0f}), "DONE",
                                    ButtonStyle::Primary, 24.0f);
   close->cancel = true;
   dim->object().set_active(false);
@@ -374,6 +385,7 @@ void BuildKitMainMenu(pb::World& w) {
       if (Vesk_MainMenu* still = asker.get()) still->ExitGame();
     });
   });
+  exit->object().set_active(pb::app_quit().available());
   pb::Button* replays = ActionButton(w, "OpenReplays", c, Corner({0.0f, 1.0f}, {260.0f, -55.0f}, {170.0f, 50.0f}),
                                      "REPLAYS", ButtonStyle::Quiet, 22.0f);
   replays->add_on_click([&w] { w.load_scene("Replays"); });

@@ -179,7 +179,9 @@ FileLogSink::FileLogSink(const std::string& path) {
     error_ = "cannot open " + path + ": " + std::strerror(errno);
     return;
   }
+#ifndef __EMSCRIPTEN__  // a page has no threads: each line is written through at once
   flusher_ = std::make_unique<Flusher>(file_);
+#endif
 }
 
 FileLogSink::~FileLogSink() {
@@ -190,7 +192,7 @@ FileLogSink::~FileLogSink() {
 void FileLogSink::write(LogLevel level, std::string_view text) {
   if (!file_) return;
   std::fprintf(file_, "%s%.*s\n", level_prefix(level), static_cast<int>(text.size()), text.data());
-  if (level != LogLevel::Info)
+  if (level != LogLevel::Info || !flusher_)
     std::fflush(file_);
   else
     flusher_->pending.store(true, std::memory_order_relaxed);

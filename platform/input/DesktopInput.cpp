@@ -21,6 +21,10 @@ namespace {
 constexpr float kStickDeadZone = 0.2f;
 constexpr float kTriggerDown = 0.5f;
 constexpr const char* kPauseButton = "gamePause";
+// Degrees the view turns for each millimetre a finger drags across the screen.
+constexpr float kTouchLookDegreesPerMm = 2.5f;
+// Gamepad sticks and triggers pushed this far count as the player picking up the pad.
+constexpr float kPadTaken = 0.5f;
 
 float axis_value(Sint16 v) { return std::clamp(static_cast<float>(v) / 32767.0f, -1.0f, 1.0f); }
 
@@ -58,10 +62,21 @@ glm::vec2 DesktopInput::to_pixels(int x, int y) const {
   return {static_cast<float>(x) * scale.x, screen_.y - static_cast<float>(y) * scale.y};
 }
 
-Button* DesktopInput::button_under_pointer() {
-  ui::find_canvases(world_, canvases_);
-  return ui::button_at(canvases_, screen_, pointer_);
+glm::vec2 DesktopInput::window_size() const {
+  if (window_) {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_->sdl(), &w, &h);
+    if (w > 0 && h > 0) return {static_cast<float>(w), static_cast<float>(h)};
+  }
+  return screen_;
 }
+
+Button* DesktopInput::button_at(glm::vec2 pixels) {
+  ui::find_canvases(world_, canvases_);
+  return ui::button_at(canvases_, screen_, pixels);
+}
+
+Button* DesktopInput::button_under_pointer() { return button_at(pointer_); }
 
 bool DesktopInput::menu_open() {
   ui::find_canvases(world_, canvases_);
@@ -89,6 +104,7 @@ bool DesktopInput::navigate(ui::NavKey key) {
 
 void DesktopInput::set_settings(const InputSettings& s) {
   settings_ = s;
+  touch_.set_placement({s.touch_swap_sides, s.touch_lift_mm});
   const KeyBindings defaults = default_key_bindings();
   fire_button_ = 0;
   for (std::size_t a = 0; a < kBoundActionCount; ++a) {
@@ -132,7 +148,7 @@ void DesktopInput::set_capture(bool captured) {
   mouse_delta_ = glm::vec2(0.0f);
   if (!window_) return;
   SDL_SetRelativeMouseMode(captured ? SDL_TRUE : SDL_FALSE);
-  if (!captured) {
+  if (!captured && !touch_mode_) {
     int w = 0, h = 0;
     SDL_GetWindowSize(window_->sdl(), &w, &h);
     SDL_WarpMouseInWindow(window_->sdl(), w / 2, h / 2);
@@ -140,7 +156,95 @@ void DesktopInput::set_capture(bool captured) {
   }
 }
 
+void DesktopInput::send_touch(TouchPhase phase, int finger, glm::vec2 at) {
+  SDL_Event e{};
+  e.type = phase == TouchPhase::Down ? SDL_FINGERDOWN : phase == TouchPhase::Move ? SDL_FINGERMOTION : SDL_FINGERUP;
+  const glm::vec2 size = window_size();
+  e.tfinger.fingerId = finger;
+  e.tfinger.x = at.x / size.x;
+  e.tfinger.y = at.y / size.y;
+  e.tfinger.pressure = phase == TouchPhase::Up ? 0.0f : 1.0f;
+  handle(e);
+}
+
+void DesktopInput::leave_touch_mode() {
+  if (!touch_mode_) return;
+  touch_mode_ = false;
+  touch_.release_all();
+  for (UiFinger& f : ui_fingers_)
+    if (Button* b = f.button.get()) b->pressed = false;
+  ui_fingers_.clear();
+}
+
+void DesktopInput::handle_finger(const SDL_Event& e) {
+  // Touches SDL makes up from the mouse are the mouse's; a touchpad moves the pointer instead.
+  if (e.tfinger.touchId == SDL_MOUSE_TOUCHID) return;
+  // (SDL knows its devices only once its video is up: with no window every finger is taken.)
+  if (window_) {
+    const SDL_TouchDeviceType type = SDL_GetTouchDeviceType(e.tfinger.touchId);
+    if (type == SDL_TOUCH_DEVICE_INDIRECT_ABSOLUTE || type == SDL_TOUCH_DEVICE_INDIRECT_RELATIVE) return;
+  }
+  const FingerId id = e.tfinger.fingerId;
+  touch_.set_screen(screen_, touch_pixels_per_mm(dpi_, screen_));
+  const glm::vec2 at{std::clamp(e.tfinger.x, 0.0f, 1.0f) * screen_.x, (1.0f - std::clamp(e.tfinger.y, 0.0f, 1.0f)) * screen_.y};
+  auto ui = std::find_if(ui_fingers_.begin(), ui_fingers_.end(), [id](const UiFinger& f) { return f.id == id; });
+  switch (e.type) {
+    case SDL_FINGERDOWN:
+      touch_mode_ = true;
+      if (ui != ui_fingers_.end() || touch_.has_finger(id)) break;  // already down
+      // A shown button under the finger takes it, in menus and in play (the pause button).
+      if (Button* b = button_at(at); b && b->can_click()) {
+        b->pressed = true;
+        ui_fingers_.push_back({id, b});
+      } else if (!menu_open()) {
+        touch_.down(id, at);
+        if (touch_.take_pause()) press_pause();
+      }
+      break;
+    case SDL_FINGERMOTION:
+      if (ui == ui_fingers_.end()) touch_.move(id, at);  // a button's finger counts where it lifts
+      break;
+    case SDL_FINGERUP:
+      if (ui != ui_fingers_.end()) {
+        Handle<Button> pressed = ui->button;
+        ui_fingers_.erase(ui);
+        // As with the mouse, a tap lands where it began; sliding off the button cancels it.
+        if (Button* b = pressed.get()) {
+          b->pressed = false;
+          if (button_at(at) == b) b->click();
+        }
+      } else {
+        touch_.up(id);
+      }
+      break;
+    default: break;
+  }
+}
+
 void DesktopInput::handle(const SDL_Event& e) {
+  // Any key, mouse or gamepad use puts the touch controls away. Mouse events SDL makes up from
+  // touches are left out here and below: the fingers are handled as fingers.
+  switch (e.type) {
+    case SDL_KEYDOWN:
+    case SDL_MOUSEWHEEL:
+    case SDL_CONTROLLERBUTTONDOWN: leave_touch_mode(); break;
+    case SDL_MOUSEMOTION:
+      if (e.motion.which == SDL_TOUCH_MOUSEID) return;
+      leave_touch_mode();
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      if (e.button.which == SDL_TOUCH_MOUSEID) return;
+      leave_touch_mode();
+      break;
+    case SDL_CONTROLLERAXISMOTION:
+      if (std::abs(axis_value(e.caxis.value)) > kPadTaken) leave_touch_mode();
+      break;
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP: handle_finger(e); return;
+    default: break;
+  }
   switch (e.type) {
     case SDL_QUIT: quit_ = true; break;
     case SDL_WINDOWEVENT:
@@ -148,6 +252,7 @@ void DesktopInput::handle(const SDL_Event& e) {
         focused_ = false;
         keys_.fill(false);
         fire_mouse_ = false;
+        touch_.release_all();
         // In play, leaving the window pauses the match, as Esc would; a menu already up stays.
         if (!menu_open()) press_pause();
       } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
@@ -300,7 +405,17 @@ void DesktopInput::begin_frame(float real_dt) {
   }
   input_.set_gamepad_connected(!pads_.empty());
   const bool menu = menu_open();
-  set_capture(focused_ && !menu);
+  set_capture(focused_ && !menu && !touch_mode_);
+  if (window_) {
+    float dpi = 0.0f;
+    const int display = SDL_GetWindowDisplayIndex(window_->sdl());
+    dpi_ = display >= 0 && SDL_GetDisplayDPI(display, &dpi, nullptr, nullptr) == 0 ? dpi : 0.0f;
+  }
+  touch_.set_screen(screen_, touch_pixels_per_mm(dpi_, screen_));
+  // A menu coming up lets go of the controls: nothing is held when play resumes.
+  if (menu) touch_.release_all();
+  input_.set_touch(touch_.view(touch_mode_ && !menu));
+  const glm::vec2 touch_look = touch_.take_look_mm() * kTouchLookDegreesPerMm;
 
   Button* under = captured_ ? nullptr : button_under_pointer();
   if (Button* was = hovered_.get(); was && was != under) was->hovered = false;
@@ -314,10 +429,12 @@ void DesktopInput::begin_frame(float real_dt) {
   glm::vec2 move{static_cast<float>(keys_[Right]) - static_cast<float>(keys_[Left]),
                  static_cast<float>(keys_[Forward]) - static_cast<float>(keys_[Back])};
   move += apply_dead_zone(left_stick_, kStickDeadZone);
+  move += touch_.move_axis();
   if (glm::dot(move, move) > 1.0f) move = glm::normalize(move);
   input_.set_axis(Axis::Move, move);
-  input_.set_held(Action::Run, keys_[Run] || stick_run_ || left_trigger_ > kTriggerDown);
-  input_.set_held(Action::Fire, (captured_ && (fire_mouse_ || fire_key_)) || (!menu && right_trigger_ > kTriggerDown));
+  input_.set_held(Action::Run, keys_[Run] || stick_run_ || left_trigger_ > kTriggerDown || touch_.run_on());
+  input_.set_held(Action::Fire, (captured_ && (fire_mouse_ || fire_key_)) ||
+                                    (!menu && (right_trigger_ > kTriggerDown || touch_.fire_held())));
   input_.set_held(Action::Pause, pause_key_);
 
   glm::vec2 look{0.0f};
@@ -331,6 +448,8 @@ void DesktopInput::begin_frame(float real_dt) {
     const glm::vec2 curved = stick * glm::length(stick);
     look += curved * settings_.gamepad_look_speed * std::clamp(real_dt, 0.0f, 0.1f) *
             glm::vec2(1.0f, settings_.invert_y ? -1.0f : 1.0f);
+    // A finger dragged up looks up, as the mouse does.
+    look += touch_look * glm::vec2(1.0f, settings_.invert_y ? -1.0f : 1.0f);
   }
   input_.set_axis(Axis::Look, look);
   mouse_delta_ = glm::vec2(0.0f);

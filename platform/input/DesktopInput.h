@@ -19,6 +19,12 @@
 //   [x] losing the window's focus in play clicks the pause button, as Esc does
 //   [x] gamepad: left stick moves, right stick looks, right trigger fires, left trigger or left
 //       stick click runs, Start works as Esc
+//   [x] touchscreen: the first touch brings up the on-screen controls (TouchControls: stick,
+//       looking on the other half, Fire, Run, Pause; several fingers at once), sized by the
+//       display's density; a finger landing on a shown button presses it and lifting it there
+//       clicks it, so menus answer taps; any key, mouse button or movement, or gamepad input
+//       puts the controls away; touches SDL makes up from the mouse, and mouse events it makes
+//       up from touches, are left out
 //
 // Frame order: begin_frame() reads every pending event and writes the actions, then the world
 // steps (the Input system clears one-frame edges and the look amount at the end of it).
@@ -31,6 +37,7 @@
 
 #include "platform/core/Handle.h"
 #include "platform/input/InputSettings.h"
+#include "platform/input/TouchControls.h"
 #include "platform/ui/UiNavigation.h"
 
 union SDL_Event;
@@ -66,12 +73,20 @@ class DesktopInput {
   bool press_key(std::string_view name);
   /// Moves the menu focus or clicks (see the checklist); false when nothing happened.
   bool navigate(ui::NavKey key);
+  enum class TouchPhase : std::uint8_t { Down, Move, Up };
+  /// Sends a finger event as a touchscreen would, at `at` window pixels (origin top left), through
+  /// the same handling as a real one. For scripts and tests.
+  void send_touch(TouchPhase phase, int finger, glm::vec2 at);
+  /// Whether touch is in use (the on-screen controls are up in play).
+  bool touch_mode() const { return touch_mode_; }
 
   bool quit_requested() const { return quit_; }
   /// Whether mouse motion turns the view (the cursor is hidden and held).
   bool pointer_captured() const { return captured_; }
   /// Drawable size in pixels, for tests without a window.
   void set_screen_size(glm::vec2 pixels) { screen_ = pixels; }
+  /// The display's dots per inch where no window can say (tests); 0 for unknown.
+  void set_screen_dpi(float dpi) { dpi_ = dpi; }
   /// Sensitivity, invert-Y and the key bindings; a key name the keyboard does not know is
   /// logged and its action keeps its default key.
   void set_settings(const InputSettings& s);
@@ -87,6 +102,10 @@ class DesktopInput {
   bool covered() const;
   glm::vec2 to_pixels(int x, int y) const;
   Button* button_under_pointer();
+  Button* button_at(glm::vec2 pixels);
+  void handle_finger(const SDL_Event& e);
+  void leave_touch_mode();
+  glm::vec2 window_size() const;
 
   World& world_;
   Input& input_;
@@ -117,6 +136,15 @@ class DesktopInput {
   float right_trigger_ = 0.0f;
   bool stick_run_ = false;
   std::vector<void*> pads_;
+  // Touch: the controls, and the fingers pressing an interface button instead.
+  struct UiFinger {
+    FingerId id;
+    Handle<Button> button;
+  };
+  TouchControls touch_;
+  std::vector<UiFinger> ui_fingers_;
+  bool touch_mode_ = false;
+  float dpi_ = 0.0f;
 };
 
 /// Radial dead zone: lengths under `dead` read 0, the rest rescales to 0..1.

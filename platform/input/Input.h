@@ -8,6 +8,7 @@
 #include <glm/vec2.hpp>
 
 #include "platform/core/World.h"
+#include "platform/input/TouchControls.h"
 
 namespace pb {
 
@@ -50,6 +51,10 @@ class Input : public System {
   State state() const;
   void set_state(const State& s);
 
+  /// The on-screen touch controls as the devices left them this frame, for drawing.
+  const TouchView& touch() const { return touch_; }
+  void set_touch(const TouchView& view) { touch_ = view; }
+
   /// Edges last one frame; Look is a per-frame amount and resets too.
   void frame_update(float dt) override;
 
@@ -61,6 +66,7 @@ class Input : public System {
   std::array<bool, static_cast<std::size_t>(Action::Count)> pressed_{};
   std::array<glm::vec2, static_cast<std::size_t>(Axis::Count)> axes_{};
   bool gamepad_connected_ = false;
+  TouchView touch_;
 };
 
 }  // namespace pb

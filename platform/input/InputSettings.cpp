@@ -1,6 +1,6 @@
 #include "platform/input/InputSettings.h"
 
-#include <charconv>
+#include <cstdlib>
 #include <cctype>
 #include <cstdio>
 
@@ -24,10 +24,11 @@ std::string number(float v) {
 // widened to the double nearest that decimal, so the file says 0.12 and not 0.11999999731779099.
 double as_written(float v) {
   char text[32];
-  const auto end = std::to_chars(text, text + sizeof text, v).ptr;
-  double out = static_cast<double>(v);
-  std::from_chars(text, end, out);
-  return out;
+  for (int digits = 1; digits <= 9; ++digits) {
+    std::snprintf(text, sizeof text, "%.*g", digits, static_cast<double>(v));
+    if (std::strtof(text, nullptr) == v) break;
+  }
+  return std::strtod(text, nullptr);
 }
 
 void complain(std::string_view source, std::string_view field, std::string_view what) {
@@ -144,6 +145,8 @@ void read_player_settings(const nlohmann::json& j, std::string_view source, Inpu
   // A name of any length the game may check; anything else is reported by the game's own reader.
   if (const auto it = j.find("difficulty"); it != j.end() && it->is_string() && it->get<std::string>().size() <= 32)
     s.bot_difficulty = it->get<std::string>();
+  read_flag(j, source, "touch_swap_sides", s.touch_swap_sides);
+  read_number(j, source, "touch_lift_mm", 0.0f, InputSettings::kMaxTouchLiftMm, s.touch_lift_mm);
   read_bindings(j, source, s);
   read_flag(j, source, "controls_card_seen", s.controls_card_seen);
 }
@@ -157,10 +160,21 @@ void write_player_settings(nlohmann::ordered_json& j, const InputSettings& s) {
   j["house_ads"] = s.house_ads;
   j["kill_cam"] = s.kill_cam;
   j["difficulty"] = s.bot_difficulty;
+  j["touch_swap_sides"] = s.touch_swap_sides;
+  j["touch_lift_mm"] = as_written(s.touch_lift_mm);
   nlohmann::ordered_json keys = nlohmann::ordered_json::object();
   for (std::size_t a = 0; a < kActionNames.size(); ++a) keys[kActionNames[a]] = s.key_bindings[a];
   j["key_bindings"] = keys;
   j["controls_card_seen"] = s.controls_card_seen;
+}
+
+nlohmann::ordered_json settings_json(const InputSettings& s) {
+  nlohmann::ordered_json j;
+  j["mouse_sensitivity"] = as_written(s.mouse_sensitivity);
+  j["invert_y"] = s.invert_y;
+  j["gamepad_look_speed"] = as_written(s.gamepad_look_speed);
+  write_player_settings(j, s);
+  return j;
 }
 
 }  // namespace
@@ -202,9 +216,9 @@ bool save_input_settings(const std::string& folder, const InputSettings& setting
     } catch (const nlohmann::json::exception&) {  // a malformed file was reported when it was read
     }
   }
-  const nlohmann::ordered_json mine = nlohmann::ordered_json::parse(to_json(settings));
+  const nlohmann::ordered_json mine = settings_json(settings);
   for (const auto& [key, value] : mine.items()) j[key] = value;
-  return files().write_atomic(path, j.dump(2) + "\n", error);
+  return files().write_atomic(path, j.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n", error);
 }
 
 InputSettings parse_input_settings(std::string_view json, std::string_view source) {
@@ -235,14 +249,7 @@ InputSettings parse_input_settings(std::string_view json, std::string_view sourc
   return s;
 }
 
-std::string to_json(const InputSettings& s) {
-  nlohmann::ordered_json j;
-  j["mouse_sensitivity"] = as_written(s.mouse_sensitivity);
-  j["invert_y"] = s.invert_y;
-  j["gamepad_look_speed"] = as_written(s.gamepad_look_speed);
-  write_player_settings(j, s);
-  return j.dump(2) + "\n";
-}
+std::string to_json(const InputSettings& s) { return settings_json(s).dump(2) + "\n"; }
 
 InputSettings load_input_settings(const std::string& folder) {
   const std::string path = path_join(folder, kInputSettingsFile);

@@ -3,12 +3,14 @@
 //   { "mouse_sensitivity": 0.12, "invert_y": false, "gamepad_look_speed": 160,
 //     "master_volume": 1, "music_volume": 1, "effects_volume": 1, "field_of_view": 100,
 //     "full_screen": false, "house_ads": false, "kill_cam": true, "difficulty": "Normal",
+//     "touch_swap_sides": false, "touch_lift_mm": 0,
 //     "key_bindings": { "Forward": "W", "Back": "S", ..., "FullScreen": "F11" },
 //     "controls_card_seen": false }
 // Keys this code does not own are kept as they are when the file is written again.
 // A missing file is written with the defaults. A file that is not JSON, or a field of the wrong
 // type or out of range, is logged as an error naming the file and the field; the defaults stand
-// in for what was wrong and the file is left as it is for the player to mend.
+// in for what was wrong and the file is left as it is for the player to mend. Saving keeps the
+// keys other readers own ("difficulty") as the file had them.
 #include <array>
 #include <cstdint>
 #include <string>
@@ -44,6 +46,9 @@ struct InputSettings {
   bool full_screen = false;
   bool house_ads = false;        // the desktop's house banners and interstitials
   bool kill_cam = true;          // the death view shows the last seconds from the killer's eyes
+  static constexpr float kMaxTouchLiftMm = 40.0f;
+  bool touch_swap_sides = false;  // the touch stick on the right, looking and Fire on the left
+  float touch_lift_mm = 0.0f;     // [0..40] the touch stick, Fire and Run raised from the bottom
   KeyBindings key_bindings = default_key_bindings();
   bool controls_card_seen = false;  // the controls card was shown in a first match
   /// The bots' level by name ("difficulty" in the file). Kept as text: the game checks the name

@@ -21,6 +21,7 @@ void clamp_all(InputSettings& s) {
   s.effects_volume = volume(s.effects_volume);
   s.mouse_sensitivity = clamped(s.mouse_sensitivity, InputSettings::kMinSensitivity, InputSettings::kMaxSensitivity);
   s.field_of_view = clamped(s.field_of_view, InputSettings::kMinFieldOfView, InputSettings::kMaxFieldOfView);
+  s.touch_lift_mm = clamped(s.touch_lift_mm, 0.0f, InputSettings::kMaxTouchLiftMm);
 }
 
 }  // namespace
@@ -83,6 +84,15 @@ void SettingsStore::set_controls_card_seen(bool seen) {
 
 void SettingsStore::set_bot_difficulty(const std::string& name) {
   settings_.bot_difficulty = name;
+  changed();
+}
+
+void SettingsStore::set_touch_swap_sides(bool on) {
+  settings_.touch_swap_sides = on;
+  changed();
+}
+void SettingsStore::set_touch_lift_mm(float mm) {
+  settings_.touch_lift_mm = mm;
   changed();
 }
 

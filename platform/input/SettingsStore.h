@@ -39,6 +39,8 @@ class SettingsStore {
   void set_kill_cam(bool on);
   /// The bots' level by name; the caller has checked it.
   void set_bot_difficulty(const std::string& name);
+  void set_touch_swap_sides(bool on);
+  void set_touch_lift_mm(float mm);
   /// Binds a key; refused with `message` set when another action has it.
   bool rebind(BoundAction action, const std::string& key, std::string& message);
   void restore_default_bindings();

@@ -9,7 +9,7 @@
 #include <map>
 #include <vector>
 
-#include <epoxy/gl.h>
+#include "platform/render_gl/Gl.h"
 #include <glm/geometric.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>

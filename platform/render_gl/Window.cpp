@@ -1,7 +1,7 @@
 #include "platform/render_gl/Window.h"
 
 #include <SDL.h>
-#include <epoxy/gl.h>
+#include "platform/render_gl/Gl.h"
 
 #include "platform/core/Log.h"
 
@@ -12,9 +12,16 @@ namespace pb::render {
 namespace {
 
 void request_context(int samples) {
+#ifdef __EMSCRIPTEN__
+  // WebGL 2 is OpenGL ES 3.0.
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+#else
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+#endif
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
   SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
@@ -50,7 +57,12 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string& 
   // A window larger than the screen would open partly off it, its title bar out of reach.
   int width = std::max(options.width, 1), height = std::max(options.height, 1);
   SDL_Rect usable{};
-  if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0 &&
+#ifdef __EMSCRIPTEN__
+  const bool clamp = false;  // a page's canvas is sized by the page, not by the screen
+#else
+  const bool clamp = true;
+#endif
+  if (clamp && SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0 &&
       (width > usable.w || height > usable.h)) {
     const int asked_w = width, asked_h = height;
     width = std::min(width, usable.w);

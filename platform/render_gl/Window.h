@@ -6,7 +6,7 @@
 //   [x] drawable size in pixels (differs from the window size on high-density screens)
 //   [x] F11-style full screen toggle (desktop resolution, no mode switch), centred again after
 //   [x] a requested size larger than the screen is clamped to it, with a warning; centred
-//   [ ] GLES 3 context for phones: ask for SDL_GL_CONTEXT_PROFILE_ES and GlslDialect::Es300
+//   [x] OpenGL ES 3.0 (WebGL 2) context in the browser build, with GlslDialect::Es300
 #include <memory>
 #include <string>
 

@@ -20,6 +20,10 @@
 
 #include "platform/core/WorldLocal.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 namespace pb {
 namespace {
 
@@ -174,6 +178,27 @@ bool DesktopFileSystem::write_atomic(const std::string& path, std::string_view d
     ::fsync(dir);
     ::close(dir);
   }
+#ifdef __EMSCRIPTEN__
+  // A page's files live in memory: they go to the browser's storage now, so a tab closed right
+  // after a save keeps it.
+  // One copy runs at a time; writes during it are taken by one more copy after it.
+  EM_ASM({
+    if (Module.pbSyncing) {
+      Module.pbSyncAgain = true;
+      return;
+    }
+    Module.pbSyncing = true;
+    FS.syncfs(false, function done(e) {
+      if (e) console.error('Could not keep the files: ' + e);
+      if (Module.pbSyncAgain) {
+        Module.pbSyncAgain = false;
+        FS.syncfs(false, done);
+      } else {
+        Module.pbSyncing = false;
+      }
+    });
+  });
+#endif
   return true;
 }
 

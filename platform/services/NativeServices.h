@@ -144,12 +144,17 @@ class QuitService {
  public:
   virtual ~QuitService() = default;
   virtual void Quit() = 0;
+  /// Whether the game can end itself here; a screen hides its quit button when it cannot.
+  virtual bool available() const { return true; }
 };
 
 /// Ends the frame loop of the current world.
 class DesktopQuit final : public QuitService {
  public:
   void Quit() override;
+#ifdef __EMSCRIPTEN__
+  bool available() const override { return false; }  // a page is closed by its reader
+#endif
 };
 
 class RecordingQuit final : public QuitService {

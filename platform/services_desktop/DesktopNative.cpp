@@ -31,6 +31,15 @@ void DesktopShare::Share(const std::string& text, const std::string& url, OnFini
 
 }  // namespace pb
 
+#ifdef __EMSCRIPTEN__
+
+namespace pb {
+// A page has no desktop notifications: reminders show in the game.
+DesktopNotifications::Popup make_libnotify_popup() { return {}; }
+}  // namespace pb
+
+#else
+
 #include <libnotify/notify.h>
 
 namespace pb {
@@ -64,3 +73,5 @@ DesktopNotifications::Popup make_libnotify_popup() {
 }
 
 }  // namespace pb
+
+#endif

@@ -32,6 +32,13 @@ TEST(UiScriptTest, EachMalformedLineIsRefusedNamingItsLine) {
       {"expect-save UserCoins\n", "s.txt:1: expected 'expect-save FIELD VALUE'"},
       {"expect-seen raggdoll within 3\n", ""},
       {"expect-seen \"raggdoll\"\n", "s.txt:1: expected 'expect-seen TAG"},
+      {"touch 10 20\ntouch 10.5 20 3\ndrag 0 0 100 50 0.5\ndrag 1 2 3 4 0 9\nrelease\nrelease 3\n", ""},
+      {"touch 10\n", "s.txt:1: expected 'touch X Y [FINGER]'"},
+      {"touch -1 20\n", "s.txt:1: expected 'touch X Y [FINGER]'"},
+      {"touch 10 20 10\n", "s.txt:1: expected 'touch X Y [FINGER]'"},
+      {"drag 0 0 100 50\n", "s.txt:1: expected 'drag X1 Y1 X2 Y2 SECONDS [FINGER]'"},
+      {"drag 0 0 100 50 -1\n", "s.txt:1: expected 'drag X1 Y1 X2 Y2 SECONDS [FINGER]'"},
+      {"release a\n", "s.txt:1: expected 'release [FINGER]'"},
   };
   for (const Case& c : cases) {
     std::string error;
@@ -130,6 +137,63 @@ TEST_F(UiScriptRunTest, HoldKeepsAnActionDownForItsTimeThenLetsGo) {
   EXPECT_FALSE(input.held(pb::Action::Fire));
 }
 
+TEST_F(UiScriptRunTest, FingersGoDownMoveAndLiftAsWritten) {
+  struct Event {
+    app::FingerPhase phase;
+    int finger;
+    glm::vec2 at;
+  };
+  std::vector<Event> events;
+  auto runner_for = [&](const char* text) {
+    std::string error;
+    auto script = app::parse_script(text, "s.txt", error);
+    EXPECT_TRUE(script) << error;
+    app::ScriptRunner::Hooks hooks;
+    hooks.touch = [&events](app::FingerPhase p, int f, glm::vec2 at) { events.push_back({p, f, at}); };
+    return app::ScriptRunner(world, input, std::move(*script), std::move(hooks));
+  };
+  auto run_all = [&](app::ScriptRunner& r) {
+    for (int frame = 0; frame < 600 && r.before_step(); ++frame) world.step(test::TestWorld::kFrame);
+    r.game_stopped();
+  };
+  // Finger 2 held while finger 0 drags over half a second, goes on from where it stopped, lifts.
+  app::ScriptRunner r = runner_for("touch 5 6 2\ndrag 0 0 60 30 0.5\ndrag 100 30 100 90 0\nrelease\nrelease 2\n");
+  run_all(r);
+  ASSERT_FALSE(r.failed()) << r.failure();
+  ASSERT_GE(events.size(), 30u);
+  EXPECT_EQ(events[0].phase, app::FingerPhase::Down);
+  EXPECT_EQ(events[0].finger, 2);
+  EXPECT_EQ(events[1].phase, app::FingerPhase::Down);
+  EXPECT_EQ(events[1].at, glm::vec2(0.0f));
+  std::size_t moves = 0;
+  for (std::size_t i = 2; i < events.size() && events[i].at.y <= 30.0f; ++i) {
+    EXPECT_EQ(events[i].phase, app::FingerPhase::Move);
+    EXPECT_GT(events[i].at.x, events[i - 1].at.x) << "a frame at a time, onward";
+    ++moves;
+  }
+  EXPECT_NEAR(static_cast<double>(moves), 30.0, 1.0) << "one move a frame for half a second";
+  const Event& lift0 = events[events.size() - 2];
+  EXPECT_EQ(lift0.phase, app::FingerPhase::Up);
+  EXPECT_EQ(lift0.finger, 0);
+  EXPECT_EQ(lift0.at, glm::vec2(100.0f, 90.0f)) << "lifted where the last drag ended";
+  EXPECT_EQ(events.back().phase, app::FingerPhase::Up);
+  EXPECT_EQ(events.back().at, glm::vec2(5.0f, 6.0f));
+
+  struct Case {
+    const char* script;
+    const char* failure;
+  };
+  const Case cases[] = {
+      {"touch 1 1\ntouch 2 2\n", "s.txt:2: touch 2 2: finger 0 is down already; release it first"},
+      {"release 4\n", "s.txt:1: release 4: finger 4 is not down"},
+  };
+  for (const Case& c : cases) {
+    app::ScriptRunner failing = runner_for(c.script);
+    run_all(failing);
+    EXPECT_EQ(failing.failure(), c.failure);
+  }
+  EXPECT_EQ(run("touch 1 1\n"), "s.txt:1: touch 1 1: this run has no touchscreen");
+}
 
 // expect-seen: a tagged object counts only in front of the eye, near the middle of the view and
 // near enough; an inactive one never does.

@@ -88,9 +88,11 @@ TEST(SettingsStoreTest, EveryChangeIsHeardAtOnceAndKeptForTheNextRun) {
   store.set_full_screen(true);
   store.set_house_ads(true);
   store.set_bot_difficulty("Expert");
+  store.set_touch_swap_sides(true);
+  store.set_touch_lift_mm(90.0f);  // kept inside 0..40
   std::string why;
   ASSERT_TRUE(store.rebind(pb::BoundAction::Fire, "Space", why)) << why;
-  EXPECT_EQ(heard.size(), 11u);
+  EXPECT_EQ(heard.size(), 13u);
   EXPECT_FLOAT_EQ(heard.back().master_volume, 0.25f);
   store.unsubscribe(id);
 
@@ -106,6 +108,8 @@ TEST(SettingsStoreTest, EveryChangeIsHeardAtOnceAndKeptForTheNextRun) {
   EXPECT_TRUE(s.full_screen);
   EXPECT_TRUE(s.house_ads);
   EXPECT_EQ(s.bot_difficulty, "Expert");
+  EXPECT_TRUE(s.touch_swap_sides);
+  EXPECT_FLOAT_EQ(s.touch_lift_mm, 40.0f);
   EXPECT_EQ(s.key_bindings[static_cast<std::size_t>(pb::BoundAction::Fire)], "Space");
   EXPECT_NE(test::read_file(dir.file("settings.json")).find("\"master_volume\": 0.25"), std::string::npos);
 }
@@ -138,6 +142,19 @@ TEST(SettingsStoreTest, ABotLevelWrittenByHandSurvivesAChangeOfAnotherSetting) {
   store.set_music_volume(0.25f);
   const std::string text = test::read_file(dir.file("settings.json"));
   EXPECT_NE(text.find("\"difficulty\": \"Hard\""), std::string::npos) << text;
+}
+
+TEST(SettingsStoreTest, SavingKeepsTheKeysOtherReadersOwn) {
+  test::TempDir dir;
+  test::write_file(dir.file("settings.json"), R"({"difficulty": "Hard", "master_volume": 0.5, "bots": {"count": 4}})");
+  pb::SettingsStore store;
+  store.load(dir.path());
+  store.set_master_volume(0.25f);
+  const std::string written = test::read_file(dir.file("settings.json"));
+  EXPECT_NE(written.find("\"difficulty\": \"Hard\""), std::string::npos) << written;
+  EXPECT_NE(written.find("\"count\": 4"), std::string::npos) << written;
+  EXPECT_NE(written.find("\"master_volume\": 0.25"), std::string::npos) << written;
+  EXPECT_LT(written.find("difficulty"), written.find("master_volume")) << "in the file's own order";
 }
 
 TEST(SettingsStoreTest, AKeyThatIsTakenIsRefusedWithTheActionThatHasIt) {

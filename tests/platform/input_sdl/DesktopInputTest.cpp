@@ -238,6 +238,102 @@ TEST_F(DesktopInputTest, NothingReachesTheInterfaceWhileAScreenFadeCoversIt) {
   pb::set_screen_fade(nullptr);
 }
 
+// The touch controls' places in SDL's window coordinates (origin top left), from the layout the
+// devices published in the last frame.
+glm::vec2 window_point(glm::vec2 bottom_left) { return {bottom_left.x, 720.0f - bottom_left.y}; }
+
+using Phase = pb::DesktopInput::TouchPhase;
+
+TEST_F(DesktopInputTest, TouchBringsUpTheControlsAndAnyOtherDevicePutsThemAway) {
+  frame();
+  ASSERT_TRUE(devices.pointer_captured());
+  const pb::TouchLayout layout = input.touch().layout;
+  EXPECT_FALSE(input.touch().shown) << "nothing on screen before the first touch";
+  const float mm = layout.pixels_per_mm;
+  ASSERT_GT(mm, 0.0f);
+
+  // Stick pushed forward, Fire held and a look drag, each by its own finger.
+  devices.send_touch(Phase::Down, 1, window_point(layout.stick.centre));
+  devices.send_touch(Phase::Move, 1, window_point(layout.stick.centre + glm::vec2(0.0f, layout.stick.radius)));
+  devices.send_touch(Phase::Down, 2, window_point(layout.fire.centre));
+  const glm::vec2 look_at{900.0f, 500.0f};
+  devices.send_touch(Phase::Down, 3, window_point(look_at));
+  devices.send_touch(Phase::Move, 3, window_point(look_at + glm::vec2(4.0f * mm, 0.0f)));
+  frame();
+  EXPECT_TRUE(input.touch().shown);
+  EXPECT_FALSE(devices.pointer_captured()) << "the mouse is let go while touch is in use";
+  EXPECT_NEAR(move.y, 1.0f, 1e-4f);
+  EXPECT_TRUE(held_fire);
+  EXPECT_NEAR(look.x, 10.0f, 1e-3f) << "2.5 degrees a millimetre";
+  EXPECT_NEAR(look.y, 0.0f, 1e-4f);
+  devices.send_touch(Phase::Up, 2, window_point(layout.fire.centre));
+  frame();
+  EXPECT_FALSE(held_fire);
+  EXPECT_NEAR(move.y, 1.0f, 1e-4f) << "the other fingers hold on";
+
+  // A key puts the controls away and lets go of the fingers; so does a real mouse, not one SDL
+  // makes up from a touch.
+  devices.handle(key(SDL_SCANCODE_A, true));
+  devices.handle(key(SDL_SCANCODE_A, false));
+  frame();
+  EXPECT_FALSE(input.touch().shown);
+  EXPECT_EQ(move, glm::vec2(0.0f));
+  devices.send_touch(Phase::Down, 4, window_point(layout.fire.centre));
+  SDL_Event made_up = mouse_motion(640, 360, 5, 5);
+  made_up.motion.which = SDL_TOUCH_MOUSEID;
+  devices.handle(made_up);
+  frame();
+  EXPECT_TRUE(input.touch().shown);
+  EXPECT_TRUE(held_fire);
+  devices.handle(mouse_motion(640, 360, 5, 5));
+  frame();
+  EXPECT_FALSE(input.touch().shown);
+  EXPECT_FALSE(held_fire);
+
+  // Touches SDL makes up from the mouse are the mouse's.
+  SDL_Event mouse_touch{};
+  mouse_touch.type = SDL_FINGERDOWN;
+  mouse_touch.tfinger.touchId = SDL_MOUSE_TOUCHID;
+  mouse_touch.tfinger.x = layout.fire.centre.x / 1280.0f;
+  mouse_touch.tfinger.y = 1.0f - layout.fire.centre.y / 720.0f;
+  devices.handle(mouse_touch);
+  frame();
+  EXPECT_FALSE(input.touch().shown);
+  EXPECT_FALSE(held_fire);
+}
+
+TEST_F(DesktopInputTest, TapsPressButtonsInPlayAndInMenus) {
+  frame();
+  const pb::TouchLayout layout = input.touch().layout;
+  // In play the interface's own pause button takes a tap, as does the touch Pause.
+  devices.send_touch(Phase::Down, 7, {640.0f, 40.0f});
+  EXPECT_TRUE(pause->pressed);
+  devices.send_touch(Phase::Up, 7, {640.0f, 40.0f});
+  EXPECT_EQ(pauses, 1);
+  frame();
+  EXPECT_FALSE(input.touch().shown) << "a menu is up";
+
+  // With the panel up a finger elsewhere does nothing; one that slides off a button cancels.
+  devices.send_touch(Phase::Down, 1, window_point(layout.fire.centre));
+  frame();
+  EXPECT_FALSE(held_fire);
+  devices.send_touch(Phase::Up, 1, window_point(layout.fire.centre));
+  devices.send_touch(Phase::Down, 2, {640.0f, 360.0f});
+  devices.send_touch(Phase::Move, 2, {640.0f, 600.0f});
+  devices.send_touch(Phase::Up, 2, {640.0f, 600.0f});
+  EXPECT_EQ(resumes, 0);
+  EXPECT_FALSE(resume->pressed);
+  devices.send_touch(Phase::Down, 2, {640.0f, 360.0f});
+  devices.send_touch(Phase::Up, 2, {645.0f, 362.0f});
+  EXPECT_EQ(resumes, 1);
+  frame();
+  EXPECT_TRUE(input.touch().shown) << "back in play, the controls return";
+
+  devices.send_touch(Phase::Down, 3, window_point(layout.pause.centre));
+  EXPECT_EQ(pauses, 2) << "the touch Pause pauses at once";
+  devices.send_touch(Phase::Up, 3, window_point(layout.pause.centre));
+}
+
 TEST_F(DesktopInputTest, GamepadSticksMoveAndLookTriggerFires) {
   frame();
   devices.handle(pad_axis(SDL_CONTROLLER_AXIS_LEFTY, -1.0f));
