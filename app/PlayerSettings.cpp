@@ -4,7 +4,7 @@
 #include "platform/audio/AudioSystem.h"
 #include "platform/core/Object.h"
 #include "platform/core/World.h"
-#include "platform/input/DesktopInput.h"
+#include "platform/input_sdl/DesktopInput.h"
 #include "platform/render/Camera.h"
 #include "platform/render_gl/Window.h"
 #include "platform/services/Advertising.h"

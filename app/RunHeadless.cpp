@@ -11,7 +11,7 @@
 #include "combat/BotDifficulty.h"
 #include "match/GameManager.h"
 #include "platform/audio_sdl/MixerAudioSystem.h"
-#include "platform/input/DesktopInput.h"
+#include "platform/input_sdl/DesktopInput.h"
 #include "platform/input/InputSettings.h"
 #include "platform/input/SettingsStore.h"
 #include "platform/services/Files.h"

@@ -27,7 +27,7 @@
 #include "match/GameManager.h"
 #include "platform/audio_sdl/MixerAudioSystem.h"
 #include "platform/core/Log.h"
-#include "platform/input/DesktopInput.h"
+#include "platform/input_sdl/DesktopInput.h"
 #include "platform/input/InputSettings.h"
 #include "platform/input/SettingsStore.h"
 #include "platform/services_desktop/DesktopNative.h"

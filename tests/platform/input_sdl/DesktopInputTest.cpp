@@ -2,7 +2,7 @@
 
 #include <SDL.h>
 
-#include "platform/input/DesktopInput.h"
+#include "platform/input_sdl/DesktopInput.h"
 #include "platform/input/SettingsStore.h"
 #include "platform/input/Input.h"
 #include "platform/services/ScreenFade.h"

@@ -1,4 +1,4 @@
-#include "platform/input/DesktopInput.h"
+#include "platform/input_sdl/DesktopInput.h"
 
 #include <algorithm>
 #include <cmath>
