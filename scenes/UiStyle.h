@@ -58,7 +58,7 @@ pb::Button* ActionButton(pb::World& w, const std::string& name, pb::Transform* p
 pb::Object* Card(pb::World& w, const std::string& name, pb::Transform* parent, const Place& p,
                  Colour fill = kPanel);
 /// The coin badge, top right of a screen: a coin and the count. The count follows the save
-/// record's coins every frame, also where the screen's behaviour writes it too. Returns the
+/// record's coins every frame, whether or not the screen's behaviour also writes it. Returns the
 /// count's label.
 pb::Text* CoinBadge(pb::World& w, pb::Transform* canvas, const std::string& label_name = "Coins");
 /// A labelled stat bar ("RATE", 0..1 filled) on a card; returns the value's label.
