@@ -16,6 +16,7 @@
 #include "platform/services/NativeServices.h"
 #include "progress/SaveData.h"
 #include "scenes/Confirm.h"
+#include "scenes/MenuHelpers.h"
 #include "scenes/Models.h"
 #include "scenes/Player.h"
 #include "scenes/UiStyle.h"
@@ -38,15 +39,6 @@ FrontEnd g_front_end = FrontEnd::Game;
 // What each gun costs on the weapon screen (the first is the starting gun).
 constexpr int kGunPrices[] = {0, 500, 1000, 1500};
 
-// Calls `f(behaviour)` on each click while the behaviour lives.
-template <class B, class F>
-void On(pb::Button* button, B* behaviour, F f) {
-  pb::Handle<B> target(behaviour);
-  button->add_on_click([target, f] {
-    if (B* b = target.get()) f(*b);
-  });
-}
-
 // A paint shop price that says "OWNED" once the save record holds the gun, read when the screen
 // begins.
 class GunPriceLabel : public pb::Behaviour {
@@ -60,11 +52,6 @@ class GunPriceLabel : public pb::Behaviour {
     label->colour = kLime;
   }
 };
-
-pb::Object* Screen(pb::World& w, const char* name, unsigned seed) {
-  w.instantiate(kit::MakeSoundControllerPrefab());
-  return ScreenCanvas(w, name, seed);
-}
 
 pb::Text* StatusLine(pb::World& w, pb::Transform* parent, const std::string& text) {
   return Label(w, "Footer", parent, {{0.5f, 0.0f}, {0.5f, 0.0f}, {0.0f, 14.0f}, {1100.0f, 24.0f}}, 17.0f, text, kMuted);
@@ -188,7 +175,7 @@ void BuildMainMenu(pb::World& w) {
         "<b>PAINTBALL <color=#FA851A>ARENA</color></b>");
   Label(w, "Tagline", c, {{0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, -190.0f}, {1000.0f, 34.0f}}, 26.0f,
         "Six bots. One yard. Bring paint.", kMuted);
-  SavedCoinBadge(w, c);
+  CoinBadge(w, c);
 
   pb::Button* play = ActionButton(w, "playGame", c, At({0.0f, -30.0f}, {420.0f, 84.0f}), "PLAY", ButtonStyle::Primary, 40.0f);
   On(play, menu, [](MainMenu& m) { m.playGame(); });

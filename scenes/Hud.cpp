@@ -8,8 +8,8 @@
 #include "platform/input/SettingsStore.h"
 #include "platform/ui/UiLayout.h"
 #include "platform/ui/Widgets.h"
-#include "scenes/KitScreens.h"
 #include "scenes/ReplaysScreen.h"
+#include "scenes/SettingsPanel.h"
 #include "scenes/UiStyle.h"
 
 namespace scenes {

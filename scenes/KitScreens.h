@@ -7,8 +7,6 @@
 // OpenPrivacyURL, IAgree, OpenSettingsScreen, CloseSettingsScreen, ExitGame, AskResetGame,
 // NextButton, BackButton, SelectNext, SelectPrevious, PurchasePlayer, and the level buttons "1"...
 namespace pb {
-class Object;
-class Transform;
 class World;
 }  // namespace pb
 
@@ -19,10 +17,5 @@ void BuildKitMainMenu(pb::World& world);
 void BuildKitLoadingScreen(pb::World& world);
 void BuildKitLevelSelection(pb::World& world);
 void BuildKitCharacterSelection(pb::World& world);
-
-/// The player's settings panel (volumes, mouse, view, window, adverts and key bindings) under
-/// `parent`, hidden; its close button is "CloseSettingsScreen" and does nothing by itself (the
-/// caller binds it). Every change applies at once and is saved.
-pb::Object* BuildSettingsPanel(pb::World& world, pb::Transform* parent);
 
 }  // namespace scenes

@@ -4,7 +4,7 @@
 
 #include "platform/core/Behaviour.h"
 #include "platform/core/World.h"
-#include "progress/SaveData.h"
+#include "screens/ScreenSupport.h"
 
 namespace scenes::ui {
 namespace {
@@ -18,15 +18,11 @@ unsigned next(unsigned& state) {
 }
 float unit(unsigned& state) { return static_cast<float>(next(state) % 10000u) / 10000.0f; }
 
-// Writes the saved coin count into its label whenever the label shows another.
+// Keeps its label on the save record's coins, every frame.
 class SavedCoins : public pb::Behaviour {
  public:
-  pb::Text* label = nullptr;  // on this object
-  void update() override {
-    if (!label || !SaveData::Instance) return;
-    std::string coins = std::to_string(SaveData::Instance->UserCoins);
-    if (label->text != coins) label->set_text(std::move(coins));
-  }
+  pb::Handle<pb::Text> label;  // on this object
+  void update() override { screens::follow_saved_coins(label); }
 };
 
 }  // namespace
@@ -125,12 +121,8 @@ pb::Text* CoinBadge(pb::World& w, pb::Transform* canvas, const std::string& labe
   Box(w, "Coin", t, {{0.0f, 0.5f}, {0.5f, 0.5f}, {32.0f, 0.0f}, {32.0f, 32.0f}}, kGold, "circle");
   Label(w, "CoinMark", t, {{0.0f, 0.5f}, {0.5f, 0.5f}, {32.0f, 1.0f}, {32.0f, 32.0f}}, 22.0f, "<b>C</b>",
         {0.62f, 0.40f, 0.02f, 1.0f});
-  return Label(w, label_name, t, {{0.0f, 0.5f}, {0.0f, 0.5f}, {62.0f, 0.0f}, {136.0f, 44.0f}}, 32.0f, "0", kGold,
-               pb::TextAlign::Left);
-}
-
-pb::Text* SavedCoinBadge(pb::World& w, pb::Transform* canvas) {
-  pb::Text* count = CoinBadge(w, canvas);
+  pb::Text* count = Label(w, label_name, t, {{0.0f, 0.5f}, {0.0f, 0.5f}, {62.0f, 0.0f}, {136.0f, 44.0f}}, 32.0f, "0",
+                          kGold, pb::TextAlign::Left);
   count->object().add<SavedCoins>()->label = count;
   return count;
 }

@@ -57,11 +57,10 @@ pb::Button* ActionButton(pb::World& w, const std::string& name, pb::Transform* p
 /// A card: a rimmed panel that other widgets are laid on.
 pb::Object* Card(pb::World& w, const std::string& name, pb::Transform* parent, const Place& p,
                  Colour fill = kPanel);
-/// The coin badge, top right of a screen: a coin and the count. Returns the count's label.
+/// The coin badge, top right of a screen: a coin and the count. The count follows the save
+/// record's coins every frame, whether or not the screen's behaviour also writes it. Returns the
+/// count's label.
 pb::Text* CoinBadge(pb::World& w, pb::Transform* canvas, const std::string& label_name = "Coins");
-/// A coin badge for a screen whose behaviour has no coin label of its own: the count follows the
-/// save record's coins every frame.
-pb::Text* SavedCoinBadge(pb::World& w, pb::Transform* canvas);
 /// A labelled stat bar ("RATE", 0..1 filled) on a card; returns the value's label.
 pb::Text* StatBar(pb::World& w, pb::Transform* parent, const std::string& name, glm::vec2 offset, float width,
                   const std::string& caption, float share, const std::string& value, Colour colour);

@@ -13,7 +13,7 @@
 #include "progress/SaveLoadManager.h"
 #include "scenes/FrontEnd.h"
 #include "scenes/GameScene.h"
-#include "scenes/KitScreens.h"
+#include "scenes/SettingsPanel.h"
 #include "support/GameWorld.h"
 
 namespace {
@@ -105,6 +105,34 @@ TEST_F(FrontEndFlowTest, TheBotsRowOfTheSettingsStepsThroughTheFiveLevelsRound) 
   }
   EXPECT_EQ(shown, (std::vector<std::string>{"Hard", "Expert", "Novice", "Easy", "Normal"}));
   pb::settings_store().set(before);
+}
+
+// Coins that change under a screen (the store, a reward, another screen's purchase) show on its
+// badge the next frame, whichever screen it is and whether or not its behaviour writes the badge.
+TEST_F(FrontEndFlowTest, EveryCoinBadgeFollowsTheSavedCoinsTheNextFrame) {
+  struct Case {
+    scenes::FrontEnd front_end;
+    const char* scene;
+  };
+  const Case cases[] = {{scenes::FrontEnd::Game, "MainMenu"},        {scenes::FrontEnd::Game, "ModSelection"},
+                        {scenes::FrontEnd::Game, "PlayerSelection"}, {scenes::FrontEnd::Game, "Shop"},
+                        {scenes::FrontEnd::Kit, "MainMenu"},         {scenes::FrontEnd::Kit, "LevelSelection"},
+                        {scenes::FrontEnd::Kit, "CharacterSelection"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.scene) + (c.front_end == scenes::FrontEnd::Kit ? " (kit)" : ""));
+    scenes::SetFrontEnd(c.front_end);
+    SaveData::Instance->UserCoins = 120;
+    world.load_scene_now(c.scene);
+    world.frames(1);
+    SaveData::Instance->UserCoins = 345;
+    world.frames(1);
+    const pb::Text* badge = nullptr;
+    for (pb::Object* o : world.objects())
+      if (o && o->name() == "Coins" && o->parent() && o->parent()->name() == "CoinBadge") badge = o->get<pb::Text>();
+    ASSERT_NE(badge, nullptr);
+    EXPECT_EQ(badge->text, "345");
+  }
+  scenes::SetFrontEnd(scenes::FrontEnd::Game);
 }
 
 TEST_F(FrontEndFlowTest, BuyingTheSecondGunNeedsItsFullPriceAndItsCoinsReachTheDisk) {
