@@ -22,6 +22,7 @@
 #include "match/AIManager.h"
 #include "match/GameHandler.h"
 #include "match/GameManager.h"
+#include "platform/core/Json.h"
 #include "platform/core/World.h"
 #include "platform/input/Input.h"
 #include "platform/first_person/FirstPersonController.h"
@@ -467,57 +468,113 @@ SimulationSummary Simulation::summary() const {
   return s;
 }
 
+namespace {
+
+// The summary's fields, each named once for the writer and the reader. `f` is called with each
+// field's key and the field; a summary's seconds are written to the millisecond.
+template <class Summary, class F>
+void summary_fields(Summary& s, F&& f) {
+  f("mode", s.mode);
+  f("seed", s.seed);
+  f("difficulty", s.difficulty);
+  f("arena", s.arena);
+  f("result", s.result);
+  f("kills", s.kills);
+  f("coins", s.coins);
+  f("player_deaths", s.player_deaths);
+  f("bot_kills", s.bot_kills);
+  f("elapsed_seconds", s.elapsed_seconds);
+  f("combatants_in_play", s.combatants_in_play);
+  f("frames", s.frames);
+  f("place", s.place);
+  f("play_seconds", s.play_seconds);
+  f("bot_alive_seconds", s.bot_alive_seconds);
+  f("bot_frags", s.bot_frags);
+  f("bot_shots", s.bot_shots);
+  f("bot_hits", s.bot_hits);
+  f("longest_standoff", s.longest_standoff);
+  f("longest_still", s.longest_still);
+  f("stuck_seconds", s.stuck_seconds);
+}
+
+// A figure worked out from the others: written for the reader of the file, never read back.
+struct Derived {
+  double value;
+};
+
+template <class Combatant, class F>
+void combatant_fields(Combatant& c, F&& f) {
+  f("name", c.name);
+  f("shots", c.shots);
+  f("hits", c.hits);
+  f("accuracy", Derived{c.shots > 0 ? std::round(1000.0 * c.hits / c.shots) / 1000.0 : 0.0});
+  f("kills", c.kills);
+  f("deaths", c.deaths);
+  f("longest_streak", c.longest_streak);
+}
+
+// An event's fields after its "type", which says which of them it has.
+template <class Event, class F>
+void event_fields(Event& e, F&& f) {
+  f("t", e.t);
+  if (e.kind == MatchEvent::Kind::HitOut) {
+    f("killer", e.killer);
+    f("victim", e.victim);
+  } else {
+    f("who", e.who);
+    f("point", e.point);
+    f("at", e.at);
+  }
+}
+
+const char* event_type(MatchEvent::Kind kind) { return kind == MatchEvent::Kind::HitOut ? "hit_out" : "spawn"; }
+
+// Writes one field into `j`: seconds to the millisecond, a place to the centimetre.
+struct FieldWriter {
+  nlohmann::ordered_json& j;
+  template <class T>
+  void operator()(const char* key, const T& value) const {
+    j[key] = value;
+  }
+  void operator()(const char* key, double seconds) const { j[key] = std::round(seconds * 1000.0) / 1000.0; }
+  void operator()(const char* key, Derived d) const { j[key] = d.value; }
+  void operator()(const char* key, const glm::vec3& at) const {
+    j[key] = {std::round(at.x * 100.0f) / 100.0f, std::round(at.y * 100.0f) / 100.0f,
+              std::round(at.z * 100.0f) / 100.0f};
+  }
+};
+
+// Reads one field from `j`; throws the library's exception when it is missing or of another type.
+struct FieldReader {
+  const nlohmann::json& j;
+  template <class T>
+  void operator()(const char* key, T& value) const {
+    value = j.at(key).get<T>();
+  }
+  void operator()(const char*, Derived) const {}
+  void operator()(const char* key, glm::vec3& at) const {
+    const auto& a = j.at(key);
+    at = {a.at(0).get<float>(), a.at(1).get<float>(), a.at(2).get<float>()};
+  }
+};
+
+}  // namespace
+
 std::string Simulation::to_json(const SimulationSummary& s) {
   nlohmann::ordered_json j;
-  j["mode"] = s.mode;
-  j["seed"] = s.seed;
-  j["difficulty"] = s.difficulty;
-  j["arena"] = s.arena;
-  j["result"] = s.result;
-  j["kills"] = s.kills;
-  j["coins"] = s.coins;
-  j["player_deaths"] = s.player_deaths;
-  j["bot_kills"] = s.bot_kills;
-  j["elapsed_seconds"] = std::round(s.elapsed_seconds * 1000.0) / 1000.0;
-  j["combatants_in_play"] = s.combatants_in_play;
-  j["frames"] = s.frames;
-  j["place"] = s.place;
-  j["play_seconds"] = std::round(s.play_seconds * 1000.0) / 1000.0;
-  j["bot_alive_seconds"] = std::round(s.bot_alive_seconds * 1000.0) / 1000.0;
-  j["bot_frags"] = s.bot_frags;
-  j["bot_shots"] = s.bot_shots;
-  j["bot_hits"] = s.bot_hits;
-  j["longest_standoff"] = std::round(s.longest_standoff * 1000.0) / 1000.0;
-  j["longest_still"] = std::round(s.longest_still * 1000.0) / 1000.0;
-  j["stuck_seconds"] = std::round(s.stuck_seconds * 1000.0) / 1000.0;
+  summary_fields(s, FieldWriter{j});
   nlohmann::ordered_json list = nlohmann::ordered_json::array();
   for (const CombatantSummary& c : s.combatants) {
     nlohmann::ordered_json e;
-    e["name"] = c.name;
-    e["shots"] = c.shots;
-    e["hits"] = c.hits;
-    e["accuracy"] = c.shots > 0 ? std::round(1000.0 * c.hits / c.shots) / 1000.0 : 0.0;
-    e["kills"] = c.kills;
-    e["deaths"] = c.deaths;
-    e["longest_streak"] = c.longest_streak;
+    combatant_fields(c, FieldWriter{e});
     list.push_back(std::move(e));
   }
   j["combatants"] = std::move(list);
   nlohmann::ordered_json events = nlohmann::ordered_json::array();
   for (const MatchEvent& e : s.events) {
     nlohmann::ordered_json o;
-    const bool out = e.kind == MatchEvent::Kind::HitOut;
-    o["type"] = out ? "hit_out" : "spawn";
-    o["t"] = std::round(e.t * 1000.0) / 1000.0;
-    if (out) {
-      o["killer"] = e.killer;
-      o["victim"] = e.victim;
-    } else {
-      o["who"] = e.who;
-      o["point"] = e.point;
-      o["at"] = {std::round(e.at.x * 100.0f) / 100.0f, std::round(e.at.y * 100.0f) / 100.0f,
-                 std::round(e.at.z * 100.0f) / 100.0f};
-    }
+    o["type"] = event_type(e.kind);
+    event_fields(e, FieldWriter{o});
     events.push_back(std::move(o));
   }
   j["events"] = std::move(events);
@@ -525,55 +582,24 @@ std::string Simulation::to_json(const SimulationSummary& s) {
 }
 
 bool Simulation::from_json(const std::string& text, SimulationSummary& s) {
+  std::string error;
+  const std::optional<nlohmann::json> j = pb::parse_json(text, error);
+  if (!j) return false;
   try {
-    const nlohmann::json j = nlohmann::json::parse(text);
-    s.mode = j.at("mode").get<std::string>();
-    s.seed = j.at("seed").get<std::uint64_t>();
-    s.difficulty = j.at("difficulty").get<std::string>();
-    s.arena = j.at("arena").get<std::string>();
-    s.result = j.at("result").get<std::string>();
-    s.kills = j.at("kills").get<int>();
-    s.coins = j.at("coins").get<int>();
-    s.player_deaths = j.at("player_deaths").get<int>();
-    s.bot_kills = j.at("bot_kills").get<int>();
-    s.elapsed_seconds = j.at("elapsed_seconds").get<double>();
-    s.combatants_in_play = j.at("combatants_in_play").get<int>();
-    s.frames = j.at("frames").get<std::uint64_t>();
-    s.place = j.at("place").get<int>();
-    s.play_seconds = j.at("play_seconds").get<double>();
-    s.bot_alive_seconds = j.at("bot_alive_seconds").get<double>();
-    s.bot_frags = j.at("bot_frags").get<int>();
-    s.bot_shots = j.at("bot_shots").get<int>();
-    s.bot_hits = j.at("bot_hits").get<int>();
-    s.longest_standoff = j.at("longest_standoff").get<double>();
-    s.longest_still = j.at("longest_still").get<double>();
-    s.stuck_seconds = j.at("stuck_seconds").get<double>();
+    summary_fields(s, FieldReader{*j});
     s.combatants.clear();
-    for (const auto& e : j.at("combatants")) {
+    for (const auto& e : j->at("combatants")) {
       CombatantSummary c;
-      c.name = e.at("name").get<std::string>();
-      c.shots = e.at("shots").get<int>();
-      c.hits = e.at("hits").get<int>();
-      c.kills = e.at("kills").get<int>();
-      c.deaths = e.at("deaths").get<int>();
-      c.longest_streak = e.at("longest_streak").get<int>();
+      combatant_fields(c, FieldReader{e});
       s.combatants.push_back(std::move(c));
     }
     s.events.clear();
-    if (const auto it = j.find("events"); it != j.end())
+    if (const auto it = j->find("events"); it != j->end())
       for (const auto& e : *it) {
         MatchEvent m;
-        m.kind = e.at("type").get<std::string>() == "hit_out" ? MatchEvent::Kind::HitOut : MatchEvent::Kind::Spawn;
-        m.t = e.at("t").get<double>();
-        if (m.kind == MatchEvent::Kind::HitOut) {
-          m.killer = e.at("killer").get<std::string>();
-          m.victim = e.at("victim").get<std::string>();
-        } else {
-          m.who = e.at("who").get<std::string>();
-          m.point = e.at("point").get<int>();
-          const auto& at = e.at("at");
-          m.at = {at.at(0).get<float>(), at.at(1).get<float>(), at.at(2).get<float>()};
-        }
+        m.kind = e.at("type").get<std::string>() == event_type(MatchEvent::Kind::HitOut) ? MatchEvent::Kind::HitOut
+                                                                                           : MatchEvent::Kind::Spawn;
+        event_fields(m, FieldReader{e});
         s.events.push_back(std::move(m));
       }
   } catch (const nlohmann::json::exception&) {

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "match/GameManager.h"
+#include "platform/core/Json.h"
 #include "platform/core/Log.h"
 #include "platform/services/Files.h"
 
@@ -108,16 +109,15 @@ const BotDifficulty& CurrentBotDifficulty() {
 
 std::string ParseDifficultySetting(std::string_view json, std::string_view source) {
   const std::string fallback(kDefaultDifficulty);
-  nlohmann::json j;
-  try {
-    j = nlohmann::json::parse(json);
-  } catch (const nlohmann::json::exception&) {  // bad syntax, a number too large for a double, ...
+  std::string error;
+  const std::optional<nlohmann::json> j = pb::parse_json(json, error);
+  if (!j) {
     pb::log::error(std::string(source) + " is not valid JSON; difficulty Normal");
     return fallback;
   }
-  if (!j.is_object()) return fallback;
-  const auto it = j.find(kKey);
-  if (it == j.end()) return fallback;
+  if (!j->is_object()) return fallback;
+  const auto it = j->find(kKey);
+  if (it == j->end()) return fallback;
   if (!it->is_string() || !FindBotDifficulty(it->get<std::string>())) {
     pb::log::error(std::string(source) + ": \"" + kKey +
                    "\" must be \"Novice\", \"Easy\", \"Normal\", \"Hard\" or \"Expert\"; using Normal");

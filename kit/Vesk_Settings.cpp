@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/core/Json.h"
 #include "platform/core/Log.h"
 #include "platform/services/NativeServices.h"
 #include "platform/services/Resources.h"
@@ -94,13 +95,13 @@ void read_seconds(const nlohmann::json& j, const char* key, float max, float& ou
 }  // namespace
 
 std::unique_ptr<Vesk_Settings> Vesk_Settings::FromJson(std::string_view text) {
-  nlohmann::json j;
-  try {
-    j = nlohmann::json::parse(text);
-  } catch (const nlohmann::json::exception& e) {
-    pb::log::warning(std::string("Kit settings asset is not valid JSON (") + e.what() + ")");
+  std::string error;
+  const std::optional<nlohmann::json> parsed = pb::parse_json(text, error);
+  if (!parsed) {
+    pb::log::warning("Kit settings asset is not valid JSON (" + error + ")");
     return nullptr;
   }
+  const nlohmann::json& j = *parsed;
   const auto type = j.is_object() ? j.find("type") : j.end();
   if (!j.is_object() || type == j.end() || !type->is_string() || *type != AssetType) return nullptr;
   auto s = std::make_unique<Vesk_Settings>();

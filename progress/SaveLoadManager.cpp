@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/core/Digest.h"
+#include "platform/core/Json.h"
 #include "platform/core/Log.h"
 #include "platform/core/WorldLocal.h"
 #include "platform/services/Files.h"
@@ -82,12 +83,10 @@ std::optional<std::int32_t> as_int32(const ordered_json& v) {
 // wrong with the text; `d` is then untouched. A text with none of the record's keys is wrong too:
 // whatever it is, it is not a save file.
 std::string read_into(const std::string& text, SaveData& d) {
-  ordered_json j;
-  try {
-    j = ordered_json::parse(text);
-  } catch (const ordered_json::exception& e) {
-    return std::string("not valid JSON (") + e.what() + ")";
-  }
+  std::string error;
+  const std::optional<ordered_json> parsed = pb::parse_ordered_json(text, error);
+  if (!parsed) return "not valid JSON (" + error + ")";
+  const ordered_json& j = *parsed;
   if (!j.is_object()) return "not a JSON object";
   if (!j.contains("Password") && !j.contains("UserCoins") && !j.contains("LevelUnlocked") &&
       !j.contains("isPlayerUnlocked") && !j.contains("hashedSaveData"))

@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "match/GameManager.h"
+#include "platform/core/Json.h"
 #include "platform/services/Files.h"
 #include "platform/services/Folders.h"
 
@@ -120,13 +121,13 @@ const json* member(const json& parent, const char* key, const std::string& where
 }  // namespace
 
 std::optional<ArenaData> ParseArena(const std::string& text, std::string& error) {
-  json j;
-  try {
-    j = json::parse(text);
-  } catch (const json::exception& e) {
-    error = std::string("not valid JSON: ") + e.what();
+  std::string why;
+  const std::optional<json> parsed = pb::parse_json(text, why);
+  if (!parsed) {
+    error = "not valid JSON: " + why;
     return std::nullopt;
   }
+  const json& j = *parsed;
   if (!j.is_object()) {
     error = "expected a JSON object";
     return std::nullopt;

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "match/GameManager.h"
+#include "platform/core/Json.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/core/WorldLocal.h"
@@ -24,11 +25,13 @@ constexpr std::size_t kRowsShown = 8;
 std::string describe(const Replay& r) {
   std::string result = r.header.finished ? "" : "UNFINISHED";
   double length = 0.0;
-  try {
-    const nlohmann::json j = nlohmann::json::parse(r.summary);
-    if (r.header.finished) result = j.at("result").get<std::string>() == "win" ? "WON" : "LOST";
-    length = j.at("elapsed_seconds").get<double>();
-  } catch (const nlohmann::json::exception&) {
+  std::string error;
+  if (const std::optional<nlohmann::json> j = pb::parse_json(r.summary, error)) {
+    try {
+      if (r.header.finished) result = j->at("result").get<std::string>() == "win" ? "WON" : "LOST";
+      length = j->at("elapsed_seconds").get<double>();
+    } catch (const nlohmann::json::exception&) {  // a summary without these fields is listed without them
+    }
   }
   char text[200];
   const int s = static_cast<int>(length);

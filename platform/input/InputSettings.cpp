@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/core/Json.h"
 #include "platform/core/Log.h"
 #include "platform/services/Files.h"
 
@@ -211,10 +212,8 @@ bool save_input_settings(const std::string& folder, const InputSettings& setting
   nlohmann::ordered_json j = nlohmann::ordered_json::object();
   std::string read_error;
   if (const auto text = files().read_all(path, kMaxSettingsBytes, read_error)) {
-    try {
-      if (auto old = nlohmann::ordered_json::parse(*text); old.is_object()) j = std::move(old);
-    } catch (const nlohmann::json::exception&) {  // a malformed file was reported when it was read
-    }
+    // A malformed file was reported when it was read: it is replaced.
+    if (auto old = parse_ordered_json(*text, read_error); old && old->is_object()) j = std::move(*old);
   }
   const nlohmann::ordered_json mine = settings_json(settings);
   for (const auto& [key, value] : mine.items()) j[key] = value;
@@ -223,15 +222,15 @@ bool save_input_settings(const std::string& folder, const InputSettings& setting
 
 InputSettings parse_input_settings(std::string_view json, std::string_view source) {
   InputSettings s;
-  nlohmann::json j;
-  try {
-    j = nlohmann::json::parse(json);
-  } catch (const nlohmann::json::exception& e) {
+  std::string error;
+  const std::optional<nlohmann::json> parsed = parse_json(json, error);
+  if (!parsed) {
     // Any failure of the library (bad syntax, a number too large for a double, ...) makes the
     // whole file malformed.
-    log::error(std::string(source) + " is not valid JSON (" + e.what() + "); using the default settings");
+    log::error(std::string(source) + " is not valid JSON (" + error + "); using the default settings");
     return s;
   }
+  const nlohmann::json& j = *parsed;
   if (!j.is_object()) {
     log::error(std::string(source) + " must hold a JSON object; using the default settings");
     return s;

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/core/Json.h"
 #include "platform/core/Log.h"
 #include "platform/services/Files.h"
 #include "platform/services/Toast.h"
@@ -119,9 +120,17 @@ void DesktopNotifications::load() {
     log::error("Notifications: cannot read " + path() + ": " + error + "; no reminders kept");
     return;
   }
+  const auto malformed = [&](const std::string& why) {
+    log::error("Notifications: " + path() + " is malformed (" + why + "); no reminders kept");
+    reminders_.clear();
+  };
+  const std::optional<nlohmann::json> j = parse_json(*text, error);
+  if (!j) {
+    malformed(error);
+    return;
+  }
   try {
-    const auto j = nlohmann::json::parse(*text);
-    for (const auto& e : j.at("reminders")) {
+    for (const auto& e : j->at("reminders")) {
       Reminder r;
       r.id = e.at("id").get<std::string>();
       LocalNotification& n = r.notification;
@@ -139,8 +148,7 @@ void DesktopNotifications::load() {
       reminders_.push_back(std::move(r));
     }
   } catch (const nlohmann::json::exception& e) {
-    log::error("Notifications: " + path() + " is malformed (" + e.what() + "); no reminders kept");
-    reminders_.clear();
+    malformed(e.what());
   }
   for (const auto& r : reminders_)
     if (r.id.rfind("reminder-", 0) == 0) next_id_ = std::max(next_id_, std::atoi(r.id.c_str() + 9) + 1);

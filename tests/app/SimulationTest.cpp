@@ -204,6 +204,61 @@ TEST_F(SimulationTest, AWarHitOutIsFollowedByTheVictimsSpawnTwoSecondsLater) {
   EXPECT_GT(checked, 10);
 }
 
+// The reader takes back every field the writer puts out, and refuses a text that lacks one.
+TEST(SimulationSummaryTest, TheReaderTakesBackWhatTheWriterWrote) {
+  app::SimulationSummary s;
+  s.mode = "war";
+  s.seed = 18446744073709551615ull;
+  s.difficulty = "Hard";
+  s.arena = "paint_yard";
+  s.result = "lose";
+  s.kills = 3;
+  s.coins = 45;
+  s.player_deaths = 2;
+  s.bot_kills = 9;
+  s.elapsed_seconds = 61.25;
+  s.combatants_in_play = 5;
+  s.frames = 3675;
+  s.place = 4;
+  s.play_seconds = 56.25;
+  s.bot_alive_seconds = 300.5;
+  s.bot_frags = 11;
+  s.bot_shots = 120;
+  s.bot_hits = 31;
+  s.longest_standoff = 4.125;
+  s.longest_still = 0.75;
+  s.stuck_seconds = 3.5;
+  s.combatants = {{"YOU", 40, 12, 3, 2, 2}, {"Rex", 0, 0, 0, 1, 0}};
+  app::MatchEvent spawn;
+  spawn.t = -4.5;
+  spawn.who = "Rex";
+  spawn.point = 7;
+  spawn.at = {-27.0f, 1.0f, 2.5f};
+  app::MatchEvent out;
+  out.kind = app::MatchEvent::Kind::HitOut;
+  out.t = 12.25;
+  out.killer = "YOU";
+  out.victim = "Rex";
+  s.events = {spawn, out};
+
+  const std::string text = app::Simulation::to_json(s);
+  app::SimulationSummary back;
+  ASSERT_TRUE(app::Simulation::from_json(text, back));
+  EXPECT_EQ(app::Simulation::to_json(back), text);
+  EXPECT_EQ(back.seed, s.seed);
+  EXPECT_EQ(back.combatants[0].longest_streak, 2);
+  ASSERT_EQ(back.events.size(), 2u);
+  EXPECT_EQ(back.events[1].kind, app::MatchEvent::Kind::HitOut);
+  EXPECT_EQ(back.events[0].at, spawn.at);
+
+  nlohmann::json missing = nlohmann::json::parse(text);
+  missing.erase("stuck_seconds");
+  nlohmann::json wrong_type = nlohmann::json::parse(text);
+  wrong_type["combatants"][1]["kills"] = "one";
+  for (const std::string& bad : {std::string("{\"mode\":"), missing.dump(), wrong_type.dump()})
+    EXPECT_FALSE(app::Simulation::from_json(bad, back)) << bad.substr(0, 40);
+}
+
 // A world that has not run before, as each simulation process has.
 struct FreshWorld {
   FreshWorld() { scenes::register_all(world); }
