@@ -102,11 +102,6 @@ class ScriptRunner {
   void set_touch(std::function<void(FingerPhase, int, glm::vec2)> touch) { hooks_.touch = std::move(touch); }
 
  private:
-  enum class Outcome { Passed, Waiting, Failed };
-  Outcome run(const ScriptStep& step);
-  Outcome run_touch(const ScriptStep& step, bool over);
-  /// Whether an active object tagged `tag` stands in front of the eye (see expect-seen).
-  bool seen(const std::string& tag) const;
   void fail(const ScriptStep& step, const std::string& why);
   double now() const;
 
@@ -116,7 +111,6 @@ class ScriptRunner {
   Hooks hooks_;
   std::size_t next_ = 0;
   bool step_started_ = false;
-  bool first_run_ = false;  // the step runs for the first time this frame
   std::array<bool, kScriptFingers> finger_down_{};
   std::array<glm::vec2, kScriptFingers> finger_at_{};
   double step_began_ = 0.0;
