@@ -61,7 +61,7 @@ Simulation::Simulation(pb::World& world, pb::Input& input, const SimulateOptions
                        std::uint64_t seed)
     : world_(world), input_(input), options_(options), seed_(seed) {}
 
-bool Simulation::start(std::string& error) {
+bool Simulation::prepare_session(std::string& error) {
   if (!world_.has_scene(SceneName(Scenes::gameScene))) {
     error = "the match scene is not available";
     return false;
@@ -76,6 +76,11 @@ bool Simulation::start(std::string& error) {
   session.CurrentPlayer = options_.weapon;
   session.BotDifficulty = options_.difficulty;
   session.ArenaName = options_.arena;
+  return true;
+}
+
+bool Simulation::start(std::string& error) {
+  if (!prepare_session(error)) return false;
   world_.random().reseed(seed_);
   world_.load_scene_now(SceneName(Scenes::gameScene));
   // Nobody watches a simulated match: its effects are left out (they never touch play).
@@ -105,20 +110,7 @@ bool Simulation::start_replay(const ReplayHeader& replay, std::string& error) {
     error = "the replay's arena is not an arena's name";
     return false;
   }
-  if (!world_.has_scene(SceneName(Scenes::gameScene))) {
-    error = "the match scene is not available";
-    return false;
-  }
-  if (!FindBotDifficulty(options_.difficulty)) {
-    error = "there is no difficulty '" + options_.difficulty + "'";
-    return false;
-  }
-  if (!scenes::LoadMatchArena(options_.arena, error)) return false;
-  GameManager& session = GameManager::Instance();
-  session.currentmode = options_.mode == "war" ? GameModes::WAR : GameModes::FFA;
-  session.CurrentPlayer = options_.weapon;
-  session.BotDifficulty = options_.difficulty;
-  session.ArenaName = options_.arena;
+  if (!prepare_session(error)) return false;
   pb::World::SceneStart begin;
   begin.clock = {replay.time,      replay.unscaled_time,      replay.realtime,
                  replay.frame_count, replay.time_scale,       replay.fixed_delta_time,

@@ -145,6 +145,8 @@ class Simulation {
   const std::vector<pb::Handle<pb::Object>>& bots() const { return bots_; }
 
  private:
+  // The match scene, the bots' level and the arena checked, and the session record set for them.
+  bool prepare_session(std::string& error);
   void observe();
   bool begin_watching(std::string& error);
   void begin_recording(const std::string& driver);
