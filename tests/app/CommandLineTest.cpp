@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <algorithm>
+#include <string>
 
 #include "app/CommandLine.h"
 
@@ -58,10 +59,39 @@ TEST(CommandLineTest, ExitStatusOfEachKindOfCommandLine) {
   }
 }
 
+// "paintball 1.2.3 (commit 0123456789ab)\n", or "(commit unknown)" outside git.
+bool is_version_line(const std::string& line) {
+  const std::string head = "paintball ", mid = " (commit ", tail = ")\n";
+  if (!line.starts_with(head) || !line.ends_with(tail)) return false;
+  const std::size_t at = line.find(mid);
+  if (at == std::string::npos) return false;
+  const std::string version = line.substr(head.size(), at - head.size());
+  const std::string commit = line.substr(at + mid.size(), line.size() - tail.size() - at - mid.size());
+  int dots = 0;
+  bool digit_before = false;
+  for (char c : version) {
+    if (c == '.') {
+      if (!digit_before) return false;
+      ++dots;
+      digit_before = false;
+    } else if (c >= '0' && c <= '9') {
+      digit_before = true;
+    } else {
+      return false;
+    }
+  }
+  if (dots != 2 || !digit_before) return false;
+  if (commit == "unknown") return true;
+  return commit.size() == 12 &&
+         std::all_of(commit.begin(), commit.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
 TEST(CommandLineTest, VersionNamesTheVersionAndTheCommit) {
   const app::ParseResult r = parse({"--version"});
-  EXPECT_TRUE(std::regex_match(r.message, std::regex(R"(paintball \d+\.\d+\.\d+ \(commit ([0-9a-f]{12}|unknown)\)\n)")))
-      << r.message;
+  EXPECT_TRUE(is_version_line(r.message)) << r.message;
+  for (const char* bad : {"paintball 1.2 (commit unknown)\n", "paintball 1.2.3 (commit 12345)\n",
+                          "paintball 1..3 (commit unknown)\n", "paintball 1.2.3 (commit ABCDEF012345)\n"})
+    EXPECT_FALSE(is_version_line(bad)) << bad;
 }
 
 TEST(CommandLineTest, RefusalsSayWhatIsExpectedInPlainWords) {
