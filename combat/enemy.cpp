@@ -148,6 +148,9 @@ void enemy::update() {
   if (roster && !roster->FightingReleased()) {
     // Until the player is released nobody looks for a target, fires or takes harm.
     inVision = false;
+    BotInputs held;
+    held.held = true;
+    state_ = next_state(state_, held);
     checkHealth();
     return;
   }
@@ -165,90 +168,132 @@ void enemy::update() {
   inVision = checkEnemyRadius();
   track_target(dt);
 
+  const double now = time().time();
   if (CurrentTarget) {
     if (anim) {
       const glm::vec3 v = Enemyagent ? Enemyagent->velocity() : glm::vec3(0.0f);
       anim->set_float("running", glm::length2(v) > 1e-8f ? 1.0f : 0.0f);
     }
+    // By default it heads for its target; the state's work below may send it elsewhere.
     if (Enemyagent && Enemyagent->agent_enabled() && !strafing_)
       Enemyagent->set_destination(CurrentTarget->transform().position());
-    if (inVision) {
-      const double now = time().time();
-      // A new target: the first shot waits for the reaction time, and the aim starts wide.
-      aim_.watch(CurrentTarget->id(), now, random());
-      turn_to(*CurrentTarget, dt);
-      turn_goal_ = nullptr;
-      if (level_->chaseSeconds > 0.0f) chase_until_ = now + level_->chaseSeconds;
-      // The shot test, when a shot is due or its last answer for this target is older than
-      // kLineRecheckSeconds; in between the bot walks or stands by that answer.
-      if (now > nextTimetoFire || now - clear_at_ >= kLineRecheckSeconds || clear_for_ != CurrentTarget->id()) {
-        clear_ = clearShot(*CurrentTarget);
-        clear_at_ = now;
-        clear_for_ = CurrentTarget->id();
+    if (inVision) face_target(now, dt);
+  }
+
+  const BotInputs in = sense(now);
+  state_ = next_state(state_, in);
+  switch (state_) {
+    case BotState::Firing:
+      set_agent(false);
+      fire_when_due(now);
+      break;
+    case BotState::Strafing:
+      strafe(true);
+      fire_when_due(now);
+      break;
+    case BotState::Advancing:
+      // Instead of pouring paint from where it stands, it walks in on the target for
+      // kAdvanceSeconds; its standing clock starts again when the advance is over.
+      if (!in.advance_running) {
+        advance_until_ = now + kAdvanceSeconds;
+        standing_since_ = advance_until_;
       }
-      const bool clear = clear_;
-      if (!clear) strafe(false);
-      if (clear) {
-        // Standing and firing; after kMissAdvanceAfter seconds without a hit it walks in on the
-        // target for kAdvanceSeconds, still firing, instead of pouring paint from where it stands.
-        if (record_ && record_->Hits != hits_seen_) {
-          hits_seen_ = record_->Hits;
-          last_hit_at_ = now;
-        }
-        if (standing_since_ < 0.0) standing_since_ = now;
-        if (now >= advance_until_ && Enemyagent &&
-            now - std::max(standing_since_, last_hit_at_) >= kMissAdvanceAfter) {
-          advance_until_ = now + kAdvanceSeconds;
-          standing_since_ = advance_until_;
-        }
-        if (now < advance_until_ && Enemyagent) {
-          strafe(false);
-          set_agent(true);
-          Enemyagent->set_destination(CurrentTarget->transform().position());
-        } else if (level_->strafeUnits > 0.0f && Enemyagent) {
-          strafe(true);
-        } else {
-          set_agent(false);
-        }
-        // Fires once it has reacted, outside a pause between bursts, with the gun brought round.
-        if (now > nextTimetoFire && aim_.may_fire(now) && facing(*CurrentTarget)) {
-          nextTimetoFire = now + 1.0 / fireRate;
-          shootPlayer();
-        }
-      } else if (Enemyagent) {
-        // Seen past a corner that a ball would hit: walk on towards the target instead of
-        // pouring paint into the corner.
+      strafe(false);
+      set_agent(true);
+      Enemyagent->set_destination(CurrentTarget->transform().position());
+      fire_when_due(now);
+      break;
+    case BotState::Closing:
+      // Seen past a corner that a ball would hit: walk on towards the target instead of
+      // pouring paint into the corner.
+      strafe(false);
+      if (Enemyagent) {
         set_agent(true);
         Enemyagent->set_destination(CurrentTarget->transform().position());
       }
-    } else if (turn_goal_ && turn_goal_.get() == CurrentTarget.get() && time().time() < turn_goal_until_) {
-      // Hit from out of sight: it stops and turns towards the shooter at its turn rate.
+      break;
+    case BotState::TurningOnAttacker:
       set_agent(false);
       turn_to(*CurrentTarget, dt);
-    } else {
+      break;
+    case BotState::Chasing:
+      // Walks to where the target was last seen; there, with the target gone, it gives it up
+      // rather than standing out the rest of the chase.
       set_agent(true);
       standing_since_ = -1.0;
-      if (CurrentTarget->compare_tag(tags::kEnemy)) {
-        if (time().time() < chase_until_ && Enemyagent && tracked_.get() == CurrentTarget.get() &&
-            glm::distance2(transform().position(), tracked_position_) > kRoamReachedSquared) {
-          // Chasing: walk to where the target was last seen; there, with the target gone, it
-          // gives it up rather than standing out the rest of the chase.
-          Enemyagent->set_destination(tracked_position_);
-        } else {
-          chase_until_ = -1.0;
-          ResetTarget();
-        }
+      Enemyagent->set_destination(tracked_position_);
+      break;
+    case BotState::Roaming:
+      set_agent(true);
+      standing_since_ = -1.0;
+      if (in.target_is_combatant) {
+        chase_until_ = -1.0;
+        ResetTarget();
       }
-    }
-    if (pb::Object* t = CurrentTarget.get();
-        t && t->compare_tag(tags::kDummyEnemy) && squared_distance(*t, object()) <= kRoamReachedSquared) {
-      TakeHealth();
-      ResetTarget();
-    }
+      break;
+    case BotState::Held:
+    case BotState::Idle:
+    case BotState::Down:
+      break;
+  }
+  if (pb::Object* t = CurrentTarget.get();
+      t && t->compare_tag(tags::kDummyEnemy) && squared_distance(*t, object()) <= kRoamReachedSquared) {
+    TakeHealth();
+    ResetTarget();
   }
   if (!inVision) strafe(false);
   watch_for_stuck();
   checkHealth();
+}
+
+void enemy::face_target(double now, float dt) {
+  // A new target: the first shot waits for the reaction time, and the aim starts wide.
+  aim_.watch(CurrentTarget->id(), now, random());
+  turn_to(*CurrentTarget, dt);
+  turn_goal_ = nullptr;
+  if (level_->chaseSeconds > 0.0f) chase_until_ = now + level_->chaseSeconds;
+  // The shot test, when a shot is due or its last answer for this target is older than
+  // kLineRecheckSeconds; in between the bot walks or stands by that answer.
+  if (now > nextTimetoFire || now - clear_at_ >= kLineRecheckSeconds || clear_for_ != CurrentTarget->id()) {
+    clear_ = clearShot(*CurrentTarget);
+    clear_at_ = now;
+    clear_for_ = CurrentTarget->id();
+  }
+  if (!clear_) return;
+  // Standing and firing: the clock a missing bot advances by runs from the later of the first
+  // clear shot and its last hit.
+  if (record_ && record_->Hits != hits_seen_) {
+    hits_seen_ = record_->Hits;
+    last_hit_at_ = now;
+  }
+  if (standing_since_ < 0.0) standing_since_ = now;
+}
+
+BotInputs enemy::sense(double now) const {
+  BotInputs in;
+  pb::Object* target = CurrentTarget.get();
+  in.has_target = target != nullptr;
+  if (!target) return in;
+  in.in_sight = inVision;
+  in.clear_shot = clear_;
+  in.has_agent = Enemyagent != nullptr;
+  in.can_strafe = level_->strafeUnits > 0.0f;
+  in.advance_running = now < advance_until_;
+  in.missed_too_long = now - std::max(standing_since_, last_hit_at_) >= kMissAdvanceAfter;
+  in.answering_hit = turn_goal_ && turn_goal_.get() == target && now < turn_goal_until_;
+  in.target_is_combatant = target->compare_tag(tags::kEnemy);
+  in.chase_running = now < chase_until_;
+  in.tracked_is_target = tracked_.get() == target;
+  in.short_of_last_seen = glm::distance2(transform().position(), tracked_position_) > kRoamReachedSquared;
+  return in;
+}
+
+void enemy::fire_when_due(double now) {
+  // Fires once it has reacted, outside a pause between bursts, with the gun brought round.
+  if (now > nextTimetoFire && aim_.may_fire(now) && facing(*CurrentTarget)) {
+    nextTimetoFire = now + 1.0 / fireRate;
+    shootPlayer();
+  }
 }
 
 void enemy::track_target(float dt) {
@@ -574,6 +619,7 @@ void enemy::checkHealth() {
   if (mode != GameModes::FFA && mode != GameModes::WAR) return;
   if (mode == GameModes::FFA && Ragdollbool) return;
 
+  state_ = BotState::Down;
   credit_killer();
   GameHandler* handler = GameHandler::Instance();
   if (handler) {
@@ -620,6 +666,7 @@ void enemy::credit_killer() {
 
 void enemy::RespawnEnemy() {
   respawn_call_ = 0;
+  state_ = BotState::Roaming;
   ApplyDifficulty(CurrentBotDifficulty());
   strafe(false);
   aim_ = AimModel();

@@ -16,6 +16,7 @@
 #include "platform/core/Handle.h"
 #include "combat/AimModel.h"
 #include "combat/BotDifficulty.h"
+#include "combat/BotState.h"
 #include "match/RosterMember.h"
 #include "match/SceneTags.h"
 
@@ -125,6 +126,8 @@ class enemy : public pb::Behaviour, public RosterMember {
   /// creation and at every respawn with the session's level.
   void ApplyDifficulty(const BotDifficulty& level);
   const BotDifficulty& Difficulty() const { return *level_; }
+  /// The state it was put in this frame (Down from its fall until it respawns).
+  BotState State() const { return state_; }
 
   void JoinedAs(const std::string& name) override;
 
@@ -133,6 +136,12 @@ class enemy : public pb::Behaviour, public RosterMember {
   void on_contact(const pb::Contact& contact) override;
 
  private:
+  /// In sight of its target: reacts, turns towards it and tests the shot (the inputs that the
+  /// firing states are decided by).
+  void face_target(double now, float dt);
+  /// What next_state decides this frame by.
+  BotInputs sense(double now) const;
+  void fire_when_due(double now);
   /// Turns towards `target` by at most the level's turn rate over `dt`.
   void turn_to(const pb::Object& target, float dt);
   bool facing(const pb::Object& target) const;
@@ -147,6 +156,7 @@ class enemy : public pb::Behaviour, public RosterMember {
   void credit_killer();
 
   const BotDifficulty* level_ = nullptr;
+  BotState state_ = BotState::Idle;
   CombatRecord* record_ = nullptr;
   float gun_fire_rate_ = 4.0f;        // the carried gun's rate, before the level's factor
   AimModel aim_;                      // reaction, aim error and bursts at the current target
