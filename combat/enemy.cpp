@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <tuple>
 
 #include <glm/geometric.hpp>
 #include <glm/gtx/norm.hpp>
@@ -19,7 +18,6 @@
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/nav/NavMeshAgent.h"
-#include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/render/Animator.h"
 #include "platform/ui/Widgets.h"
@@ -311,36 +309,28 @@ void enemy::track_target(float dt) {
 }
 
 void enemy::watch_for_stuck() {
-  const double now = time().time();
   const bool walking = Enemyagent && Enemyagent->agent_enabled() && Enemyagent->has_destination() &&
                        object().active_in_hierarchy() && !strafing_;
-  const glm::vec3 here = transform().position();
-  if (!walking || stuck_since_ < 0.0 || glm::distance(here, stuck_anchor_) >= kStuckDistance) {
-    stuck_anchor_ = here;
-    stuck_since_ = walking ? now : -1.0;
-    last_repath_ = -1.0;
-    return;
+  switch (stuck_.watch(walking, transform().position(), time().time())) {
+    case StuckWatchdog::Verdict::Fine:
+      return;
+    case StuckWatchdog::Verdict::Relocate:
+      relocate_to_free_spawn();
+      return;
+    case StuckWatchdog::Verdict::Repath:
+      break;
   }
-  if (now - stuck_since_ >= kStuckRelocateSeconds) {
-    relocate_to_free_spawn();
-    stuck_since_ = -1.0;
-    return;
+  AIManager* roster = AIManager::Instance();
+  pb::Object* other = nullptr;
+  if (roster) {
+    // Another roaming point than the one it cannot reach.
+    for (int tries = 0; tries < 4 && (!other || other == CurrentTarget.get()); ++tries)
+      other = roster->AssignTarget3(&object());
   }
-  const double since = std::max(stuck_since_, last_repath_);
-  if (now - since >= kStuckSeconds) {
-    last_repath_ = now;
-    AIManager* roster = AIManager::Instance();
-    pb::Object* other = nullptr;
-    if (roster) {
-      // Another roaming point than the one it cannot reach.
-      for (int tries = 0; tries < 4 && (!other || other == CurrentTarget.get()); ++tries)
-        other = roster->AssignTarget3(&object());
-    }
-    if (other) {
-      CurrentTarget = other;
-      timecount = 0.0f;
-      Enemyagent->set_destination(other->transform().position());
-    }
+  if (other) {
+    CurrentTarget = other;
+    timecount = 0.0f;
+    Enemyagent->set_destination(other->transform().position());
   }
 }
 
@@ -372,26 +362,10 @@ bool enemy::checkEnemyRadius() {
   AIManager* roster = AIManager::Instance();
   if (!physics || maxradius <= 0) return false;
   const glm::vec3 here = transform().position();
-  const int found = physics->overlap_sphere(here, static_cast<float>(maxradius), sight_buffer_,
-                                            pb::layer_bit(kCombatantLayer));
-  // The physics engine's report order depends on the history of its broadphase: walk the
-  // candidates nearest first, so the same seed sees the same target in any world.
-  struct Candidate {
-    std::tuple<float, float, float> key;  // squared distance, then x and z to break ties
-    glm::vec3 at;
-    pb::Object* object;
-  };
-  std::array<Candidate, kSightBuffer> candidates;
-  for (int i = 0; i < found; ++i) {
-    pb::Object& o = sight_buffer_[static_cast<std::size_t>(i)]->object();
-    const glm::vec3 p = o.transform().position();
-    candidates[static_cast<std::size_t>(i)] = {std::tuple(glm::distance2(p, here), p.x, p.z), p, &o};
-  }
-  std::sort(candidates.begin(), candidates.begin() + found,
-            [](const Candidate& a, const Candidate& b) { return a.key < b.key; });
+  const auto nearby =
+      sight_.nearby(*physics, here, static_cast<float>(maxradius), pb::layer_bit(kCombatantLayer));
   const glm::vec3 ahead = glm::normalize(transform().forward());
-  for (int i = 0; i < found; ++i) {
-    const Candidate& c = candidates[static_cast<std::size_t>(i)];
+  for (const BotSight::Candidate& c : nearby) {
     pb::Object& candidate = *c.object;
     if (!candidate.compare_tag(tags::kEnemy)) {
       if (roster && roster->EnemiesList.size() > 2) ResetTarget();
@@ -400,37 +374,14 @@ bool enemy::checkEnemyRadius() {
     temptarget = &candidate;
     const glm::vec3 direction = c.at - here;
     if (glm::length2(direction) < 1e-12f) continue;  // its own body
-    const float cosine = glm::dot(ahead, glm::normalize(direction));
-    const float angle = glm::degrees(std::acos(std::clamp(cosine, -1.0f, 1.0f)));
-    if (!(angle < static_cast<float>(maxangle))) continue;
-    if (in_clear_view(*physics, here, candidate, c.at)) {
+    if (!BotSight::in_cone(ahead, direction, static_cast<float>(maxangle))) continue;
+    if (sight_.in_clear_view(*physics, here, candidate, c.at, static_cast<float>(maxradius), sight_mask(),
+                             time().time())) {
       if (CurrentTarget.get() != &candidate) CurrentTarget = &candidate;
       return true;
     }
   }
   return false;
-}
-
-bool enemy::in_clear_view(pb::PhysicsWorld& physics, glm::vec3 here, const pb::Object& candidate,
-                          glm::vec3 there) {
-  const double now = time().time();
-  for (const LineMemo& m : seen_)
-    if (m.holds(candidate.id(), here, here, there, now)) return true;
-  pb::RaycastHit hit;
-  if (!physics.raycast(here, there - here, static_cast<float>(maxradius), hit, sight_mask()) ||
-      hit.collider->object().name() != candidate.name())
-    return false;
-  // Kept in the slot of this candidate, or else of the oldest memo.
-  LineMemo* slot = &seen_[0];
-  for (LineMemo& m : seen_) {
-    if (m.who == candidate.id()) {
-      slot = &m;
-      break;
-    }
-    if (m.when < slot->when) slot = &m;
-  }
-  *slot = {candidate.id(), here, here, there, now};
-  return true;
 }
 
 std::uint32_t enemy::sight_mask() const {
@@ -440,56 +391,8 @@ std::uint32_t enemy::sight_mask() const {
 bool enemy::clearShot(const pb::Object& target) {
   pb::PhysicsWorld* physics = world().physics();
   if (!physics || !Bulletspawnpoint) return false;
-  const glm::vec3 body_at = transform().position();
-  const glm::vec3 muzzle_at = Bulletspawnpoint->position();
-  const glm::vec3 target_at = target.transform().position();
-  const double now = time().time();
-  if (shot_.holds(target.id(), body_at, muzzle_at, target_at, now)) return true;
-  const bool clear = test_shot(*physics, target, body_at, muzzle_at, target_at);
-  shot_ = clear ? LineMemo{target.id(), body_at, muzzle_at, target_at, now} : LineMemo{};
-  return clear;
-}
-
-bool enemy::test_shot(pb::PhysicsWorld& physics, const pb::Object& target, glm::vec3 body, glm::vec3 muzzle,
-                      glm::vec3 target_at) {
-  const std::uint32_t mask = sight_mask();
-  // What a ball may touch on its way: the target, or another combatant that steps into the line.
-  auto passes = [&](const pb::RaycastHit& hit) {
-    const pb::Object& o = hit.collider->object();
-    return &o == &target || o.layer() == kCombatantLayer;
-  };
-  pb::RaycastHit hit;
-  // The muzzle must not poke through a wall the body stands against.
-  const glm::vec3 reach = muzzle - body;
-  if (glm::length2(reach) > 1e-8f && physics.raycast(body, reach, glm::length(reach), hit, mask) &&
-      !passes(hit))
-    return false;
-  // A ball that starts touching a wall goes nowhere; rays from inside the wall would not see it.
-  pb::Collider* touching[1] = {};
-  if (physics.overlap_sphere(muzzle, shotClearance, touching, mask & ~pb::layer_bit(kCombatantLayer)) > 0)
-    return false;
-  const glm::vec3 line = target_at - muzzle;
-  const float length = glm::length(line);
-  if (length < 1e-4f) return true;
-  const glm::vec3 along = line / length;
-  const glm::vec3 side = glm::length2(glm::cross(along, glm::vec3(0, 1, 0))) > 1e-6f
-                             ? glm::normalize(glm::cross(along, glm::vec3(0, 1, 0)))
-                             : glm::vec3(1, 0, 0);
-  const glm::vec3 up = glm::cross(side, along);
-  // The centre line and eight around it: the edge of the ball's swept path.
-  const float d = shotClearance * 0.70710678f;
-  const glm::vec3 offsets[] = {glm::vec3(0.0f),         side * shotClearance, -side * shotClearance,
-                               up * shotClearance,      -up * shotClearance,  (side + up) * d,
-                               (side - up) * d,         (up - side) * d,      -(side + up) * d};
-  constexpr std::size_t kRays = sizeof(offsets) / sizeof(offsets[0]);
-  glm::vec3 origins[kRays];
-  for (std::size_t i = 0; i < kRays; ++i) origins[i] = muzzle + offsets[i];
-  pb::RaycastHit hits[kRays];
-  bool found[kRays];
-  physics.raycast_parallel(origins, along, length, hits, found, mask);
-  for (std::size_t i = 0; i < kRays; ++i)
-    if (found[i] && !passes(hits[i])) return false;
-  return true;
+  return shot_.clear(*physics, target, transform().position(), Bulletspawnpoint->position(),
+                     target.transform().position(), shotClearance, sight_mask(), time().time());
 }
 
 void enemy::shootPlayer() {
