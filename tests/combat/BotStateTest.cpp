@@ -71,6 +71,7 @@ TEST(BotState, TheTransitionTable) {
       {"past a corner, advance clocks do not matter", S::Advancing, kSeen | kAdvanceRunning | kStrafe, S::Closing},
       {"in sight beats answering a hit", S::TurningOnAttacker, kSeen | kClear | kAnsweringHit, S::Firing},
       {"hit from out of sight: turns on the shooter", S::Roaming, kTarget | kAgent | kAnsweringHit, S::TurningOnAttacker},
+      {"with no agent it still turns on the shooter", S::Roaming, kTarget | kAnsweringHit, S::TurningOnAttacker},
       {"answering a hit beats chasing", S::Chasing, kChase | kAnsweringHit, S::TurningOnAttacker},
       {"lost from sight: chases", S::Firing, kChase, S::Chasing},
       {"chase time over: gives up", S::Chasing, kChase & ~kChaseRunning, S::Roaming},
