@@ -2,39 +2,21 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
-#include <tuple>
 
 #include <glm/geometric.hpp>
 #include <glm/gtx/norm.hpp>
 
 #include "match/CombatRecord.h"
-#include "combat/GunScript.h"
 #include "combat/ObjectPooling.h"
 #include "combat/PBbehaviour.h"
 #include "combat/PlayerScript.h"
 #include "match/AIManager.h"
-#include "match/GameHandler.h"
 #include "match/GameManager.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/nav/NavMeshAgent.h"
-#include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/render/Animator.h"
-#include "platform/ui/Widgets.h"
-
-namespace {
-
-constexpr float kHeal = 10.0f;
-constexpr float kHealBelow = 90.0f;
-constexpr float kRespawnHealth = 100.0f;
-
-float squared_distance(const pb::Object& a, const pb::Object& b) {
-  return glm::distance2(a.transform().position(), b.transform().position());
-}
-
-}  // namespace
 
 void enemy::awake() {
   if (guns.empty()) {
@@ -148,6 +130,9 @@ void enemy::update() {
   if (roster && !roster->FightingReleased()) {
     // Until the player is released nobody looks for a target, fires or takes harm.
     inVision = false;
+    BotInputs held;
+    held.held = true;
+    state_ = next_state(state_, held);
     checkHealth();
     return;
   }
@@ -165,90 +150,133 @@ void enemy::update() {
   inVision = checkEnemyRadius();
   track_target(dt);
 
+  const double now = time().time();
   if (CurrentTarget) {
     if (anim) {
       const glm::vec3 v = Enemyagent ? Enemyagent->velocity() : glm::vec3(0.0f);
       anim->set_float("running", glm::length2(v) > 1e-8f ? 1.0f : 0.0f);
     }
+    // By default it heads for its target; the state's work below may send it elsewhere.
     if (Enemyagent && Enemyagent->agent_enabled() && !strafing_)
       Enemyagent->set_destination(CurrentTarget->transform().position());
-    if (inVision) {
-      const double now = time().time();
-      // A new target: the first shot waits for the reaction time, and the aim starts wide.
-      aim_.watch(CurrentTarget->id(), now, random());
-      turn_to(*CurrentTarget, dt);
-      turn_goal_ = nullptr;
-      if (level_->chaseSeconds > 0.0f) chase_until_ = now + level_->chaseSeconds;
-      // The shot test, when a shot is due or its last answer for this target is older than
-      // kLineRecheckSeconds; in between the bot walks or stands by that answer.
-      if (now > nextTimetoFire || now - clear_at_ >= kLineRecheckSeconds || clear_for_ != CurrentTarget->id()) {
-        clear_ = clearShot(*CurrentTarget);
-        clear_at_ = now;
-        clear_for_ = CurrentTarget->id();
+    if (inVision) face_target(now, dt);
+  }
+
+  const BotInputs in = sense(now);
+  state_ = next_state(state_, in);
+  switch (state_) {
+    case BotState::Firing:
+      set_agent(false);
+      fire_when_due(now);
+      break;
+    case BotState::Strafing:
+      strafe(true);
+      fire_when_due(now);
+      break;
+    case BotState::Advancing:
+      // Instead of pouring paint from where it stands, it walks in on the target for
+      // kAdvanceSeconds; its standing clock starts again when the advance is over.
+      if (!in.advance_running) {
+        advance_until_ = now + kAdvanceSeconds;
+        standing_since_ = advance_until_;
       }
-      const bool clear = clear_;
-      if (!clear) strafe(false);
-      if (clear) {
-        // Standing and firing; after kMissAdvanceAfter seconds without a hit it walks in on the
-        // target for kAdvanceSeconds, still firing, instead of pouring paint from where it stands.
-        if (record_ && record_->Hits != hits_seen_) {
-          hits_seen_ = record_->Hits;
-          last_hit_at_ = now;
-        }
-        if (standing_since_ < 0.0) standing_since_ = now;
-        if (now >= advance_until_ && Enemyagent &&
-            now - std::max(standing_since_, last_hit_at_) >= kMissAdvanceAfter) {
-          advance_until_ = now + kAdvanceSeconds;
-          standing_since_ = advance_until_;
-        }
-        if (now < advance_until_ && Enemyagent) {
-          strafe(false);
-          set_agent(true);
-          Enemyagent->set_destination(CurrentTarget->transform().position());
-        } else if (level_->strafeUnits > 0.0f && Enemyagent) {
-          strafe(true);
-        } else {
-          set_agent(false);
-        }
-        // Fires once it has reacted, outside a pause between bursts, with the gun brought round.
-        if (now > nextTimetoFire && aim_.may_fire(now) && facing(*CurrentTarget)) {
-          nextTimetoFire = now + 1.0 / fireRate;
-          shootPlayer();
-        }
-      } else if (Enemyagent) {
-        // Seen past a corner that a ball would hit: walk on towards the target instead of
-        // pouring paint into the corner.
+      strafe(false);
+      set_agent(true);
+      Enemyagent->set_destination(CurrentTarget->transform().position());
+      fire_when_due(now);
+      break;
+    case BotState::Closing:
+      // Seen past a corner that a ball would hit: walk on towards the target instead of
+      // pouring paint into the corner.
+      strafe(false);
+      if (Enemyagent) {
         set_agent(true);
         Enemyagent->set_destination(CurrentTarget->transform().position());
       }
-    } else if (turn_goal_ && turn_goal_.get() == CurrentTarget.get() && time().time() < turn_goal_until_) {
-      // Hit from out of sight: it stops and turns towards the shooter at its turn rate.
+      break;
+    case BotState::TurningOnAttacker:
       set_agent(false);
       turn_to(*CurrentTarget, dt);
-    } else {
+      break;
+    case BotState::Chasing:
+      // Walks to where the target was last seen; there, with the target gone, it gives it up
+      // rather than standing out the rest of the chase.
       set_agent(true);
       standing_since_ = -1.0;
-      if (CurrentTarget->compare_tag(tags::kEnemy)) {
-        if (time().time() < chase_until_ && Enemyagent && tracked_.get() == CurrentTarget.get() &&
-            glm::distance2(transform().position(), tracked_position_) > kRoamReachedSquared) {
-          // Chasing: walk to where the target was last seen; there, with the target gone, it
-          // gives it up rather than standing out the rest of the chase.
-          Enemyagent->set_destination(tracked_position_);
-        } else {
-          chase_until_ = -1.0;
-          ResetTarget();
-        }
+      Enemyagent->set_destination(tracked_position_);
+      break;
+    case BotState::Roaming:
+      set_agent(true);
+      standing_since_ = -1.0;
+      if (in.target_is_combatant) {
+        chase_until_ = -1.0;
+        ResetTarget();
       }
-    }
-    if (pb::Object* t = CurrentTarget.get();
-        t && t->compare_tag(tags::kDummyEnemy) && squared_distance(*t, object()) <= kRoamReachedSquared) {
-      TakeHealth();
-      ResetTarget();
-    }
+      break;
+    case BotState::Held:
+    case BotState::Idle:
+    case BotState::Down:
+      break;
+  }
+  if (pb::Object* t = CurrentTarget.get();
+      t && t->compare_tag(tags::kDummyEnemy) &&
+      glm::distance2(t->transform().position(), transform().position()) <= kRoamReachedSquared) {
+    TakeHealth();
+    ResetTarget();
   }
   if (!inVision) strafe(false);
   watch_for_stuck();
   checkHealth();
+}
+
+void enemy::face_target(double now, float dt) {
+  // A new target: the first shot waits for the reaction time, and the aim starts wide.
+  aim_.watch(CurrentTarget->id(), now, random());
+  turn_to(*CurrentTarget, dt);
+  turn_goal_ = nullptr;
+  if (level_->chaseSeconds > 0.0f) chase_until_ = now + level_->chaseSeconds;
+  // The shot test, when a shot is due or its last answer for this target is older than
+  // kLineRecheckSeconds; in between the bot walks or stands by that answer.
+  if (now > nextTimetoFire || now - clear_at_ >= kLineRecheckSeconds || clear_for_ != CurrentTarget->id()) {
+    clear_ = clearShot(*CurrentTarget);
+    clear_at_ = now;
+    clear_for_ = CurrentTarget->id();
+  }
+  if (!clear_) return;
+  // Standing and firing: the clock a missing bot advances by runs from the later of the first
+  // clear shot and its last hit.
+  if (record_ && record_->Hits != hits_seen_) {
+    hits_seen_ = record_->Hits;
+    last_hit_at_ = now;
+  }
+  if (standing_since_ < 0.0) standing_since_ = now;
+}
+
+BotInputs enemy::sense(double now) const {
+  BotInputs in;
+  pb::Object* target = CurrentTarget.get();
+  in.has_target = target != nullptr;
+  if (!target) return in;
+  in.in_sight = inVision;
+  in.clear_shot = clear_;
+  in.has_agent = Enemyagent != nullptr;
+  in.can_strafe = level_->strafeUnits > 0.0f;
+  in.advance_running = now < advance_until_;
+  in.missed_too_long = now - std::max(standing_since_, last_hit_at_) >= kMissAdvanceAfter;
+  in.answering_hit = turn_goal_ && turn_goal_.get() == target && now < turn_goal_until_;
+  in.target_is_combatant = target->compare_tag(tags::kEnemy);
+  in.chase_running = now < chase_until_;
+  in.tracked_is_target = tracked_.get() == target;
+  in.short_of_last_seen = glm::distance2(transform().position(), tracked_position_) > kRoamReachedSquared;
+  return in;
+}
+
+void enemy::fire_when_due(double now) {
+  // Fires once it has reacted, outside a pause between bursts, with the gun brought round.
+  if (now > nextTimetoFire && aim_.may_fire(now) && facing(*CurrentTarget)) {
+    nextTimetoFire = now + 1.0 / fireRate;
+    shootPlayer();
+  }
 }
 
 void enemy::track_target(float dt) {
@@ -266,36 +294,28 @@ void enemy::track_target(float dt) {
 }
 
 void enemy::watch_for_stuck() {
-  const double now = time().time();
   const bool walking = Enemyagent && Enemyagent->agent_enabled() && Enemyagent->has_destination() &&
                        object().active_in_hierarchy() && !strafing_;
-  const glm::vec3 here = transform().position();
-  if (!walking || stuck_since_ < 0.0 || glm::distance(here, stuck_anchor_) >= kStuckDistance) {
-    stuck_anchor_ = here;
-    stuck_since_ = walking ? now : -1.0;
-    last_repath_ = -1.0;
-    return;
+  switch (stuck_.watch(walking, transform().position(), time().time())) {
+    case StuckWatchdog::Verdict::Fine:
+      return;
+    case StuckWatchdog::Verdict::Relocate:
+      relocate_to_free_spawn();
+      return;
+    case StuckWatchdog::Verdict::Repath:
+      break;
   }
-  if (now - stuck_since_ >= kStuckRelocateSeconds) {
-    relocate_to_free_spawn();
-    stuck_since_ = -1.0;
-    return;
+  AIManager* roster = AIManager::Instance();
+  pb::Object* other = nullptr;
+  if (roster) {
+    // Another roaming point than the one it cannot reach.
+    for (int tries = 0; tries < 4 && (!other || other == CurrentTarget.get()); ++tries)
+      other = roster->AssignTarget3(&object());
   }
-  const double since = std::max(stuck_since_, last_repath_);
-  if (now - since >= kStuckSeconds) {
-    last_repath_ = now;
-    AIManager* roster = AIManager::Instance();
-    pb::Object* other = nullptr;
-    if (roster) {
-      // Another roaming point than the one it cannot reach.
-      for (int tries = 0; tries < 4 && (!other || other == CurrentTarget.get()); ++tries)
-        other = roster->AssignTarget3(&object());
-    }
-    if (other) {
-      CurrentTarget = other;
-      timecount = 0.0f;
-      Enemyagent->set_destination(other->transform().position());
-    }
+  if (other) {
+    CurrentTarget = other;
+    timecount = 0.0f;
+    Enemyagent->set_destination(other->transform().position());
   }
 }
 
@@ -327,26 +347,10 @@ bool enemy::checkEnemyRadius() {
   AIManager* roster = AIManager::Instance();
   if (!physics || maxradius <= 0) return false;
   const glm::vec3 here = transform().position();
-  const int found = physics->overlap_sphere(here, static_cast<float>(maxradius), sight_buffer_,
-                                            pb::layer_bit(kCombatantLayer));
-  // The physics engine's report order depends on the history of its broadphase: walk the
-  // candidates nearest first, so the same seed sees the same target in any world.
-  struct Candidate {
-    std::tuple<float, float, float> key;  // squared distance, then x and z to break ties
-    glm::vec3 at;
-    pb::Object* object;
-  };
-  std::array<Candidate, kSightBuffer> candidates;
-  for (int i = 0; i < found; ++i) {
-    pb::Object& o = sight_buffer_[static_cast<std::size_t>(i)]->object();
-    const glm::vec3 p = o.transform().position();
-    candidates[static_cast<std::size_t>(i)] = {std::tuple(glm::distance2(p, here), p.x, p.z), p, &o};
-  }
-  std::sort(candidates.begin(), candidates.begin() + found,
-            [](const Candidate& a, const Candidate& b) { return a.key < b.key; });
+  const auto nearby =
+      sight_.nearby(*physics, here, static_cast<float>(maxradius), pb::layer_bit(kCombatantLayer));
   const glm::vec3 ahead = glm::normalize(transform().forward());
-  for (int i = 0; i < found; ++i) {
-    const Candidate& c = candidates[static_cast<std::size_t>(i)];
+  for (const BotSight::Candidate& c : nearby) {
     pb::Object& candidate = *c.object;
     if (!candidate.compare_tag(tags::kEnemy)) {
       if (roster && roster->EnemiesList.size() > 2) ResetTarget();
@@ -355,37 +359,14 @@ bool enemy::checkEnemyRadius() {
     temptarget = &candidate;
     const glm::vec3 direction = c.at - here;
     if (glm::length2(direction) < 1e-12f) continue;  // its own body
-    const float cosine = glm::dot(ahead, glm::normalize(direction));
-    const float angle = glm::degrees(std::acos(std::clamp(cosine, -1.0f, 1.0f)));
-    if (!(angle < static_cast<float>(maxangle))) continue;
-    if (in_clear_view(*physics, here, candidate, c.at)) {
+    if (!BotSight::in_cone(ahead, direction, static_cast<float>(maxangle))) continue;
+    if (sight_.in_clear_view(*physics, here, candidate, c.at, static_cast<float>(maxradius), sight_mask(),
+                             time().time())) {
       if (CurrentTarget.get() != &candidate) CurrentTarget = &candidate;
       return true;
     }
   }
   return false;
-}
-
-bool enemy::in_clear_view(pb::PhysicsWorld& physics, glm::vec3 here, const pb::Object& candidate,
-                          glm::vec3 there) {
-  const double now = time().time();
-  for (const LineMemo& m : seen_)
-    if (m.holds(candidate.id(), here, here, there, now)) return true;
-  pb::RaycastHit hit;
-  if (!physics.raycast(here, there - here, static_cast<float>(maxradius), hit, sight_mask()) ||
-      hit.collider->object().name() != candidate.name())
-    return false;
-  // Kept in the slot of this candidate, or else of the oldest memo.
-  LineMemo* slot = &seen_[0];
-  for (LineMemo& m : seen_) {
-    if (m.who == candidate.id()) {
-      slot = &m;
-      break;
-    }
-    if (m.when < slot->when) slot = &m;
-  }
-  *slot = {candidate.id(), here, here, there, now};
-  return true;
 }
 
 std::uint32_t enemy::sight_mask() const {
@@ -395,56 +376,8 @@ std::uint32_t enemy::sight_mask() const {
 bool enemy::clearShot(const pb::Object& target) {
   pb::PhysicsWorld* physics = world().physics();
   if (!physics || !Bulletspawnpoint) return false;
-  const glm::vec3 body_at = transform().position();
-  const glm::vec3 muzzle_at = Bulletspawnpoint->position();
-  const glm::vec3 target_at = target.transform().position();
-  const double now = time().time();
-  if (shot_.holds(target.id(), body_at, muzzle_at, target_at, now)) return true;
-  const bool clear = test_shot(*physics, target, body_at, muzzle_at, target_at);
-  shot_ = clear ? LineMemo{target.id(), body_at, muzzle_at, target_at, now} : LineMemo{};
-  return clear;
-}
-
-bool enemy::test_shot(pb::PhysicsWorld& physics, const pb::Object& target, glm::vec3 body, glm::vec3 muzzle,
-                      glm::vec3 target_at) {
-  const std::uint32_t mask = sight_mask();
-  // What a ball may touch on its way: the target, or another combatant that steps into the line.
-  auto passes = [&](const pb::RaycastHit& hit) {
-    const pb::Object& o = hit.collider->object();
-    return &o == &target || o.layer() == kCombatantLayer;
-  };
-  pb::RaycastHit hit;
-  // The muzzle must not poke through a wall the body stands against.
-  const glm::vec3 reach = muzzle - body;
-  if (glm::length2(reach) > 1e-8f && physics.raycast(body, reach, glm::length(reach), hit, mask) &&
-      !passes(hit))
-    return false;
-  // A ball that starts touching a wall goes nowhere; rays from inside the wall would not see it.
-  pb::Collider* touching[1] = {};
-  if (physics.overlap_sphere(muzzle, shotClearance, touching, mask & ~pb::layer_bit(kCombatantLayer)) > 0)
-    return false;
-  const glm::vec3 line = target_at - muzzle;
-  const float length = glm::length(line);
-  if (length < 1e-4f) return true;
-  const glm::vec3 along = line / length;
-  const glm::vec3 side = glm::length2(glm::cross(along, glm::vec3(0, 1, 0))) > 1e-6f
-                             ? glm::normalize(glm::cross(along, glm::vec3(0, 1, 0)))
-                             : glm::vec3(1, 0, 0);
-  const glm::vec3 up = glm::cross(side, along);
-  // The centre line and eight around it: the edge of the ball's swept path.
-  const float d = shotClearance * 0.70710678f;
-  const glm::vec3 offsets[] = {glm::vec3(0.0f),         side * shotClearance, -side * shotClearance,
-                               up * shotClearance,      -up * shotClearance,  (side + up) * d,
-                               (side - up) * d,         (up - side) * d,      -(side + up) * d};
-  constexpr std::size_t kRays = sizeof(offsets) / sizeof(offsets[0]);
-  glm::vec3 origins[kRays];
-  for (std::size_t i = 0; i < kRays; ++i) origins[i] = muzzle + offsets[i];
-  pb::RaycastHit hits[kRays];
-  bool found[kRays];
-  physics.raycast_parallel(origins, along, length, hits, found, mask);
-  for (std::size_t i = 0; i < kRays; ++i)
-    if (found[i] && !passes(hits[i])) return false;
-  return true;
+  return shot_.clear(*physics, target, transform().position(), Bulletspawnpoint->position(),
+                     target.transform().position(), shotClearance, sight_mask(), time().time());
 }
 
 void enemy::shootPlayer() {
@@ -513,122 +446,4 @@ void enemy::ResetTarget() {
   CurrentTarget = roster->AssignTarget3(&object());
   set_agent(true);
   timecount = 0.0f;
-}
-
-void enemy::on_contact(const pb::Contact& contact) {
-  if (!contact.other || !contact.other->compare_tag(tags::kPaintball)) return;
-  const PBbehaviour* ball = contact.other->get<PBbehaviour>();
-  if (!ball) return;
-  pb::Object* owner = ball->Owner.get();
-  if (const AIManager* roster = AIManager::Instance(); roster && !roster->FightingReleased()) return;
-  if (owner != &object()) {
-    if (Healthbar) Healthbar->set_active(true);
-    healthVisbilityTime = 0.0f;
-    if (owner && Health > 0.0f) {
-      last_attacker_ = owner;
-      if (auto* theirs = owner->get<CombatRecord>()) ++theirs->Hits;
-      if (auto* gun = owner->get<GunScript>()) gun->HitConfirmed();
-    }
-    TakeDamage(static_cast<float>(ball->damage));
-  }
-  if (Healthbar) Healthbar->set_active(true);
-  if (!owner) return;
-
-  const float to_owner = squared_distance(object(), *owner);
-  if (owner->name() == names::kPlayer) {
-    killedBy = names::kYou;
-    const float to_target = CurrentTarget ? squared_distance(object(), *CurrentTarget)
-                                          : std::numeric_limits<float>::infinity();
-    if (to_owner < to_target && to_owner < static_cast<float>(maxradius)) CurrentTarget = owner;
-  } else if (const enemy* shooter = owner->get<enemy>()) {
-    killedBy = shooter->EnemyName;
-  }
-  if (CurrentTarget.get() != owner && to_owner < static_cast<float>(maxradius)) CurrentTarget = owner;
-  if (level_->turnOnAnyAttacker && owner != &object() && Health > 0.0f && owner->active_in_hierarchy()) {
-    // Answers every hit: turns towards the shooter, wherever it stands, at its turn rate.
-    CurrentTarget = owner;
-    turn_goal_ = owner;
-    turn_goal_until_ = time().time() + kAnswerHitSeconds;
-  }
-}
-
-void enemy::TakeDamage(float Damage) {
-  if (Health <= 0.0f) return;
-  Health -= Damage;
-  if (healthFiller && MaxHealth > 0.0f)
-    healthFiller->set_fill_amount(healthFiller->fill_amount() - Damage / MaxHealth);
-}
-
-void enemy::TakeHealth() {
-  if (Health > kHealBelow) return;
-  Health += kHeal;
-  if (healthFiller && MaxHealth > 0.0f)
-    healthFiller->set_fill_amount(healthFiller->fill_amount() + kHeal / MaxHealth);
-}
-
-void enemy::checkHealth() {
-  ColourHealthBar(healthFiller, Health);
-  if (Health > 0.0f) return;
-
-  const GameModes mode = GameManager::Instance().currentmode;
-  if (mode != GameModes::FFA && mode != GameModes::WAR) return;
-  if (mode == GameModes::FFA && Ragdollbool) return;
-
-  credit_killer();
-  GameHandler* handler = GameHandler::Instance();
-  if (handler) {
-    if (killedBy == names::kYou) handler->updatekills();
-    handler->showEnemyDyingMessage(killedBy, EnemyName);
-  }
-  AIManager* roster = AIManager::Instance();
-  ObjectPooling* pools = ObjectPooling::instance.in(world()).get();
-  if (mode == GameModes::FFA) {
-    if (respawn_call_) cancel_invoke(respawn_call_);
-    respawn_call_ = 0;
-    set_agent(false);
-    if (roster) std::erase(roster->EnemiesList, pb::Handle<pb::Object>(&object()));
-    if (pools) pools->spawnObjectDoll(tags::kRagdoll, transform());
-    Ragdollbool = true;
-    object().set_active(false);
-    return;
-  }
-
-  // War: back in 2 s at the spawn point farthest from here; a later point wins a tie.
-  farest = nullptr;
-  if (roster) {
-    float best = -1.0f;
-    for (const auto& point : roster->spawnPoints) {
-      if (!point) continue;
-      const float d = squared_distance(*point, object());
-      if (d >= best) {
-        best = d;
-        farest = point;
-      }
-    }
-  }
-  if (pools) pools->spawnObjectDoll(tags::kRagdoll, transform());
-  object().set_active(false);
-  respawn_call_ = invoke_after(kRespawnDelay, [this] { RespawnEnemy(); });
-}
-
-void enemy::credit_killer() {
-  if (record_) record_->AddDeath();
-  if (pb::Object* killer = last_attacker_.get())
-    if (auto* theirs = killer->get<CombatRecord>()) theirs->AddKill();
-  last_attacker_ = nullptr;
-}
-
-void enemy::RespawnEnemy() {
-  respawn_call_ = 0;
-  ApplyDifficulty(CurrentBotDifficulty());
-  strafe(false);
-  aim_ = AimModel();
-  aim_.set_level(*level_);
-  turn_goal_ = nullptr;
-  chase_until_ = -1.0;
-  Health = kRespawnHealth;
-  if (healthFiller) healthFiller->set_fill_amount(1.0f);
-  if (farest) transform().set_position(farest->transform().position());
-  object().set_active(true);
-  ResetTarget();
 }

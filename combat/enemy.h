@@ -4,7 +4,10 @@
 // to a roaming point, heals a little there and picks another. A close attacker becomes its target.
 // At 0 health it reports the kill, leaves a ragdoll and leaves play; in war it comes back 2 s
 // later at the spawn point farthest from where it fell.
-#include <array>
+//
+// Each frame it measures what it has (BotInputs), next_state picks its BotState, and update()
+// does that state's work. What it can see and hit is answered by BotSight and ShotLine; the stuck
+// watchdog is a StuckWatchdog.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -16,16 +19,17 @@
 #include "platform/core/Handle.h"
 #include "combat/AimModel.h"
 #include "combat/BotDifficulty.h"
+#include "combat/BotSight.h"
+#include "combat/BotState.h"
+#include "combat/StuckWatchdog.h"
 #include "match/RosterMember.h"
 #include "match/SceneTags.h"
 
 namespace pb {
 class Animator;
-class Collider;
 class Image;
 class NavMeshAgent;
 class Object;
-class PhysicsWorld;
 class Transform;
 }  // namespace pb
 
@@ -34,7 +38,7 @@ class CombatRecord;
 class enemy : public pb::Behaviour, public RosterMember {
  public:
   /// The sight test considers at most this many combatants a frame.
-  static constexpr int kSightBuffer = 10;
+  static constexpr int kSightBuffer = BotSight::kBuffer;
   static constexpr float kHealthBarSeconds = 2.0f;
   static constexpr int kRetargetSeconds = 15;
   /// Squared distance to a roaming point at which the bot heals and moves on.
@@ -43,9 +47,9 @@ class enemy : public pb::Behaviour, public RosterMember {
   /// The stuck watchdog: a bot with somewhere to walk that has not moved kStuckDistance units
   /// for kStuckSeconds walks to another roaming point (soon enough that it is moving again
   /// before 3 s are out); after kStuckRelocateSeconds it is put on a free spawn point.
-  static constexpr float kStuckDistance = 1.0f;
-  static constexpr float kStuckSeconds = 2.0f;
-  static constexpr float kStuckRelocateSeconds = 10.0f;
+  static constexpr float kStuckDistance = StuckWatchdog::kDistance;
+  static constexpr float kStuckSeconds = StuckWatchdog::kRepathSeconds;
+  static constexpr float kStuckRelocateSeconds = StuckWatchdog::kRelocateSeconds;
   /// A spawn point is free when no combatant stands this close to it (units).
   static constexpr float kFreeSpawnDistance = 3.0f;
   /// A bot that has stood firing this long without a hit walks in on its target for
@@ -55,7 +59,7 @@ class enemy : public pb::Behaviour, public RosterMember {
   /// How long a clear shot test or a sight of a combatant holds while the bot, its muzzle and the
   /// other stay where they were (seconds): only a body moving into the line could block it
   /// meanwhile.
-  static constexpr double kLineRecheckSeconds = 0.1;
+  static constexpr double kLineRecheckSeconds = LineMemo::kHoldSeconds;
   /// It fires only with its body turned within this of the target (degrees).
   static constexpr float kFacingDegrees = 10.0f;
   /// Hit from out of sight (a level that answers every hit), it turns towards the shooter for up
@@ -125,6 +129,8 @@ class enemy : public pb::Behaviour, public RosterMember {
   /// creation and at every respawn with the session's level.
   void ApplyDifficulty(const BotDifficulty& level);
   const BotDifficulty& Difficulty() const { return *level_; }
+  /// The state it was put in this frame (Down from its fall until it respawns).
+  BotState State() const { return state_; }
 
   void JoinedAs(const std::string& name) override;
 
@@ -133,6 +139,12 @@ class enemy : public pb::Behaviour, public RosterMember {
   void on_contact(const pb::Contact& contact) override;
 
  private:
+  /// In sight of its target: reacts, turns towards it and tests the shot (the inputs that the
+  /// firing states are decided by).
+  void face_target(double now, float dt);
+  /// What next_state decides this frame by.
+  BotInputs sense(double now) const;
+  void fire_when_due(double now);
   /// Turns towards `target` by at most the level's turn rate over `dt`.
   void turn_to(const pb::Object& target, float dt);
   bool facing(const pb::Object& target) const;
@@ -147,6 +159,7 @@ class enemy : public pb::Behaviour, public RosterMember {
   void credit_killer();
 
   const BotDifficulty* level_ = nullptr;
+  BotState state_ = BotState::Idle;
   CombatRecord* record_ = nullptr;
   float gun_fire_rate_ = 4.0f;        // the carried gun's rate, before the level's factor
   AimModel aim_;                      // reaction, aim error and bursts at the current target
@@ -173,30 +186,10 @@ class enemy : public pb::Behaviour, public RosterMember {
   double last_hit_at_ = -1.0;
   double advance_until_ = -1.0;
   int hits_seen_ = 0;
-  // The stuck watchdog: where the bot last made progress, when, and when it last re-pathed.
-  glm::vec3 stuck_anchor_{0.0f};
-  double stuck_since_ = -1.0;
-  double last_repath_ = -1.0;
+  StuckWatchdog stuck_;
   void set_agent(bool enabled);
   pb::InvokeId respawn_call_ = 0;
   glm::quat muzzle_rest_{1.0f, 0.0f, 0.0f, 0.0f};  // the muzzle's pose relative to the body
-  std::array<pb::Collider*, kSightBuffer> sight_buffer_{};
-  /// Whether the sight ray from `here` meets `candidate`, standing at `there`, first. A candidate
-  /// seen within kLineRecheckSeconds from here, standing where it stood, is seen without a ray.
-  bool in_clear_view(pb::PhysicsWorld& physics, glm::vec3 here, const pb::Object& candidate, glm::vec3 there);
-  /// The rays and the overlap behind clearShot, from the body and muzzle positions given.
-  bool test_shot(pb::PhysicsWorld& physics, const pb::Object& target, glm::vec3 body, glm::vec3 muzzle,
-                 glm::vec3 target_at);
-  // A line to `who` found clear at `when`, from `from` (through `via`) to `at`: it still holds
-  // within kLineRecheckSeconds while all of them stand where they stood.
-  struct LineMemo {
-    pb::ObjectId who;
-    glm::vec3 from{0.0f}, via{0.0f}, at{0.0f};
-    double when = -1e9;
-    bool holds(pb::ObjectId w, glm::vec3 f, glm::vec3 v, glm::vec3 a, double now) const {
-      return who == w && from == f && via == v && at == a && now - when < kLineRecheckSeconds;
-    }
-  };
-  std::array<LineMemo, 4> seen_{};  // sight lines to the last few combatants seen
-  LineMemo shot_;                   // the last clear shot (body through muzzle to target)
+  BotSight sight_;
+  ShotLine shot_;
 };
