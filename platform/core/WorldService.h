@@ -35,8 +35,6 @@ class WorldService {
   void set(World& world, S* service) const { own_.in(world) = service; }
   /// Installs `service` for the calling thread's worlds that have none of their own.
   void set_for_thread(S* service) const { own_.thread_value() = service; }
-  /// The service installed on `world`, or nullptr.
-  S* of(World& world) const { return own_.in(world); }
   /// Takes `service` out wherever the calling thread installed it: on `world` and for the thread.
   void forget(World& world, const S* service) const {
     if (own_.in(world) == service) own_.in(world) = nullptr;
