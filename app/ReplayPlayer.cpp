@@ -12,7 +12,12 @@
 #include "platform/nav/NavigationSystem.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/services/Advertising.h"
+#include "platform/services/Dialogs.h"
 #include "platform/services/Files.h"
+#include "platform/services/MemoryFiles.h"
+#include "platform/services/NativeServices.h"
+#include "platform/services/Notifications.h"
+#include "platform/services/Services.h"
 #include "platform/ui/Widgets.h"
 #include "progress/SaveData.h"
 #include "scenes/Hud.h"
@@ -20,36 +25,43 @@
 
 namespace app {
 
-// The same world, systems and session a `paintball simulate` run sets up, with a data folder of
-// its own: a replayed match earns its coins again, and they must not reach the player's save.
+// Quiet services for a match played again beside the live one: it shows no dialog, advert or
+// reminder to anyone, and what it saves stays in memory, so the coins it earns again never reach
+// the player's save. Its scene loads and shipped files are the thread's, as a simulation's are.
+struct QuietServices {
+  explicit QuietServices(pb::FileSystem& disk) : files(disk) {}
+  pb::RecordingDialogs dialogs;
+  pb::RecordingAdvertising advertising;
+  pb::RecordingNotifications notifications;
+  pb::RecordingStoreRating store_rating;
+  pb::MemoryFiles files;
+  pb::Services record() {
+    pb::Services s;
+    s.dialogs = &dialogs;
+    s.advertising = &advertising;
+    s.notifications = &notifications;
+    s.store_rating = &store_rating;
+    s.files = &files;
+    return s;
+  }
+};
+
+// The same world, systems and session a `paintball simulate` run sets up, with quiet services and
+// an empty data folder of its own.
 struct ReplayPlayer::Parts {
+  QuietServices quiet{pb::files()};  // made before the world: the world may use them to its end
   pb::World world;
   pb::PhysicsWorld physics{world};
   pb::Input input{world};
   pb::NavigationSystem navigation{world, nullptr};
   std::string folder;
-  // A replayed match shows its ads to nobody: while it plays, the thread's service (the game's,
-  // drawn over the game's world) gives way to a quiet one.
-  pb::RecordingAdvertising quiet_ads;
   std::optional<Simulation> sim;
 };
-
-namespace {
-class QuietAds {
- public:
-  explicit QuietAds(pb::AdvertisingService& quiet) : game_(&pb::advertising()) { pb::set_advertising(&quiet); }
-  ~QuietAds() { pb::set_advertising(game_); }
-  QuietAds(const QuietAds&) = delete;
-  QuietAds& operator=(const QuietAds&) = delete;
-
- private:
-  pb::AdvertisingService* game_;
-};
-}  // namespace
 
 ReplayPlayer::ReplayPlayer(const Replay& replay) : replay_(replay), parts_(std::make_unique<Parts>()) {
   pb::World& world = parts_->world;
   world.make_current();
+  pb::install_services(world, parts_->quiet.record());
   std::string pattern = (std::filesystem::temp_directory_path() / "pb-replay-XXXXXX").string();
   if (::mkdtemp(pattern.data())) parts_->folder = pattern;
   pb::set_local_data_path(parts_->folder.empty() ? std::filesystem::temp_directory_path().string() : parts_->folder);
@@ -73,7 +85,6 @@ Simulation& ReplayPlayer::simulation() { return *parts_->sim; }
 
 bool ReplayPlayer::start(std::string& error) {
   parts_->world.make_current();
-  const QuietAds quiet(parts_->quiet_ads);
   Simulation& sim = parts_->sim.emplace(parts_->world, parts_->input, SimulateOptions{}, replay_.header.seed);
   if (!sim.start_replay(replay_.header, error)) return false;
   started_at_ = parts_->world.time().time();
@@ -91,7 +102,6 @@ bool ReplayPlayer::step() {
     return false;
   }
   world.make_current();
-  const QuietAds quiet(parts_->quiet_ads);
   const ReplayFrame& f = replay_.frames[next_++];
   // The clicks came before the frame's input was read, as the devices deliver them.
   for (const std::string& name : f.clicks) {

@@ -14,6 +14,7 @@
 #include "match/GameManager.h"
 #include "platform/core/Log.h"
 #include "platform/services/Files.h"
+#include "platform/services/Services.h"
 #include "progress/SaveData.h"
 #include "scenes/Arena.h"
 #include "scenes/FrontEnd.h"
@@ -69,11 +70,7 @@ Session::Session() { scenes::register_all(world); }
 
 Session::~Session() {
   if (services_installed_) {
-    pb::set_advertising(nullptr);
-    pb::set_dialogs(nullptr);
-    pb::set_screen_fade(nullptr);
-    pb::set_store_rating(nullptr);
-    pb::set_notifications(nullptr);
+    pb::install_services(world, {});
     advertising.set_world(nullptr);
   }
   if (log_file_) pb::log::remove_sink(log_file_.get());
@@ -139,14 +136,17 @@ std::optional<int> Session::start(const ParseResult& parsed) {
 
 void Session::install_desktop_services() {
   advertising.set_world(&world);
-  pb::set_advertising(&advertising);
-  pb::set_dialogs(&dialogs);
   // The consent choice is kept beside the save file; reminders in notifications.json there.
   advertising.set_consent_file(pb::path_join(pb::persistent_data_path(), "advertising_consent.txt"));
-  pb::set_screen_fade(&fade);
-  pb::set_store_rating(&store_rating);
   notifications = std::make_unique<pb::DesktopNotifications>(world, pb::persistent_data_path());
-  pb::set_notifications(notifications.get());
+  // The game's world alone: a replay or kill cam stepped beside it shows nothing of its own here.
+  pb::Services services;
+  services.advertising = &advertising;
+  services.dialogs = &dialogs;
+  services.screen_fade = &fade;
+  services.store_rating = &store_rating;
+  services.notifications = notifications.get();
+  pb::install_services(world, services);
   services_installed_ = true;
 }
 

@@ -42,8 +42,9 @@ class Session {
   /// Takes the parsed command line: data folder, arena check, log sinks, seed, signal handlers.
   /// Returns the status to exit with when the run cannot start, else nullopt.
   std::optional<int> start(const ParseResult& parsed);
-  /// Puts the desktop advertising and dialogs, drawn in this world, in place of the logging
-  /// stand-ins, for runs that show the game's screens; the destructor takes them out again.
+  /// Hands this world the desktop services (advertising, dialogs, fade, store rating,
+  /// notifications), drawn in it, for runs that show the game's screens; other worlds on the
+  /// thread keep the stand-ins. The destructor takes them out again.
   void install_desktop_services();
 
   pb::World world;

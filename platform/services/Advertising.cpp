@@ -5,16 +5,19 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
+#include "platform/core/WorldService.h"
 #include "platform/services/Files.h"
 #include "platform/services/Overlay.h"
 
 namespace pb {
 namespace {
 
-// Per world, like the adverts it shows: matches played side by side each have a service of their
-// own. A world starts with the service its thread had; the default is the thread's stand-in.
-thread_local DesktopAdvertising g_desktop;
-WorldLocal<AdvertisingService*> g_service{Inherit::ThreadValue, []() -> AdvertisingService* { return &g_desktop; }};
+// The stand-in keeps the consent and the interstitials' spacing: one a thread.
+AdvertisingService& desktop_advertising() {
+  thread_local DesktopAdvertising desktop;
+  return desktop;
+}
+const WorldService<AdvertisingService> g_service{&desktop_advertising};
 
 constexpr const char* kBannerName = "BannerAd";
 constexpr Colour kAdCover{0.02f, 0.03f, 0.05f, 0.88f};
@@ -185,7 +188,8 @@ void DesktopAdvertising::SetUserConsent(bool personalised) {
 
 void AdvertisingService::ScreenWriteLine(const std::string& line) { log::info("Advertising: " + line); }
 
-AdvertisingService& advertising() { return **g_service; }
-void set_advertising(AdvertisingService* service) { *g_service = service ? service : &g_desktop; }
+AdvertisingService& advertising() { return g_service.get(); }
+void set_advertising(AdvertisingService* service) { g_service.set_for_thread(service); }
+void set_advertising(World& world, AdvertisingService* service) { g_service.set(world, service); }
 
 }  // namespace pb

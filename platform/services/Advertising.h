@@ -121,9 +121,12 @@ class RecordingAdvertising : public AdvertisingService {
   OnRewardedClosed pending_reward;
 };
 
-/// The calling thread's advertising service (each thread has its own, as it has its own worlds).
+/// The current world's advertising service, else the calling thread's, else the thread's desktop
+/// stand-in.
 AdvertisingService& advertising();
 /// Installs `service` (not owned) for the calling thread; nullptr puts the desktop service back.
 void set_advertising(AdvertisingService* service);
+/// Installs `service` (not owned) on `world` alone; nullptr lets it see its thread's again.
+void set_advertising(World& world, AdvertisingService* service);
 
 }  // namespace pb

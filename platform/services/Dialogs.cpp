@@ -1,11 +1,15 @@
 #include "platform/services/Dialogs.h"
 
 #include "platform/core/Log.h"
+#include "platform/core/WorldService.h"
 
 namespace pb {
 namespace {
-LoggingDialogs g_logging;
-DialogService* g_service = &g_logging;
+DialogService& logging_dialogs() {
+  static LoggingDialogs logging;  // keeps nothing: one serves every thread
+  return logging;
+}
+const WorldService<DialogService> g_service{&logging_dialogs};
 
 std::string joined(const std::vector<std::string>& buttons) {
   std::string s;
@@ -23,7 +27,8 @@ void LoggingDialogs::ShowDialog(const std::string& title, const std::string& mes
   log::info("Dialog: " + title + ": " + message + " [" + joined(buttons) + "] (no one to answer)");
 }
 
-DialogService& dialogs() { return *g_service; }
-void set_dialogs(DialogService* service) { g_service = service ? service : &g_logging; }
+DialogService& dialogs() { return g_service.get(); }
+void set_dialogs(DialogService* service) { g_service.set_for_thread(service); }
+void set_dialogs(World& world, DialogService* service) { g_service.set(world, service); }
 
 }  // namespace pb

@@ -8,6 +8,8 @@
 
 namespace pb {
 
+class World;
+
 class DialogService {
  public:
   using OnPressed = std::function<void(const std::string& caption)>;
@@ -58,8 +60,11 @@ class RecordingDialogs : public DialogService {
   std::vector<Shown> shown;
 };
 
+/// The current world's dialogs, else the calling thread's, else the logging stand-in.
 DialogService& dialogs();
-/// Installs `service` (not owned); nullptr puts the logging stand-in back.
+/// Installs `service` (not owned) for the calling thread; nullptr puts the logging stand-in back.
 void set_dialogs(DialogService* service);
+/// Installs `service` (not owned) on `world` alone; nullptr lets it see its thread's again.
+void set_dialogs(World& world, DialogService* service);
 
 }  // namespace pb

@@ -16,9 +16,12 @@
 #include <cctype>
 #include <cstring>
 #include <filesystem>
+#include <deque>
 #include <map>
+#include <mutex>
 
 #include "platform/core/WorldLocal.h"
+#include "platform/core/WorldService.h"
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
@@ -70,10 +73,26 @@ std::string parent_folder(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-DesktopFileSystem g_desktop;
-FileSystem* g_files = &g_desktop;
-std::string g_data_path;
-bool g_data_path_set = false;
+FileSystem& desktop_files() {
+  static DesktopFileSystem desktop;  // keeps nothing: one serves every thread
+  return desktop;
+}
+const WorldService<FileSystem> g_files{&desktop_files};
+
+// The process's data folder, read from any thread. Every folder ever set is kept (there are a
+// handful in a run), so the reference a reader holds stays good when another thread sets a new
+// one; the current one is published through an atomic pointer.
+std::mutex g_data_path_mutex;
+std::deque<std::string> g_data_paths;  // guarded by g_data_path_mutex; only ever grows
+std::atomic<const std::string*> g_data_path{nullptr};
+
+const std::string& publish_data_path(std::string path, bool replace) {
+  const std::lock_guard hold(g_data_path_mutex);
+  if (const std::string* now = g_data_path.load(std::memory_order_acquire); now && !replace) return *now;
+  const std::string* kept = &g_data_paths.emplace_back(std::move(path));
+  g_data_path.store(kept, std::memory_order_release);
+  return *kept;
+}
 // A world's own folder, when it has one (a world starts with its thread's).
 pb::WorldLocal<std::optional<std::string>> g_local_data_path{pb::Inherit::ThreadValue};
 
@@ -350,8 +369,9 @@ FileLock FileSystem::lock(const std::string&, std::string&) {
 
 int FileSystem::remove_stale_temporaries(const std::string&) { return 0; }
 
-FileSystem& files() { return *g_files; }
-void set_files(FileSystem* fs) { g_files = fs ? fs : &g_desktop; }
+FileSystem& files() { return g_files.get(); }
+void set_files(FileSystem* fs) { g_files.set_for_thread(fs); }
+void set_files(World& world, FileSystem* fs) { g_files.set(world, fs); }
 
 std::string default_data_path() {
   const char* xdg = std::getenv("XDG_DATA_HOME");
@@ -375,17 +395,13 @@ std::string default_data_path_problem() {
 
 const std::string& persistent_data_path() {
   if (const std::optional<std::string>& own = *g_local_data_path) return *own;
-  if (!g_data_path_set) {
-    g_data_path = default_data_path();
-    g_data_path_set = true;
-  }
-  return g_data_path;
+  if (const std::string* path = g_data_path.load(std::memory_order_acquire)) return *path;
+  return publish_data_path(default_data_path(), false);
 }
 
 void set_persistent_data_path(std::string path) {
   while (path.size() > 1 && path.back() == '/') path.pop_back();
-  g_data_path = std::move(path);
-  g_data_path_set = true;
+  publish_data_path(std::move(path), true);
 }
 
 void set_local_data_path(std::optional<std::string> path) {

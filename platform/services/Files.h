@@ -9,6 +9,8 @@
 
 namespace pb {
 
+class World;
+
 /// Why a read gave no text: nothing is there; what is there cannot be the file asked for (not a
 /// regular file, or too large), which a caller may set aside; or the file could not be read at all
 /// (no permission, an I/O error), which says nothing about its content and is best left alone.
@@ -86,15 +88,19 @@ class DesktopFileSystem : public FileSystem {
   int remove_stale_temporaries(const std::string& path) override;
 };
 
-/// The file system in use; the desktop one unless a test installed another.
+/// The file system in use: the current world's, else the calling thread's, else the desktop one.
 FileSystem& files();
-/// Installs `fs` (not owned) or, with nullptr, the desktop one again.
+/// Installs `fs` (not owned) for the calling thread or, with nullptr, the desktop one again.
 void set_files(FileSystem* fs);
+/// Installs `fs` (not owned) on `world` alone; nullptr lets it see its thread's again.
+void set_files(World& world, FileSystem* fs);
 
 /// The persistent per-user data folder: set by --data-dir, else $XDG_DATA_HOME/paintball-arena,
 /// else ~/.local/share/paintball-arena; the current world's own folder instead where one was set
-/// for it (set_local_data_path). No trailing separator.
+/// for it (set_local_data_path). No trailing separator. Safe from any thread: the process's
+/// folder is worked out once, and a reference to it stays good after another one is set.
 const std::string& persistent_data_path();
+/// Sets the process's folder (the application at start-up; tests between runs).
 void set_persistent_data_path(std::string path);
 /// Gives the current world (the calling thread outside any world) a data folder of its own, so a
 /// match played beside others keeps its save apart; nullopt goes back to the process's folder. A

@@ -4,6 +4,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
+#include "platform/core/WorldService.h"
 #include "platform/services/Files.h"
 #include "platform/services/Toast.h"
 
@@ -34,8 +35,11 @@ LoggingWebBrowser g_logging_browser;
 WebBrowserService* g_browser = &g_logging_browser;
 LoggingShare g_logging_share;
 ShareService* g_share = &g_logging_share;
-LoggingStoreRating g_logging_rating;
-StoreRatingService* g_rating = &g_logging_rating;
+StoreRatingService& logging_rating() {
+  static LoggingStoreRating logging;  // keeps nothing: one serves every thread
+  return logging;
+}
+const WorldService<StoreRatingService> g_rating{&logging_rating};
 DesktopQuit g_quit;
 QuitService* g_quit_service = &g_quit;
 
@@ -87,8 +91,9 @@ WebBrowserService& web_browser() { return *g_browser; }
 void set_web_browser(WebBrowserService* s) { g_browser = s ? s : &g_logging_browser; }
 ShareService& share() { return *g_share; }
 void set_share(ShareService* s) { g_share = s ? s : &g_logging_share; }
-StoreRatingService& store_rating() { return *g_rating; }
-void set_store_rating(StoreRatingService* s) { g_rating = s ? s : &g_logging_rating; }
+StoreRatingService& store_rating() { return g_rating.get(); }
+void set_store_rating(StoreRatingService* s) { g_rating.set_for_thread(s); }
+void set_store_rating(World& world, StoreRatingService* s) { g_rating.set(world, s); }
 QuitService& app_quit() { return *g_quit_service; }
 void set_app_quit(QuitService* s) { g_quit_service = s ? s : &g_quit; }
 

@@ -135,8 +135,12 @@ class RecordingStoreRating final : public StoreRatingService {
   int requests = 0;
 };
 
+/// The current world's, else the calling thread's, else the logging stand-in.
 StoreRatingService& store_rating();
+/// For the calling thread; nullptr puts the stand-in back.
 void set_store_rating(StoreRatingService* service);
+/// On `world` alone; nullptr lets it see its thread's again.
+void set_store_rating(World& world, StoreRatingService* service);
 
 // Quit --------------------------------------------------------------------------------------------
 

@@ -6,6 +6,7 @@
 
 #include "platform/core/Json.h"
 #include "platform/core/Log.h"
+#include "platform/core/WorldService.h"
 #include "platform/services/Files.h"
 #include "platform/services/Toast.h"
 
@@ -25,8 +26,11 @@ class LoggingNotifications final : public NotificationService {
   }
 };
 
-LoggingNotifications g_logging;
-NotificationService* g_service = &g_logging;
+NotificationService& logging_notifications() {
+  thread_local LoggingNotifications logging;  // keeps its listeners: one a thread
+  return logging;
+}
+const WorldService<NotificationService> g_service{&logging_notifications};
 
 constexpr std::size_t kMaxFileBytes = 1 << 20;
 constexpr float kCheckSeconds = 1.0f;
@@ -106,7 +110,7 @@ DesktopNotifications::DesktopNotifications(World& world, std::string folder, Clo
 
 DesktopNotifications::~DesktopNotifications() {
   world_.remove_system(this);
-  if (g_service == this) set_notifications(nullptr);
+  g_service.forget(world_, this);
 }
 
 std::string DesktopNotifications::path() const { return path_join(folder_, kFileName); }
@@ -232,7 +236,8 @@ void DesktopNotifications::check_due() {
   }
 }
 
-NotificationService& notifications() { return *g_service; }
-void set_notifications(NotificationService* service) { g_service = service ? service : &g_logging; }
+NotificationService& notifications() { return g_service.get(); }
+void set_notifications(NotificationService* service) { g_service.set_for_thread(service); }
+void set_notifications(World& world, NotificationService* service) { g_service.set(world, service); }
 
 }  // namespace pb

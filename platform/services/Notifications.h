@@ -167,8 +167,11 @@ class RecordingNotifications final : public NotificationService {
   std::vector<LocalNotification> scheduled;
 };
 
+/// The current world's notifications, else the calling thread's, else the logging stand-in.
 NotificationService& notifications();
-/// Installs `service` (not owned); nullptr puts the logging stand-in back.
+/// Installs `service` (not owned) for the calling thread; nullptr puts the logging stand-in back.
 void set_notifications(NotificationService* service);
+/// Installs `service` (not owned) on `world` alone; nullptr lets it see its thread's again.
+void set_notifications(World& world, NotificationService* service);
 
 }  // namespace pb

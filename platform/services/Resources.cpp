@@ -1,13 +1,17 @@
 #include "platform/services/Resources.h"
 
+#include "platform/core/WorldService.h"
 #include "platform/services/Files.h"
 #include "platform/services/Folders.h"
 
 namespace pb {
 namespace {
 
-DesktopResources g_desktop;
-ResourceService* g_service = &g_desktop;
+ResourceService& desktop_resources() {
+  thread_local DesktopResources desktop;  // its root may be set: one a thread
+  return desktop;
+}
+const WorldService<ResourceService> g_service{&desktop_resources};
 
 bool climbs_out(std::string_view path) {
   if (path.empty() || path.front() == '/') return true;
@@ -36,7 +40,8 @@ std::optional<std::string> DesktopResources::Load(std::string_view path) {
   return fs.read_all(file, kMaxBytes, error);
 }
 
-ResourceService& resources() { return *g_service; }
-void set_resources(ResourceService* service) { g_service = service ? service : &g_desktop; }
+ResourceService& resources() { return g_service.get(); }
+void set_resources(ResourceService* service) { g_service.set_for_thread(service); }
+void set_resources(World& world, ResourceService* service) { g_service.set(world, service); }
 
 }  // namespace pb

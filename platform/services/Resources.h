@@ -10,6 +10,8 @@
 
 namespace pb {
 
+class World;
+
 class ResourceService {
  public:
   virtual ~ResourceService() = default;
@@ -44,8 +46,11 @@ class FakeResources final : public ResourceService {
   std::vector<std::string> requests;
 };
 
+/// The current world's resources, else the calling thread's, else the desktop ones.
 ResourceService& resources();
-/// Installs `service` (not owned); nullptr puts the desktop one back.
+/// Installs `service` (not owned) for the calling thread; nullptr puts the desktop one back.
 void set_resources(ResourceService* service);
+/// Installs `service` (not owned) on `world` alone; nullptr lets it see its thread's again.
+void set_resources(World& world, ResourceService* service);
 
 }  // namespace pb

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/core/Log.h"
+#include "platform/core/WorldService.h"
 
 namespace pb {
 namespace {
@@ -27,8 +28,11 @@ class ImmediateScreenFade final : public ScreenFadeService {
   FadeCover cover_;
 };
 
-ImmediateScreenFade g_immediate;
-ScreenFadeService* g_service = &g_immediate;
+ScreenFadeService& immediate_fade() {
+  static ImmediateScreenFade immediate;  // keeps nothing: one serves every thread
+  return immediate;
+}
+const WorldService<ScreenFadeService> g_service{&immediate_fade};
 
 std::string seconds_text(float s) {
   char text[32];
@@ -42,7 +46,7 @@ DesktopScreenFade::DesktopScreenFade(World& world) : world_(world) { world_.add_
 
 DesktopScreenFade::~DesktopScreenFade() {
   world_.remove_system(this);
-  if (g_service == this) set_screen_fade(nullptr);
+  g_service.forget(world_, this);
 }
 
 ScreenFadeService& DesktopScreenFade::FadeIn(float seconds) {
@@ -113,7 +117,8 @@ std::vector<std::string> RecordingScreenFade::scenes() const {
   return out;
 }
 
-ScreenFadeService& screen_fade() { return *g_service; }
-void set_screen_fade(ScreenFadeService* service) { g_service = service ? service : &g_immediate; }
+ScreenFadeService& screen_fade() { return g_service.get(); }
+void set_screen_fade(ScreenFadeService* service) { g_service.set_for_thread(service); }
+void set_screen_fade(World& world, ScreenFadeService* service) { g_service.set(world, service); }
 
 }  // namespace pb

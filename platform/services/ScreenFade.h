@@ -98,8 +98,11 @@ class RecordingScreenFade final : public ScreenFadeService {
   FadeCover cover_;
 };
 
+/// The current world's fade, else the calling thread's, else the stand-in.
 ScreenFadeService& screen_fade();
-/// Installs `service` (not owned); nullptr puts the stand-in back.
+/// Installs `service` (not owned) for the calling thread; nullptr puts the stand-in back.
 void set_screen_fade(ScreenFadeService* service);
+/// Installs `service` (not owned) on `world` alone; nullptr lets it see its thread's again.
+void set_screen_fade(World& world, ScreenFadeService* service);
 
 }  // namespace pb

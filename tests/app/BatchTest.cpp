@@ -2,6 +2,7 @@
 // thread, they are the same matches, frame for frame, as played one after another, and every
 // match's coins reach the save file.
 #include "app/Batch.h"
+#include "app/ReplayPlayer.h"
 
 #include <gtest/gtest.h>
 
@@ -25,6 +26,7 @@
 #include "platform/core/Behaviour.h"
 #include "platform/core/Object.h"
 #include "platform/core/World.h"
+#include "platform/services/Dialogs.h"
 #include "platform/services/Files.h"
 #include "progress/SaveData.h"
 #include "progress/SaveLoadManager.h"
@@ -138,6 +140,62 @@ TEST_F(BatchTest, MatchesSteppedInTurnOnOneThreadAreTheMatchesPlayedOneAfterAnot
     return played;
   };
   EXPECT_EQ(play_two(true), play_two(false));
+}
+
+// A kill-cam-like pair on one thread: a live match and a second world re-simulating a recording
+// of it, stepped frame by frame in turn, each with its own services. Both end as each does alone;
+// the re-simulated match saves only into its own memory, and a dialog asked for in either world
+// reaches that world's service alone.
+TEST_F(BatchTest, ALiveMatchAndASecondWorldReplayingItEachPlayAsIfAlone) {
+  std::vector<std::shared_ptr<std::uint64_t>> digests;
+  std::vector<app::MatchPlan> war = plans(digests);
+  war = {war[1]};
+  const std::shared_ptr<std::uint64_t> digest = digests[1];
+  war[0].options.record = "kept in memory";  // only switches the recording on: MatchRun writes no file
+  const auto play_alone = [&](const std::string& folder) {
+    app::MatchRun run(war[0], folder);
+    while (run.step()) {
+    }
+    return std::make_pair(Played{app::Simulation::to_json(run.outcome().summary), *digest}, run.recording());
+  };
+  test::TempDir alone_folder;
+  *digest = 1469598103934665603ull;
+  const auto [live_alone, recording] = play_alone(alone_folder.path());
+  ASSERT_TRUE(recording.header.finished);
+
+  test::TempDir live_folder;
+  *digest = 1469598103934665603ull;
+  app::MatchRun live(war[0], live_folder.path());
+  pb::RecordingDialogs live_dialogs;
+  pb::set_dialogs(live.world(), &live_dialogs);
+  app::ReplayPlayer replay(recording);
+  std::string error;
+  ASSERT_TRUE(replay.start(error)) << error;
+  for (bool live_on = true, replay_on = true; live_on || replay_on;) {
+    if (live_on) live_on = live.step();
+    if (replay_on) replay_on = replay.step();
+  }
+
+  EXPECT_EQ((Played{app::Simulation::to_json(live.outcome().summary), *digest}), live_alone);
+  EXPECT_EQ(replay.first_divergence(), 0u);
+  EXPECT_EQ(app::Simulation::to_json(replay.simulation().summary()), recording.summary);
+  EXPECT_EQ(replay.simulation().poses_so_far(), recording.pose_digest);
+
+  // The live match saved its coins in its folder; the replayed one earned them again, into memory.
+  EXPECT_TRUE(std::filesystem::exists(live_folder.file(SaveLoadManager::kFileName)));
+  EXPECT_FALSE(std::filesystem::exists(dir.file(SaveLoadManager::kFileName))) << "the player's save is untouched";
+  replay.world().make_current();
+  const std::string replay_save = pb::path_join(pb::persistent_data_path(), SaveLoadManager::kFileName);
+  EXPECT_TRUE(pb::files().exists(replay_save)) << "the replayed match saved";
+  EXPECT_FALSE(std::filesystem::exists(replay_save)) << "but not on disk";
+
+  pb::dialogs().ShowAlert("Replay", "asked for in the replay", "OK");
+  live.world().make_current();
+  pb::dialogs().ShowAlert("Live", "asked for in the live match", "OK");
+  ASSERT_FALSE(live_dialogs.shown.empty());
+  for (const auto& d : live_dialogs.shown) EXPECT_NE(d.title, "Replay");
+  EXPECT_EQ(live_dialogs.shown.back().title, "Live");
+  pb::set_dialogs(live.world(), nullptr);
 }
 
 TEST_F(BatchTest, AStoppedBatchSavesNoCoinsForUnfinishedMatches) {
