@@ -28,7 +28,7 @@ void ConnectScriptTouch(ScriptRunner& runner, pb::DesktopInput& devices) {
 
 SettingsLink::SettingsLink(pb::World& world, pb::AudioSystem* audio, pb::DesktopInput* devices,
                            pb::render::Window* window, pb::DesktopAdvertising* adverts) {
-  id_ = pb::settings_store().subscribe([&world, audio, devices, window, adverts](const pb::InputSettings& s) {
+  id_ = store_.subscribe([&world, audio, devices, window, adverts](const pb::InputSettings& s) {
     if (audio) {
       audio->set_master_volume(s.master_volume);
       audio->set_group_volume(pb::AudioGroup::Music, s.music_volume);
@@ -41,6 +41,6 @@ SettingsLink::SettingsLink(pb::World& world, pb::AudioSystem* audio, pb::Desktop
   });
 }
 
-SettingsLink::~SettingsLink() { pb::settings_store().unsubscribe(id_); }
+SettingsLink::~SettingsLink() { store_.unsubscribe(id_); }
 
 }  // namespace app

@@ -30,6 +30,7 @@ class SettingsLink {
   SettingsLink& operator=(const SettingsLink&) = delete;
 
  private:
+  pb::SettingsStore& store_ = pb::settings_store();  // the one heard from, whichever world ends the link
   pb::SettingsStore::ListenerId id_;
 };
 

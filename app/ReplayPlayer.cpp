@@ -9,6 +9,7 @@
 #include "match/GameManager.h"
 #include "platform/core/World.h"
 #include "platform/input/Input.h"
+#include "platform/input/SettingsStore.h"
 #include "platform/nav/NavigationSystem.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/services/Advertising.h"
@@ -30,6 +31,8 @@ namespace app {
 // the player's save. Its scene loads and shipped files are the thread's, as a simulation's are.
 struct QuietServices {
   explicit QuietServices(pb::FileSystem& disk) : files(disk) {}
+  // The player's settings as they stood, to read; the replay's own changes are refused.
+  pb::SettingsStore settings = pb::SettingsStore::read_only_view(pb::settings_store().current());
   pb::RecordingDialogs dialogs;
   pb::RecordingAdvertising advertising;
   pb::RecordingNotifications notifications;
@@ -62,6 +65,7 @@ ReplayPlayer::ReplayPlayer(const Replay& replay) : replay_(replay), parts_(std::
   pb::World& world = parts_->world;
   world.make_current();
   pb::install_services(world, parts_->quiet.record());
+  pb::set_settings_store(world, &parts_->quiet.settings);
   std::string pattern = (std::filesystem::temp_directory_path() / "pb-replay-XXXXXX").string();
   if (::mkdtemp(pattern.data())) parts_->folder = pattern;
   pb::set_local_data_path(parts_->folder.empty() ? std::filesystem::temp_directory_path().string() : parts_->folder);

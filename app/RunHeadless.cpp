@@ -25,7 +25,7 @@ int RunHeadless(Session& session, const Options& options) {
   audio_settings.driver = "dummy";
   pb::MixerAudioSystem audio(audio_settings);
   session.install_desktop_services();
-  pb::settings_store().load(pb::persistent_data_path());
+  pb::application_settings_store().load(pb::persistent_data_path());
 
   std::unique_ptr<pb::DesktopInput> devices;
   std::optional<ScriptRunner> runner;

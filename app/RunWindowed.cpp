@@ -167,7 +167,7 @@ int run_windowed(Session& session, pb::AudioSystem& audio, std::unique_ptr<pb::r
   GameManager::Instance().BotDifficulty = LoadDifficultySetting(pb::persistent_data_path());
   world.load_scene_now(opt.scene);
   if (opt.autopilot) attach_autopilot(world, input);
-  pb::settings_store().load(pb::persistent_data_path());
+  pb::application_settings_store().load(pb::persistent_data_path());
   PAGE_LIFE pb::DesktopInput devices(world, input, pb::settings_store().current(), window.get());
   // Runs that make pictures keep the window as it is and never leave the game.
   PAGE_LIFE SettingsLink settings(world, &audio, &devices, fixed_frames ? nullptr : window.get(), &session.advertising);

@@ -126,7 +126,7 @@ std::optional<int> Session::start(const ParseResult& parsed) {
 
   scenes::FrontEnd front_end = scenes::FrontEnd::Game;
   scenes::ParseFrontEnd(opt.front_end, front_end);
-  scenes::SetFrontEnd(front_end);
+  scenes::SetFrontEnd(world, front_end);
 
   seed = opt.seed ? *opt.seed : clock_seed();
   world.random().reseed(seed);

@@ -11,6 +11,7 @@
 #include "kit/Vesk_StoreManager.h"
 #include "match/GameManager.h"
 #include "platform/core/World.h"
+#include "platform/core/WorldLocal.h"
 #include "platform/render/Camera.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/services/NativeServices.h"
@@ -34,7 +35,7 @@ namespace {
 
 using namespace scenes::ui;
 
-FrontEnd g_front_end = FrontEnd::Game;
+const pb::WorldLocal<FrontEnd> g_front_end{pb::Inherit::ThreadValue, [] { return FrontEnd::Game; }};
 
 // What each gun costs on the weapon screen (the first is the starting gun).
 constexpr int kGunPrices[] = {0, 500, 1000, 1500};
@@ -68,8 +69,9 @@ pb::Object* ShowcaseGun(pb::World& w, int index, pb::Transform* parent) {
 
 }  // namespace
 
-void SetFrontEnd(FrontEnd front_end) { g_front_end = front_end; }
-FrontEnd CurrentFrontEnd() { return g_front_end; }
+void SetFrontEnd(FrontEnd front_end) { g_front_end.get() = front_end; }
+void SetFrontEnd(pb::World& world, FrontEnd front_end) { g_front_end.in(world) = front_end; }
+FrontEnd CurrentFrontEnd() { return g_front_end.get(); }
 bool ParseFrontEnd(std::string_view name, FrontEnd& out) {
   if (name == "game") out = FrontEnd::Game;
   else if (name == "kit") out = FrontEnd::Kit;

@@ -14,8 +14,12 @@ class Vesk_StoreManager;
 namespace scenes {
 
 /// Which launch screen and main menu the launch scene carries.
+/// Each world has its own, starting as the calling thread's (Game unless set with no world current).
 enum class FrontEnd { Game, Kit };
+/// Sets the current world's (the thread's own while no world is current).
 void SetFrontEnd(FrontEnd front_end);
+void SetFrontEnd(pb::World& world, FrontEnd front_end);
+/// The current world's.
 FrontEnd CurrentFrontEnd();
 /// "game" or "kit"; false for anything else.
 bool ParseFrontEnd(std::string_view name, FrontEnd& out);

@@ -47,12 +47,12 @@ class SettingsPanelView : public pb::Behaviour {
   std::array<pb::Text*, pb::kBoundActionCount> keys{};
 
   void on_enable() override {
-    id_ = pb::settings_store().subscribe([this](const pb::InputSettings& s) { show(s); });
-    subscribed_ = true;
+    subscribed_ = &pb::settings_store();
+    id_ = subscribed_->subscribe([this](const pb::InputSettings& s) { show(s); });
   }
   void on_disable() override {
-    if (subscribed_) pb::settings_store().unsubscribe(id_);
-    subscribed_ = false;
+    if (subscribed_) subscribed_->unsubscribe(id_);
+    subscribed_ = nullptr;
     if (pb::settings_store().capturing_key()) pb::settings_store().capture_next_key({});
   }
 
@@ -110,7 +110,7 @@ class SettingsPanelView : public pb::Behaviour {
   }
 
   pb::SettingsStore::ListenerId id_ = 0;
-  bool subscribed_ = false;
+  pb::SettingsStore* subscribed_ = nullptr;  // the store heard from, left even from another world
 };
 
 // One row of the panel: a caption, the value and, for numbers, a "-" and a "+" button; for

@@ -16,6 +16,8 @@
 #include "app/ReplayRecorder.h"
 #include "app/Simulation.h"
 #include "match/GameManager.h"
+#include "platform/core/Log.h"
+#include "platform/input/SettingsStore.h"
 #include "platform/ui/Widgets.h"
 #include "scenes/ReplaysScreen.h"
 #include "support/GameWorld.h"
@@ -284,6 +286,45 @@ TEST_F(ReplayCheck, AMatchPlayedByHandIsRecordedAndPlaysAgainAsRecorded) {
   const app::VerifyOutcome check = app::VerifyReplay(r);
   EXPECT_EQ(check.status, 0) << check.message;
   EXPECT_NE(check.message.find("unfinished"), std::string::npos) << check.message;
+}
+
+// A match played again beside the game reads the player's settings, but what it changes (as the
+// settings panel or the kill cam toggle would) is refused: not saved, not seen by the game.
+TEST_F(ReplayCheck, AReplayReadsThePlayersSettingsButItsChangesReachNeitherTheFileNorTheGame) {
+  struct Warnings : pb::LogSink {
+    std::vector<std::string> lines;
+    void write(pb::LogLevel level, std::string_view text) override {
+      if (level == pb::LogLevel::Warning) lines.emplace_back(text);
+    }
+  } warnings;
+  pb::SettingsStore player;  // the application's store, as the game sees it
+  player.load(dir.path());
+  pb::set_settings_store_for_thread(&player);
+  pb::settings_store().set_master_volume(0.25f);
+  const std::string file = test::read_file(dir.file("settings.json"));
+  const pb::InputSettings before = player.current();
+  {
+    app::ReplayPlayer replay(small_replay());
+    replay.world().make_current();
+    EXPECT_FLOAT_EQ(pb::settings_store().current().master_volume, 0.25f);
+    pb::log::add_sink(&warnings);
+    pb::settings_store().set_master_volume(0.75f);
+    pb::settings_store().set_kill_cam(!before.kill_cam);
+    pb::settings_store().load(dir.path());
+    std::string why;
+    EXPECT_FALSE(pb::settings_store().rebind(pb::BoundAction::Fire, "Space", why));
+    pb::log::remove_sink(&warnings);
+    EXPECT_FLOAT_EQ(pb::settings_store().current().master_volume, 0.25f);
+    EXPECT_EQ(warnings.lines.size(), 1u) << "one refusal logged, not one per change";
+  }
+  world.make_current();
+  EXPECT_EQ(test::read_file(dir.file("settings.json")), file);
+  EXPECT_FLOAT_EQ(player.current().master_volume, 0.25f);
+  EXPECT_EQ(player.current().kill_cam, before.kill_cam);
+  EXPECT_EQ(player.current().key_bindings, before.key_bindings);
+  pb::settings_store().set_master_volume(0.5f);  // the game's own world still writes at once
+  EXPECT_NE(test::read_file(dir.file("settings.json")).find("\"master_volume\": 0.5"), std::string::npos);
+  pb::set_settings_store_for_thread(nullptr);
 }
 
 TEST_F(ReplayCheck, TheReplaysScreenListsTheMatchesAndItsWatchButtonAsksForOne) {
