@@ -2,7 +2,7 @@
 # libraries scripts/web built for the page from Debian's sources and installed in PB_WEB_PREFIX.
 # Header-only libraries (nlohmann/json, GLM, CLI11, stb) come from Debian's /usr/include, searched
 # after Emscripten's own system headers so that the C library's headers stay the page's.
-set(PB_WEB_PREFIX "" CACHE PATH "Where scripts/web installed SDL2, SDL2_mixer, Bullet, Recast/Detour and libcrypto")
+set(PB_WEB_PREFIX "" CACHE PATH "Where scripts/web installed SDL2, SDL2_mixer, Bullet, Recast/Detour, zlib and libcrypto")
 if(NOT PB_WEB_PREFIX)
   message(FATAL_ERROR "The browser build needs -DPB_WEB_PREFIX (scripts/web sets it)")
 endif()
@@ -45,4 +45,5 @@ pb_web_library(SDL2_mixer::SDL2_mixer INCLUDE /SDL2 LIBS SDL2_mixer)
 target_link_libraries(SDL2_mixer::SDL2_mixer INTERFACE SDL2::SDL2)
 pb_web_library(PkgConfig::BULLET INCLUDE /bullet LIBS BulletDynamics BulletCollision LinearMath)
 pb_web_library(OpenSSL::Crypto LIBS crypto)
+pb_web_library(ZLIB::ZLIB LIBS z)
 pb_web_library(pb_recast INCLUDE /recastnavigation LIBS DetourCrowd Detour Recast)

@@ -173,7 +173,8 @@ std::string FontAtlas::source_key(const std::string& regular_path, const std::st
     if (ec) return {};
     const auto changed = std::filesystem::last_write_time(*path, ec);
     if (ec) return {};
-    key += "\n" + *path + " " + std::to_string(size) + " " + std::to_string(changed.time_since_epoch().count());
+    key += "\n" + *path + " " + std::to_string(static_cast<unsigned long long>(size)) + " " +
+           std::to_string(static_cast<long long>(changed.time_since_epoch().count()));
   }
   return key;
 }

@@ -240,6 +240,19 @@ bool DesktopFileSystem::rename(const std::string& from, const std::string& to, s
 bool DesktopFileSystem::rename_no_replace(const std::string& from, const std::string& to, std::string& error,
                                           bool& taken) {
   taken = false;
+#ifdef __EMSCRIPTEN__
+  // A page's file system has no such flag, and one thread: nothing can take the name between the
+  // look and the rename.
+  struct stat st {};
+  if (::lstat(to.c_str(), &st) == 0) {
+    taken = true;
+    error = errno_text(EEXIST);
+    return false;
+  }
+  if (::rename(from.c_str(), to.c_str()) == 0) return true;
+  error = errno_text(errno);
+  return false;
+#else
   if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
   if (errno == EEXIST) {
     taken = true;
@@ -263,6 +276,7 @@ bool DesktopFileSystem::rename_no_replace(const std::string& from, const std::st
     return false;
   }
   return true;
+#endif
 }
 
 namespace {

@@ -108,7 +108,7 @@ try {
       await sleep(1500);
       await v.tap(v.centre(150, -120));                  // I AGREE
       await v.tap(v.centre(400, -200));                  // SETTINGS
-      await v.tap(v.centre(-260, 208));                  // master volume down
+      await v.tap(v.centre(-220, 222));                  // master volume down
       await v.tap(v.centre(0, -303));                    // DONE
       await v.tap(v.centre(-220, -40));                  // PLAY
       check(await v.wait_for('Scene: LevelSelection', 10), `${name}: level selection by tap`);
