@@ -92,9 +92,9 @@ Colour sample(float x, float y, const std::vector<Circle>& splat) {
     const float dz = std::sqrt(1.0f - dx * dx - dy * dy);
     const float lx = -0.5f, ly = -0.6f, lz = 0.62f;  // light from the top left
     const float diffuse = clamp01(dx * lx + dy * ly + dz * lz);
-    const float spec = std::pow(clamp01(2.0f * (dx * lx + dy * ly + dz * lz) * dz - lz), 24.0f);
+    const float shine = std::pow(clamp01(2.0f * (dx * lx + dy * ly + dz * lz) * dz - lz), 24.0f);
     Colour ball = mix({0.55f, 0.38f, 0.02f, 1}, {1.0f, 0.85f, 0.2f, 1}, 0.25f + 0.75f * diffuse);
-    ball = mix(ball, {1, 1, 1, 1}, clamp01(spec));
+    ball = mix(ball, {1, 1, 1, 1}, clamp01(shine));
     out = over(out, ball);
   }
   // Sights: a thin white ring round the splat's centre with four ticks.
