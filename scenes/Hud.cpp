@@ -73,11 +73,21 @@ class ControlsText : public pb::Behaviour {
   static constexpr float kPadHeight = 100.0f;
 
   void on_enable() override { refresh(); }
-  void update() override { refresh(); }
+  // Written again only when the bindings or the gamepad change: the card is up while paused, and
+  // its text is not made anew each frame.
+  void update() override {
+    const bool pad = pb::Input::of(world()).gamepad_connected();
+    if (pad != shown_pad_ || pb::settings_store().current().key_bindings != shown_keys_) refresh();
+  }
 
  private:
+  pb::KeyBindings shown_keys_{};
+  bool shown_pad_ = false;
+
   void refresh() {
     const pb::KeyBindings& k = pb::settings_store().current().key_bindings;
+    shown_keys_ = k;
+    shown_pad_ = pb::Input::of(world()).gamepad_connected();
     auto key = [&](pb::BoundAction a) { return k[static_cast<std::size_t>(a)]; };
     using A = pb::BoundAction;
     std::string text = "<b>KEYBOARD AND MOUSE</b>\nMove  " + key(A::Forward) + " " + key(A::Left) + " " + key(A::Back) +
