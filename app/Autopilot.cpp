@@ -7,6 +7,7 @@
 #include <glm/gtx/norm.hpp>
 
 #include "combat/BotDifficulty.h"
+#include "combat/Cover.h"
 #include "combat/GunScript.h"
 #include "match/CombatRecord.h"
 #include "combat/PlayerScript.h"
@@ -159,28 +160,12 @@ pb::Object* Autopilot::cover_from(const pb::Object& threat) const {
   AIManager* roster = AIManager::Instance();
   pb::PhysicsWorld* physics = world().system<pb::PhysicsWorld>();
   if (!roster || !physics) return nullptr;
-  const glm::vec3 here = player->transform().position();
-  const glm::vec3 eye_of_threat = threat.transform().position();
-  pb::Object* best = nullptr;
-  float best_distance = 18.0f;
-  for (const auto& point : roster->dummyEnemies) {
-    pb::Object* p = point.get();
-    if (!p) continue;
-    const glm::vec3 at = p->transform().position();
-    const float d = glm::distance(here, at);
-    if (d >= best_distance || d < 1.5f) continue;
-    const glm::vec3 line = at - eye_of_threat;
-    const float length = glm::length(line);
-    pb::RaycastHit hit;
-    const bool hidden = length > 1e-3f &&
-                        physics->raycast(eye_of_threat, line, length, hit, ~pb::layer_bit(scenes::kPaintballLayer)) &&
-                        hit.collider->object().layer() != kCombatantLayer && hit.distance < length - 0.5f;
-    if (hidden) {
-      best = p;
-      best_distance = d;
-    }
-  }
-  return best;
+  CoverQuery query;
+  query.here = player->transform().position();
+  query.threat = threat.transform().position();
+  query.mask = ~pb::layer_bit(scenes::kPaintballLayer);
+  query.combatant_layer = kCombatantLayer;
+  return FindCover(*physics, roster->dummyEnemies, query);
 }
 
 void Autopilot::walk_to(glm::vec3 goal) {

@@ -12,11 +12,14 @@
 namespace {
 
 // From Novice to Expert a bot reacts sooner, turns faster, aims closer and settles sooner, sees
-// further and wider, fires faster and longer and steps aside further while it fires; from Hard on
-// it also leads its shots, chases a target it lost, answers every hit and goes after the player
-// while more are still in play. Bots fire faster than their gun's own rate from Easy on: the
-// player's guns outgun the bots' (the simulator's player aims with the Normal row at its gun's
-// rate), and the factor is what makes a level's bots a match for a person.
+// further and wider, fires faster and longer, steps aside further while it fires and goes after
+// the player while more are still in play; from Hard on it also leads its shots, chases a target
+// it lost, answers every hit, fights the player first and breaks off to cover when hurt. Bots fire
+// faster than their gun's own rate from Easy on: the player's guns outgun the bots' (the
+// simulator's player aims with the Normal row at its gun's rate), and the factor is what makes a
+// level's bots a match for a person. Breaking off matters most in free-for-all: a bot that fights
+// on to the end dies with its rival more often than not, and the player who waits wins by
+// default; one that breaks off lives to fight the player.
 constexpr std::array<BotDifficulty, 5> kLevels = {{
     {.name = "Novice",
      .reactionSeconds = 0.9f,
@@ -37,10 +40,11 @@ constexpr std::array<BotDifficulty, 5> kLevels = {{
      .aimSettleSeconds = 1.2f,
      .sightHalfAngle = 60,
      .sightRadius = 20,
-     .fireRateFactor = 1.3f,
+     .fireRateFactor = 1.8f,
      .burstShots = 5,
      .burstPauseSeconds = 0.6f,
-     .strafeUnits = 0.3f},
+     .strafeUnits = 0.4f,
+     .huntPlayerFrom = 3},
     {.name = "Normal",
      .reactionSeconds = 0.45f,
      .turnRateDegrees = 280.0f,
@@ -48,11 +52,12 @@ constexpr std::array<BotDifficulty, 5> kLevels = {{
      .aimErrorSettledDegrees = 3.0f,
      .aimSettleSeconds = 1.0f,
      .sightHalfAngle = 65,
-     .sightRadius = 24,
-     .fireRateFactor = 2.3f,
+     .sightRadius = 28,
+     .fireRateFactor = 2.2f,
      .burstShots = 8,
      .burstPauseSeconds = 0.35f,
-     .strafeUnits = 0.6f},
+     .strafeUnits = 0.6f,
+     .huntPlayerFrom = 5},
     {.name = "Hard",
      .reactionSeconds = 0.3f,
      .turnRateDegrees = 380.0f,
@@ -61,27 +66,31 @@ constexpr std::array<BotDifficulty, 5> kLevels = {{
      .aimSettleSeconds = 0.8f,
      .sightHalfAngle = 75,
      .sightRadius = 28,
-     .fireRateFactor = 3.0f,
+     .fireRateFactor = 2.6f,
      .burstShots = 10,
      .burstPauseSeconds = 0.25f,
-     .strafeUnits = 1.5f,
-     .huntPlayerFrom = 3,
+     .strafeUnits = 0.9f,
+     .huntPlayerFrom = 5,
      .turnOnAnyAttacker = true,
      .chaseSeconds = 4.0f,
+     .retreatBelowHealth = 35.0f,
+     .preferPlayer = true,
      .leadTarget = true},
     {.name = "Expert",
      .reactionSeconds = 0.15f,
      .turnRateDegrees = 540.0f,
-     .aimErrorStartDegrees = 3.0f,
+     .aimErrorStartDegrees = 5.0f,
      .aimErrorSettledDegrees = 0.5f,
-     .aimSettleSeconds = 0.3f,
+     .aimSettleSeconds = 0.6f,
      .sightHalfAngle = 90,
      .sightRadius = 30,
-     .fireRateFactor = 3.5f,
+     .fireRateFactor = 4.5f,
      .strafeUnits = 2.5f,
-     .huntPlayerFrom = 4,
+     .huntPlayerFrom = 7,
      .turnOnAnyAttacker = true,
      .chaseSeconds = 4.0f,
+     .retreatBelowHealth = 20.0f,
+     .preferPlayer = true,
      .leadTarget = true},
 }};
 

@@ -41,6 +41,12 @@ struct BotDifficulty {
   /// Walks to where a target was last seen for this long before giving it up (seconds; 0: gives
   /// it up at once, as the baseline does).
   float chaseSeconds = 0.0f;
+  /// Below this health (of 100) in a fight it breaks off to cover out of the threat's sight and
+  /// waits there, healing as at a roaming point once a second, for up to kRetreatSeconds
+  /// (0: fights on to the end, as the baseline does).
+  float retreatBelowHealth = 0.0f;
+  /// With the human player and a bot both in clear view, it fights the player.
+  bool preferPlayer = false;
   /// Aims where a moving target will be when the ball arrives.
   bool leadTarget = false;
 };

@@ -11,6 +11,7 @@ std::string_view to_string(BotState state) {
     case BotState::Closing: return "Closing";
     case BotState::TurningOnAttacker: return "TurningOnAttacker";
     case BotState::Chasing: return "Chasing";
+    case BotState::Retreating: return "Retreating";
     case BotState::Down: return "Down";
   }
   return "?";
@@ -20,6 +21,7 @@ BotState next_state(BotState current, const BotInputs& in) {
   if (current == BotState::Down) return BotState::Down;
   if (in.held) return BotState::Held;
   if (!in.has_target) return BotState::Idle;
+  if (in.retreat_running && in.has_agent && !(in.at_cover && in.in_sight)) return BotState::Retreating;
   if (in.in_sight) {
     if (!in.clear_shot) return BotState::Closing;
     if (in.has_agent && (in.advance_running || in.missed_too_long)) return BotState::Advancing;

@@ -26,6 +26,9 @@ enum class BotState : std::uint8_t {
   TurningOnAttacker,
   /// Its target lost from sight: it walks to where the target was last seen.
   Chasing,
+  /// Hurt in a fight: it breaks off and walks to cover out of the threat's sight, firing at
+  /// nobody, and waits there patching itself up; in sight of a combatant at the cover it fights.
+  Retreating,
   /// Taken out: out of play until it respawns (for good in free-for-all).
   Down,
 };
@@ -47,6 +50,8 @@ struct BotInputs {
   bool chase_running = false;      // the chase time after last seeing the target is not over
   bool tracked_is_target = false;  // the last sighting is of the current target
   bool short_of_last_seen = false; // it is not yet where the target was last seen
+  bool retreat_running = false;    // a retreat to cover has time left
+  bool at_cover = false;           // it stands at the cover of its retreat
 };
 
 /// The state for this frame. Down holds until the respawn takes the bot out of it; every other

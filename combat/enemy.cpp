@@ -7,6 +7,7 @@
 #include <glm/gtx/norm.hpp>
 
 #include "match/CombatRecord.h"
+#include "combat/Cover.h"
 #include "combat/ObjectPooling.h"
 #include "combat/PBbehaviour.h"
 #include "combat/PlayerScript.h"
@@ -151,15 +152,21 @@ void enemy::update() {
   track_target(dt);
 
   const double now = time().time();
+  consider_retreat(now);
+  // Breaking off to cover it neither heads for its target nor faces it; at the cover it fights
+  // whoever comes into sight.
+  const bool breaking_off = cover_ && now < retreat_until_ &&
+                            glm::distance2(transform().position(), cover_->transform().position()) >
+                                kRoamReachedSquared;
   if (CurrentTarget) {
     if (anim) {
       const glm::vec3 v = Enemyagent ? Enemyagent->velocity() : glm::vec3(0.0f);
       anim->set_float("running", glm::length2(v) > 1e-8f ? 1.0f : 0.0f);
     }
     // By default it heads for its target; the state's work below may send it elsewhere.
-    if (Enemyagent && Enemyagent->agent_enabled() && !strafing_)
+    if (Enemyagent && Enemyagent->agent_enabled() && !strafing_ && !breaking_off)
       Enemyagent->set_destination(CurrentTarget->transform().position());
-    if (inVision) face_target(now, dt);
+    if (inVision && !breaking_off) face_target(now, dt);
   }
 
   const BotInputs in = sense(now);
@@ -175,15 +182,22 @@ void enemy::update() {
       break;
     case BotState::Advancing:
       // Instead of pouring paint from where it stands, it walks in on the target for
-      // kAdvanceSeconds; its standing clock starts again when the advance is over.
+      // kAdvanceSeconds, or for as long as the walk to kAdvanceToDistance takes, holding its fire
+      // while it is far off; its standing clock starts again when the advance is over.
       if (!in.advance_running) {
-        advance_until_ = now + kAdvanceSeconds;
+        const float distance = glm::distance(transform().position(), CurrentTarget->transform().position());
+        const double walk = Enemyagent->speed() > 0.0f
+                                ? static_cast<double>((distance - kAdvanceToDistance) / Enemyagent->speed())
+                                : 0.0;
+        advance_until_ = now + std::clamp(walk, kAdvanceSeconds, kAdvanceMaxSeconds);
         standing_since_ = advance_until_;
       }
       strafe(false);
       set_agent(true);
       Enemyagent->set_destination(CurrentTarget->transform().position());
-      fire_when_due(now);
+      if (glm::distance2(transform().position(), CurrentTarget->transform().position()) <=
+          kAdvanceHoldFireBeyond * kAdvanceHoldFireBeyond)
+        fire_when_due(now);
       break;
     case BotState::Closing:
       // Seen past a corner that a ball would hit: walk on towards the target instead of
@@ -204,6 +218,9 @@ void enemy::update() {
       set_agent(true);
       standing_since_ = -1.0;
       Enemyagent->set_destination(tracked_position_);
+      break;
+    case BotState::Retreating:
+      retreat(now, dt);
       break;
     case BotState::Roaming:
       set_agent(true);
@@ -268,6 +285,8 @@ BotInputs enemy::sense(double now) const {
   in.chase_running = now < chase_until_;
   in.tracked_is_target = tracked_.get() == target;
   in.short_of_last_seen = glm::distance2(transform().position(), tracked_position_) > kRoamReachedSquared;
+  in.retreat_running = cover_ && now < retreat_until_;
+  in.at_cover = cover_ && glm::distance2(transform().position(), cover_->transform().position()) <= kRoamReachedSquared;
   return in;
 }
 
@@ -293,6 +312,66 @@ void enemy::track_target(float dt) {
   tracked_position_ = p;
 }
 
+void enemy::consider_retreat(double now) {
+  if (cover_ && now >= retreat_until_) end_retreat(now);
+  if (level_->retreatBelowHealth <= 0.0f || Health >= level_->retreatBelowHealth || now < retreat_until_ ||
+      now < retreat_ready_at_)
+    return;
+  // In a fight: its target is a combatant, or someone has hit it.
+  pb::Object* threat = CurrentTarget && CurrentTarget->compare_tag(tags::kEnemy) ? CurrentTarget.get()
+                                                                                : last_attacker_.get();
+  AIManager* roster = AIManager::Instance();
+  pb::PhysicsWorld* physics = world().physics();
+  if (!threat || !threat->active_in_hierarchy() || !roster || !physics) return;
+  CoverQuery query;
+  query.here = transform().position();
+  query.threat = threat->transform().position();
+  query.max_distance = kCoverDistance;
+  query.mask = sight_mask();
+  query.combatant_layer = kCombatantLayer;
+  cover_ = FindCover(*physics, roster->dummyEnemies, query);
+  if (!cover_) {
+    retreat_ready_at_ = now + kCoverRetrySeconds;
+    return;
+  }
+  retreat_until_ = now + kRetreatSeconds;
+  healing_for_ = 0.0f;
+  strafe(false);
+  standing_since_ = -1.0;
+  turn_goal_ = nullptr;
+}
+
+void enemy::end_retreat(double now) {
+  cover_ = nullptr;
+  retreat_until_ = -1.0;
+  retreat_ready_at_ = now + kRetreatCooldownSeconds;
+}
+
+void enemy::retreat(double now, float dt) {
+  pb::Object* cover = cover_.get();
+  const bool arrived =
+      glm::distance2(transform().position(), cover->transform().position()) <= kRoamReachedSquared;
+  if (!arrived) {
+    set_agent(true);
+    Enemyagent->set_destination(cover->transform().position());
+    return;
+  }
+  set_agent(false);
+  // Waiting in cover it heals as it does at a roaming point, once for every second it waits, and
+  // goes back to the fight once a heal does no more or the retreat's time is out.
+  healing_for_ += dt;
+  bool healed_up = false;
+  for (; healing_for_ >= 1.0f; healing_for_ -= 1.0f) {
+    const float before = Health;
+    TakeHealth();
+    healed_up = healed_up || Health == before;
+  }
+  if (healed_up || now + static_cast<double>(dt) >= retreat_until_) {
+    end_retreat(now);
+    ResetTarget();
+  }
+}
+
 void enemy::watch_for_stuck() {
   const bool walking = Enemyagent && Enemyagent->agent_enabled() && Enemyagent->has_destination() &&
                        object().active_in_hierarchy() && !strafing_;
@@ -303,6 +382,7 @@ void enemy::watch_for_stuck() {
       relocate_to_free_spawn();
       return;
     case StuckWatchdog::Verdict::Repath:
+      if (cover_) end_retreat(time().time());  // the cover cannot be reached: fight on
       break;
   }
   AIManager* roster = AIManager::Instance();
@@ -350,6 +430,7 @@ bool enemy::checkEnemyRadius() {
   const auto nearby =
       sight_.nearby(*physics, here, static_cast<float>(maxradius), pb::layer_bit(kCombatantLayer));
   const glm::vec3 ahead = glm::normalize(transform().forward());
+  pb::Object* seen = nullptr;
   for (const BotSight::Candidate& c : nearby) {
     pb::Object& candidate = *c.object;
     if (!candidate.compare_tag(tags::kEnemy)) {
@@ -360,13 +441,17 @@ bool enemy::checkEnemyRadius() {
     const glm::vec3 direction = c.at - here;
     if (glm::length2(direction) < 1e-12f) continue;  // its own body
     if (!BotSight::in_cone(ahead, direction, static_cast<float>(maxangle))) continue;
+    // A level that puts the player first looks on past a bot in view for the player.
+    if (seen && candidate.name() != names::kPlayer) continue;
     if (sight_.in_clear_view(*physics, here, candidate, c.at, static_cast<float>(maxradius), sight_mask(),
                              time().time())) {
-      if (CurrentTarget.get() != &candidate) CurrentTarget = &candidate;
-      return true;
+      seen = &candidate;
+      if (!level_->preferPlayer || candidate.name() == names::kPlayer) break;
     }
   }
-  return false;
+  if (!seen) return false;
+  if (CurrentTarget.get() != seen) CurrentTarget = seen;
+  return true;
 }
 
 std::uint32_t enemy::sight_mask() const {

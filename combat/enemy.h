@@ -2,6 +2,8 @@
 // A bot. Once a frame it looks for another combatant in its sight cone; while it sees one it
 // stands, faces it and shoots at its fire rate; while it sees none it walks its navigation agent
 // to a roaming point, heals a little there and picks another. A close attacker becomes its target.
+// A level that breaks off when hurt walks to a roaming point out of its threat's sight and heals
+// there before it fights again.
 // At 0 health it reports the kill, leaves a ragdoll and leaves play; in war it comes back 2 s
 // later at the spawn point farthest from where it fell.
 //
@@ -56,6 +58,13 @@ class enemy : public pb::Behaviour, public RosterMember {
   /// kAdvanceSeconds, still firing (seconds).
   static constexpr double kMissAdvanceAfter = 2.5;
   static constexpr double kAdvanceSeconds = 1.2;
+  /// A target farther than kAdvanceToDistance is walked in on for as long as the walk to that
+  /// distance takes at the agent's speed, up to kAdvanceMaxSeconds: far off, a strafing target
+  /// dodges every ball (units, seconds).
+  static constexpr float kAdvanceToDistance = 10.0f;
+  static constexpr double kAdvanceMaxSeconds = 4.0;
+  /// Advancing, it holds its fire while the target is farther than this (units).
+  static constexpr float kAdvanceHoldFireBeyond = 14.0f;
   /// How long a clear shot test or a sight of a combatant holds while the bot, its muzzle and the
   /// other stay where they were (seconds): only a body moving into the line could block it
   /// meanwhile.
@@ -65,6 +74,14 @@ class enemy : public pb::Behaviour, public RosterMember {
   /// Hit from out of sight (a level that answers every hit), it turns towards the shooter for up
   /// to this long before giving the shooter up (seconds).
   static constexpr double kAnswerHitSeconds = 1.5;
+  /// A retreat to cover lasts at most this long, the walk there and the wait; the next may start
+  /// kRetreatCooldownSeconds after it ends. With no cover to be found, it looks again after
+  /// kCoverRetrySeconds (seconds).
+  static constexpr double kRetreatSeconds = 6.0;
+  static constexpr double kRetreatCooldownSeconds = 5.0;
+  static constexpr double kCoverRetrySeconds = 1.0;
+  /// Cover is a roaming point at most this far away (units).
+  static constexpr float kCoverDistance = 18.0f;
   /// A strafing bot changes side after a random time between these (seconds).
   static constexpr float kStrafeMinSeconds = 0.5f;
   static constexpr float kStrafeMaxSeconds = 1.3f;
@@ -155,6 +172,11 @@ class enemy : public pb::Behaviour, public RosterMember {
   void track_target(float dt);
   void aim_muzzle(const pb::Object& target);
   void watch_for_stuck();
+  /// Starts a retreat when the level's health threshold is crossed in a fight and cover is near.
+  void consider_retreat(double now);
+  void end_retreat(double now);
+  /// Walks to the cover; there it waits and heals.
+  void retreat(double now, float dt);
   void relocate_to_free_spawn();
   void credit_killer();
 
@@ -186,6 +208,11 @@ class enemy : public pb::Behaviour, public RosterMember {
   double last_hit_at_ = -1.0;
   double advance_until_ = -1.0;
   int hits_seen_ = 0;
+  // A retreat: where to, until when, when the next may start, and the healing time banked.
+  pb::Handle<pb::Object> cover_;
+  double retreat_until_ = -1.0;
+  double retreat_ready_at_ = -1.0;
+  float healing_for_ = 0.0f;
   StuckWatchdog stuck_;
   void set_agent(bool enabled);
   pb::InvokeId respawn_call_ = 0;

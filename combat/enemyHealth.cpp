@@ -142,6 +142,9 @@ void enemy::RespawnEnemy() {
   aim_.set_level(*level_);
   turn_goal_ = nullptr;
   chase_until_ = -1.0;
+  cover_ = nullptr;
+  retreat_until_ = -1.0;
+  retreat_ready_at_ = -1.0;
   Health = kRespawnHealth;
   if (healthFiller) healthFiller->set_fill_amount(1.0f);
   if (farest) transform().set_position(farest->transform().position());

@@ -1,5 +1,7 @@
 #include "match/AIManager.h"
 
+#include <glm/geometric.hpp>
+
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "platform/core/World.h"
@@ -81,7 +83,16 @@ pb::Routine AIManager::putwait() {
 void AIManager::SpawnEnemy() {
   // A literal "draw until free" would spin forever once every point is taken.
   std::size_t free_points = 0;
-  for (std::size_t i = 0; i < spawnPoints.size(); ++i) free_points += !available[i] && spawnPoints[i];
+  std::size_t clear_points = 0;
+  const auto clear_of_player = [this](std::size_t i) {
+    return !heroplayer || glm::distance(spawnPoints[i]->transform().position(), heroplayer->transform().position()) >=
+                              kSpawnClearance;
+  };
+  for (std::size_t i = 0; i < spawnPoints.size(); ++i)
+    if (!available[i] && spawnPoints[i]) {
+      ++free_points;
+      clear_points += clear_of_player(i);
+    }
   if (free_points == 0 || enemiesTemplates.empty()) {
     pb::log::error("AIManager on '" + object().name() + "': " +
                    (free_points == 0 ? "no free spawnPoints" : "enemiesTemplates is empty") +
@@ -91,7 +102,7 @@ void AIManager::SpawnEnemy() {
   std::size_t point = 0;
   do {
     point = static_cast<std::size_t>(random().range(0, static_cast<int>(spawnPoints.size())));
-  } while (available[point] || !spawnPoints[point]);
+  } while (available[point] || !spawnPoints[point] || (clear_points > 0 && !clear_of_player(point)));
 
   const pb::Prefab* bot_template = enemiesTemplates[static_cast<std::size_t>(
       random().range(0, static_cast<int>(enemiesTemplates.size())))];

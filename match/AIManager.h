@@ -56,12 +56,16 @@ class AIManager : public pb::Behaviour {
   static constexpr float kWalkingSpeed = 4.0f;
   static constexpr float kRunningSpeed = 8.0f;
   static constexpr float kMessageSeconds = 2.0f;
+  /// A bot joins no nearer the player than this while a farther spawn point is free (units): a
+  /// neighbour a few steps away would meet the player the moment fighting is released.
+  static constexpr float kSpawnClearance = 18.0f;
 
   /// Puts the player on a drawn spawn point, unless that point is taken.
   void spawnPlayer();
   /// The start countdown: "3", "2", "1", "GO!" a second apart, with six bots joining.
   pb::Routine putwait();
-  /// Clones a bot onto a free spawn point and gives it a free name.
+  /// Clones a bot onto a free spawn point (one kSpawnClearance from the player while there is
+  /// one) and gives it a free name.
   void SpawnEnemy();
   /// Posts "<name> joined the Game" for 2 seconds.
   void showJoiningMessage(const std::string& name);

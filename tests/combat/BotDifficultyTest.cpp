@@ -29,6 +29,7 @@ TEST(BotDifficulty, FiveLevelsGrowHarderStepByStep) {
     EXPECT_GE(l.sightRadius, easier.sightRadius);
     EXPECT_GE(l.sightHalfAngle, easier.sightHalfAngle);
     EXPECT_GE(l.fireRateFactor, easier.fireRateFactor);
+    EXPECT_GE(l.huntPlayerFrom, easier.huntPlayerFrom);
   }
   for (const BotDifficulty& l : levels) {
     SCOPED_TRACE(l.name);
@@ -38,6 +39,8 @@ TEST(BotDifficulty, FiveLevelsGrowHarderStepByStep) {
     EXPECT_EQ(l.turnOnAnyAttacker, from_hard);
     EXPECT_EQ(l.leadTarget, from_hard);
     EXPECT_EQ(l.chaseSeconds > 0.0f, from_hard);
+    EXPECT_EQ(l.retreatBelowHealth > 0.0f, from_hard);
+    EXPECT_EQ(l.preferPlayer, from_hard);
   }
   EXPECT_EQ(FindBotDifficulty("hard"), nullptr) << "names are exact";
 }

@@ -21,6 +21,8 @@ enum Fact : unsigned {
   kChaseRunning = 1u << 10,
   kTrackedIsTarget = 1u << 11,
   kShortOfLastSeen = 1u << 12,
+  kRetreat = 1u << 13,
+  kAtCover = 1u << 14,
 };
 
 BotInputs inputs(unsigned facts) {
@@ -38,6 +40,8 @@ BotInputs inputs(unsigned facts) {
   in.chase_running = facts & kChaseRunning;
   in.tracked_is_target = facts & kTrackedIsTarget;
   in.short_of_last_seen = facts & kShortOfLastSeen;
+  in.retreat_running = facts & kRetreat;
+  in.at_cover = facts & kAtCover;
   return in;
 }
 
@@ -81,6 +85,13 @@ TEST(BotState, TheTransitionTable) {
       {"a roaming point is not chased", S::Roaming, kChase & ~kCombatant, S::Roaming},
       {"turning time over: back to roaming", S::TurningOnAttacker, kTarget | kAgent, S::Roaming},
       {"target lost altogether", S::Chasing, kAgent | kCombatant, S::Idle},
+      {"hurt: breaks off to cover, whatever it sees", S::Firing, kSeen | kClear | kRetreat, S::Retreating},
+      {"breaking off beats answering a hit", S::Roaming, kTarget | kAgent | kAnsweringHit | kRetreat, S::Retreating},
+      {"at cover, out of sight: waits", S::Retreating, kTarget | kAgent | kRetreat | kAtCover, S::Retreating},
+      {"at cover, someone in sight: fights", S::Retreating, kSeen | kClear | kRetreat | kAtCover, S::Firing},
+      {"retreat over: back to its target", S::Retreating, kSeen | kClear, S::Firing},
+      {"with no agent it cannot retreat", S::Firing, (kSeen & ~kAgent) | kClear | kRetreat, S::Firing},
+      {"held beats a retreat", S::Retreating, kHeld | kRetreat, S::Held},
   };
   for (const Case& c : cases)
     EXPECT_EQ(to_string(next_state(c.from, inputs(c.facts))), to_string(c.to)) << c.what;

@@ -266,7 +266,10 @@ TEST_F(EnemyTest, AChaserGivesUpWhereItLastSawItsTarget) {
   roster->dummyEnemies = {roam};
 
   enemy* chaser = bot_at({0, 1, 0});
-  chaser->ApplyDifficulty(*FindBotDifficulty("Hard"));
+  // Hard, but hunting the player only as the last bot: this one must go back to roaming.
+  static BotDifficulty hard = *FindBotDifficulty("Hard");
+  hard.huntPlayerFrom = 2;
+  chaser->ApplyDifficulty(hard);
   chaser->maxradius = 10;
   enemy* prey = bot_at({0, 1, 6}, 0, "Prey");
   world.frames(2);
@@ -279,6 +282,65 @@ TEST_F(EnemyTest, AChaserGivesUpWhereItLastSawItsTarget) {
   }
   EXPECT_LT(nearest, 2.0f) << "walked to the last sighting";
   EXPECT_EQ(chaser->CurrentTarget.get(), roam) << "and, the target gone, went back to roaming";
+}
+
+TEST_F(EnemyTest, AHurtBotBreaksOffToCoverHealsThereAndFightsWhoeverFindsIt) {
+  pb::NavGeometry yard;
+  yard.add_floor(glm::vec3(0.0f), glm::vec2(60.0f));
+  navigation.set_nav_mesh(std::make_shared<const pb::NavMesh>(pb::NavMesh::build(yard)));
+  // Two roaming points: one in the open, one behind a wall from the attacker.
+  pb::Object* open = world.create_object("RoamingPoint");
+  open->set_tag("dummyenemy");
+  open->transform().set_position({6, 1, 0});
+  pb::Object* hidden = world.create_object("RoamingPoint");
+  hidden->set_tag("dummyenemy");
+  hidden->transform().set_position({-6, 1, -2});
+  roster->dummyEnemies = {open, hidden};
+  wall_at({-4, 1.5f, 1});
+
+  enemy* bot = bot_at({0, 1, 0});
+  bot->ApplyDifficulty(*FindBotDifficulty("Hard"));
+  bot->maxradius = 12;
+  enemy* attacker = bot_at({0, 1, 8}, 180.0f, "Attacker");
+  attacker->maxradius = 0;  // it sees nobody and never fires back
+  world.frames(2);
+  ASSERT_TRUE(bot->inVision);
+  const int shots = bot->object().get<CombatRecord>()->Shots;
+  bot->Health = bot->Difficulty().retreatBelowHealth - 10.0f;
+  world.frames(2);
+  EXPECT_EQ(to_string(bot->State()), "Retreating");
+  bool reached = false;
+  for (int frame = 0; frame < 240 && !reached; ++frame) {
+    world.frames(1);
+    reached = glm::distance(bot->transform().position(), hidden->transform().position()) < 1.7f;
+  }
+  EXPECT_TRUE(reached) << "walked to the roaming point out of the attacker's sight";
+  EXPECT_EQ(bot->object().get<CombatRecord>()->Shots, shots) << "and fired at nobody on the way";
+  const float hurt = bot->Health;
+  world.run_for(2.1);
+  EXPECT_GE(bot->Health, hurt + 20.0f) << "healing as at a roaming point, once a second";
+
+  // Whoever comes round the wall it fights from where it waits.
+  attacker->transform().set_position({-6, 1, -8});
+  world.frames(3);
+  EXPECT_TRUE(bot->inVision);
+  EXPECT_NE(to_string(bot->State()), "Retreating");
+}
+
+TEST_F(EnemyTest, ALevelThatPutsThePlayerFirstLooksPastANearerBot) {
+  pb::Object* player = roster->heroplayer.get();
+  player->transform().set_position({0, 1, 8});
+  enemy* bot = bot_at({0, 1, 0});
+  enemy* nearer = bot_at({2, 1, 4}, 0.0f, "Nearer");
+  (void)nearer;
+  for (const char* level : {"Normal", "Expert"}) {
+    SCOPED_TRACE(level);
+    bot->ApplyDifficulty(*FindBotDifficulty(level));
+    bot->maxradius = 12;
+    bot->maxangle = 90;
+    ASSERT_TRUE(sees(bot));
+    EXPECT_EQ(bot->CurrentTarget->name() == "player", bot->Difficulty().preferPlayer);
+  }
 }
 
 TEST_F(EnemyTest, WithTwoLeftEveryResetHuntsThePlayer) {

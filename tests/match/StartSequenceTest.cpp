@@ -73,6 +73,17 @@ TEST_F(StartSequenceTest, CountdownBringsInSixNamedBotsThenReleasesThePlayer) {
   EXPECT_EQ(roster->EnemiesList.back().get(), roster->heroplayerTarget.get());
 }
 
+TEST_F(StartSequenceTest, BotsJoinAwayFromThePlayer) {
+  // Every arena has more than six spawn points that far from any other, so none joins nearer.
+  world.run_for(4.0);
+  ASSERT_EQ(roster->EnemiesList.size(), 7u);
+  const glm::vec3 player = roster->heroplayer->transform().position();
+  for (const auto& entry : roster->EnemiesList)
+    if (const enemy* bot = entry->get<enemy>()) {
+      EXPECT_GE(glm::distance(bot->transform().position(), player), AIManager::kSpawnClearance) << bot->EnemyName;
+    }
+}
+
 TEST_F(StartSequenceTest, PauseHoldsTheCountdown) {
   world.run_for(1.05);
   EXPECT_EQ(roster->CountDown->text, "3");
