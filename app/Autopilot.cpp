@@ -71,7 +71,7 @@ const enemy* Autopilot::brain_of(pb::Object& bot) const {
   return brain;
 }
 
-pb::Object* Autopilot::visible_target() const {
+pb::Object* Autopilot::visible_target(glm::vec3& aim_offset, pb::Object** seen_past_corner) const {
   AIManager* roster = AIManager::Instance();
   pb::PhysicsWorld* physics = world().physics();
   if (!roster || !physics || !eye) return nullptr;
@@ -96,17 +96,29 @@ pb::Object* Autopilot::visible_target() const {
     if (d < 1e-6f || (d >= best_distance && !(shooter && !best))) continue;
     if (!shooter && glm::dot(ahead, glm::normalize(bot->transform().position() - player->transform().position())) < cone)
       continue;
-    // Seen from the eye, and a clear line of fire from the muzzle too (corners block one first).
-    pb::RaycastHit hit;
-    pb::RaycastHit fire;
-    const glm::vec3 line = bot->transform().position() - muzzle;
-    // Paintballs in flight block neither line.
-    const std::uint32_t mask = ~pb::layer_bit(scenes::kPaintballLayer);
-    if (physics->raycast(from, to, std::sqrt(d) + 1.0f, hit, mask) && &hit.collider->object() == bot &&
-        physics->raycast(muzzle, line, glm::length(line) + 1.0f, fire, mask) && &fire.collider->object() == bot) {
-      best = bot;
-      best_distance = d;
+    // Seen from the eye, and a clear line of fire from the muzzle too (corners block one first):
+    // the body's middle, or its head over a ledge or a low wall.
+    const std::uint32_t mask = ~pb::layer_bit(scenes::kPaintballLayer);  // balls in flight block nothing
+    bool in_view = false;
+    for (const glm::vec3 offset : {glm::vec3(0.0f), glm::vec3(0.0f, kHeadRise, 0.0f)}) {
+      const glm::vec3 at = bot->transform().position() + offset;
+      pb::RaycastHit hit;
+      pb::RaycastHit fire;
+      if (!physics->raycast(from, at - from, glm::distance(from, at) + 1.0f, hit, mask) ||
+          &hit.collider->object() != bot)
+        continue;
+      in_view = true;
+      if (physics->raycast(muzzle, at - muzzle, glm::distance(muzzle, at) + 1.0f, fire, mask) &&
+          &fire.collider->object() == bot) {
+        best = bot;
+        best_distance = d;
+        aim_offset = offset;
+        in_view = false;
+        break;
+      }
     }
+    // In view, but a ball from the gun would hit the corner first.
+    if (in_view && seen_past_corner && !*seen_past_corner) *seen_past_corner = bot;
   }
   return best;
 }
@@ -214,7 +226,9 @@ void Autopilot::late_update() {
   // how many frames came before it.
   ++frames_;
   if (frames_ >= next_look_frame_ || (target_ && !target_->active_in_hierarchy())) {
-    target_ = visible_target();
+    pb::Object* past_corner = nullptr;
+    target_ = visible_target(aim_offset_, &past_corner);
+    past_corner_ = target_ ? nullptr : past_corner;
     next_look_frame_ = frames_ + kLookEveryFrames;
   }
   if (pb::Object* seen = target_.get()) {
@@ -254,7 +268,7 @@ void Autopilot::late_update() {
   if (pb::Object* target = target_.get()) {
     const glm::vec3 from = eye->transform().position();
     // The aim point: the target, turned off the line by the aim error.
-    const glm::vec3 line = target->transform().position() - from;
+    const glm::vec3 line = target->transform().position() + aim_offset_ - from;
     const float yaw = glm::radians(yaw_of(line) + aim_error_.x);
     const float rise = glm::radians(glm::degrees(std::atan2(line.y, std::hypot(line.x, line.z))) + aim_error_.y);
     const glm::vec3 aim_at = from + glm::length(line) * glm::vec3(std::sin(yaw) * std::cos(rise), std::sin(rise),
@@ -273,6 +287,15 @@ void Autopilot::late_update() {
       input->set_held(pb::Action::Fire, true);
     threat_ = target;
     cover_until_ = now + 3.0;
+    last_progress_time_ = now;
+    return;
+  }
+
+  // In view past a corner that would take its balls: it steps out towards the enemy to get a
+  // line for the gun, as a person leans round the corner.
+  if (pb::Object* seen = past_corner_.get(); seen && seen->active_in_hierarchy() && !reloading) {
+    steer_toward(seen->transform().position(), 0.0f, 0.0f);
+    input->set_axis(pb::Axis::Move, {strafe_, 1.0f});
     last_progress_time_ = now;
     return;
   }

@@ -43,6 +43,8 @@ class Autopilot : public pb::Behaviour {
   /// It sees only within the level's sight cone; hit from out of sight, it turns towards the
   /// shooter for up to this long (seconds).
   static constexpr double kTurnToShooterSeconds = 1.5;
+  /// A bot's head above the middle of its body (units).
+  static constexpr float kHeadRise = 0.7f;
 
   /// Puts an autopilot on `player` (its movement and its eye found on it), driving `input`.
   /// Call inside or outside a build.
@@ -57,7 +59,10 @@ class Autopilot : public pb::Behaviour {
   void late_update() override;
 
  private:
-  pb::Object* visible_target() const;
+  /// The nearest bot in its sight with a clear line from the eye and from the gun; a bot in view
+  /// whose line from the gun is blocked is put in `seen_past_corner` (when given).
+  /// It aims at the middle of the body, or at the head (`aim_offset`) when only that is in view.
+  pb::Object* visible_target(glm::vec3& aim_offset, pb::Object** seen_past_corner = nullptr) const;
   // The player's gun and each bot's brain, looked up once (objects keep their components).
   const GunScript* gun_of_player() const;
   const enemy* brain_of(pb::Object& bot) const;
@@ -70,6 +75,8 @@ class Autopilot : public pb::Behaviour {
 
   pb::Handle<pb::Object> destination_;
   pb::Handle<pb::Object> target_;  // looked for every few frames, like a person's reaction time
+  glm::vec3 aim_offset_{0.0f};       // where on the target it aims, from the target's middle
+  pb::Handle<pb::Object> past_corner_;  // in view with no line for the gun, when nothing else is
   std::uint64_t next_look_frame_ = 0;
   std::uint64_t frames_ = 0;
   double clock_ = 0.0;

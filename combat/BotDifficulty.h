@@ -31,6 +31,8 @@ struct BotDifficulty {
   /// allows), with this pause after each.
   int burstShots = 0;
   float burstPauseSeconds = 0.0f;
+  /// Its walking speed is multiplied by this [Limit: > 0].
+  float moveSpeedFactor = 1.0f;
   /// Steps from side to side this far while it fires, as a player dodges (units; 0: stands).
   float strafeUnits = 0.0f;
   /// With this many or fewer combatants in play (the player among them) a bot that looks for a

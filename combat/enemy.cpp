@@ -50,10 +50,14 @@ void enemy::JoinedAs(const std::string& name) {
 
 void enemy::ApplyDifficulty(const BotDifficulty& level) {
   level_ = &level;
+  if (Enemyagent) {
+    if (base_speed_ < 0.0f) base_speed_ = Enemyagent->speed();
+    Enemyagent->set_speed(base_speed_ * (level.moveSpeedFactor > 0.0f ? level.moveSpeedFactor : 1.0f));
+  }
   aim_.set_level(level);
   maxradius = level.sightRadius;
   maxangle = level.sightHalfAngle;
-  fireRate = gun_fire_rate_ * (level.fireRateFactor > 0.0f ? level.fireRateFactor : 1.0f);
+  fireRate = std::min(gun_fire_rate_ * (level.fireRateFactor > 0.0f ? level.fireRateFactor : 1.0f), kMaxFireRate);
 }
 
 void enemy::set_agent(bool enabled) {

@@ -82,6 +82,9 @@ class enemy : public pb::Behaviour, public RosterMember {
   static constexpr double kCoverRetrySeconds = 1.0;
   /// Cover is a roaming point at most this far away (units).
   static constexpr float kCoverDistance = 18.0f;
+  /// No level makes a bot's marker fire faster than this (balls a second): a faster stream leaves
+  /// dozens of balls in flight that hit home long after the shooter is out.
+  static constexpr float kMaxFireRate = 12.0f;
   /// A strafing bot changes side after a random time between these (seconds).
   static constexpr float kStrafeMinSeconds = 0.5f;
   static constexpr float kStrafeMaxSeconds = 1.3f;
@@ -184,6 +187,7 @@ class enemy : public pb::Behaviour, public RosterMember {
   BotState state_ = BotState::Idle;
   CombatRecord* record_ = nullptr;
   float gun_fire_rate_ = 4.0f;        // the carried gun's rate, before the level's factor
+  float base_speed_ = -1.0f;          // the agent's own speed, before the level's factor
   AimModel aim_;                      // reaction, aim error and bursts at the current target
   pb::Handle<pb::Object> turn_goal_;  // a shooter out of sight it is turning towards
   double turn_goal_until_ = -1.0;

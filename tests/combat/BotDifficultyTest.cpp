@@ -5,6 +5,7 @@
 #include "combat/enemy.h"
 #include "match/AIManager.h"
 #include "match/GameManager.h"
+#include "platform/nav/NavMeshAgent.h"
 #include "platform/core/Log.h"
 #include "scenes/Bot.h"
 #include "scenes/MatchScene.h"
@@ -93,6 +94,7 @@ TEST_F(BotDifficultyWarTest, ABotTakesTheSessionsLevelAtCreationAndAgainAtRespaw
   EXPECT_EQ(bot->maxradius, easy.sightRadius);
   EXPECT_EQ(bot->maxangle, easy.sightHalfAngle);
   const float gun_rate = bot->fireRate / easy.fireRateFactor;
+  const float walking_speed = bot->Enemyagent->speed() / easy.moveSpeedFactor;
 
   GameManager::Instance().BotDifficulty = "Hard";
   bot->Health = 0.0f;
@@ -102,7 +104,18 @@ TEST_F(BotDifficultyWarTest, ABotTakesTheSessionsLevelAtCreationAndAgainAtRespaw
   ASSERT_TRUE(o->active_self()) << "back after 2 s";
   EXPECT_EQ(bot->maxradius, hard.sightRadius);
   EXPECT_EQ(bot->maxangle, hard.sightHalfAngle);
-  EXPECT_NEAR(bot->fireRate, gun_rate * hard.fireRateFactor, 1e-4f);
+  EXPECT_NEAR(bot->fireRate, std::min(gun_rate * hard.fireRateFactor, enemy::kMaxFireRate), 1e-4f);
+
+  // Every level walks at its own pace; Expert's factor would pour this gun's balls out faster
+  // than any marker fires, so the stream is capped.
+  for (const BotDifficulty& level : BotDifficulties()) {
+    SCOPED_TRACE(level.name);
+    bot->ApplyDifficulty(level);
+    EXPECT_NEAR(bot->Enemyagent->speed(), walking_speed * level.moveSpeedFactor, 1e-4f);
+  }
+  const BotDifficulty& expert = *FindBotDifficulty("Expert");
+  ASSERT_GT(gun_rate * expert.fireRateFactor, enemy::kMaxFireRate) << "this seed's gun must reach the cap";
+  EXPECT_EQ(bot->fireRate, enemy::kMaxFireRate);
 }
 
 }  // namespace
