@@ -1,8 +1,9 @@
 #pragma once
 // Plays the human player's part in headless matches, through the same input actions a person
 // uses: roams the navigation mesh between roaming points, turns to the nearest combatant in clear
-// view within its sight cone (and towards a shooter that hits it from out of sight), holds "Fire"
-// while it is in the sights and strafes while it fires, pulls the trigger of
+// view within its sight cone (its middle, or its head over a ledge; and towards a shooter that hits
+// it from out of sight), steps out towards one it sees past a corner that would take its balls,
+// holds "Fire" while it is in the sights and strafes while it fires, pulls the trigger of
 // an empty gun at once (that starts the reload), keeps its distance, and backs off to cover (a
 // roaming point out of the enemy's sight) while it reloads or has less than half its health; it
 // picks a new way when it gets stuck.
@@ -75,7 +76,7 @@ class Autopilot : public pb::Behaviour {
 
   pb::Handle<pb::Object> destination_;
   pb::Handle<pb::Object> target_;  // looked for every few frames, like a person's reaction time
-  glm::vec3 aim_offset_{0.0f};       // where on the target it aims, from the target's middle
+  glm::vec3 aim_offset_{0.0f};      // where on the target it aims, from the target's middle
   pb::Handle<pb::Object> past_corner_;  // in view with no line for the gun, when nothing else is
   std::uint64_t next_look_frame_ = 0;
   std::uint64_t frames_ = 0;
