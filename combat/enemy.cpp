@@ -159,9 +159,7 @@ void enemy::update() {
   consider_retreat(now);
   // Breaking off to cover it neither heads for its target nor faces it; at the cover it fights
   // whoever comes into sight.
-  const bool breaking_off = cover_ && now < retreat_until_ &&
-                            glm::distance2(transform().position(), cover_->transform().position()) >
-                                kRoamReachedSquared;
+  const bool breaking_off = cover_ && now < retreat_until_ && !at_cover();
   if (CurrentTarget) {
     if (anim) {
       const glm::vec3 v = Enemyagent ? Enemyagent->velocity() : glm::vec3(0.0f);
@@ -290,7 +288,7 @@ BotInputs enemy::sense(double now) const {
   in.tracked_is_target = tracked_.get() == target;
   in.short_of_last_seen = glm::distance2(transform().position(), tracked_position_) > kRoamReachedSquared;
   in.retreat_running = cover_ && now < retreat_until_;
-  in.at_cover = cover_ && glm::distance2(transform().position(), cover_->transform().position()) <= kRoamReachedSquared;
+  in.at_cover = at_cover();
   return in;
 }
 
@@ -351,13 +349,14 @@ void enemy::end_retreat(double now) {
   retreat_ready_at_ = now + kRetreatCooldownSeconds;
 }
 
+bool enemy::at_cover() const {
+  return cover_ && glm::distance2(transform().position(), cover_->transform().position()) <= kRoamReachedSquared;
+}
+
 void enemy::retreat(double now, float dt) {
-  pb::Object* cover = cover_.get();
-  const bool arrived =
-      glm::distance2(transform().position(), cover->transform().position()) <= kRoamReachedSquared;
-  if (!arrived) {
+  if (!at_cover()) {
     set_agent(true);
-    Enemyagent->set_destination(cover->transform().position());
+    Enemyagent->set_destination(cover_->transform().position());
     return;
   }
   set_agent(false);

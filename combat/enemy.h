@@ -178,6 +178,8 @@ class enemy : public pb::Behaviour, public RosterMember {
   /// Starts a retreat when the level's health threshold is crossed in a fight and cover is near.
   void consider_retreat(double now);
   void end_retreat(double now);
+  /// It stands at the cover of its retreat.
+  bool at_cover() const;
   /// Walks to the cover; there it waits and heals.
   void retreat(double now, float dt);
   void relocate_to_free_spawn();
