@@ -49,6 +49,18 @@ class EnemyTest : public test::GameWorldFixture {
     roster->EnemiesList.push_back(o);
     return e;
   }
+  // The yard's floor as the bots' navigation mesh, with nothing on it.
+  void walk_on_open_yard() {
+    pb::NavGeometry yard;
+    yard.add_floor(glm::vec3(0.0f), glm::vec2(60.0f));
+    navigation.set_nav_mesh(std::make_shared<const pb::NavMesh>(pb::NavMesh::build(yard)));
+  }
+  pb::Object* roaming_point(glm::vec3 p) {
+    pb::Object* point = world.create_object("RoamingPoint");
+    point->set_tag("dummyenemy");
+    point->transform().set_position(p);
+    return point;
+  }
   void wall_at(glm::vec3 p) { scenes::BuildBlock(world, "Wall", p, {4, 3, 0.5f}, 0, "walls", glm::vec4(1)); }
   bool sees(enemy* e) {
     physics.sync_transforms();
@@ -224,16 +236,10 @@ TEST_F(WarEnemyTest, ComesBackAtTheFarthestSpawnPointLaterOnATie) {
 }
 
 TEST_F(EnemyTest, AStuckBotRepathsAndIsLaterPlacedOnAFreeSpawnPoint) {
-  pb::NavGeometry yard;
-  yard.add_floor(glm::vec3(0.0f), glm::vec2(60.0f));
-  navigation.set_nav_mesh(std::make_shared<const pb::NavMesh>(pb::NavMesh::build(yard)));
+  walk_on_open_yard();
   roster->dummyEnemies.clear();
-  for (glm::vec3 p : {glm::vec3(20, 1, 20), glm::vec3(-20, 1, 20), glm::vec3(20, 1, -20)}) {
-    pb::Object* point = world.create_object("RoamingPoint");
-    point->set_tag("dummyenemy");
-    point->transform().set_position(p);
-    roster->dummyEnemies.push_back(point);
-  }
+  for (glm::vec3 p : {glm::vec3(20, 1, 20), glm::vec3(-20, 1, 20), glm::vec3(20, 1, -20)})
+    roster->dummyEnemies.push_back(roaming_point(p));
   // Combatants stand on two spawn points; the third is free.
   roster->spawnPoints.clear();
   for (glm::vec3 p : {glm::vec3(-15, 1, -15), glm::vec3(15, 1, 5), glm::vec3(-15, 1, 15)}) {
@@ -257,12 +263,8 @@ TEST_F(EnemyTest, AStuckBotRepathsAndIsLaterPlacedOnAFreeSpawnPoint) {
 }
 
 TEST_F(EnemyTest, AChaserGivesUpWhereItLastSawItsTarget) {
-  pb::NavGeometry yard;
-  yard.add_floor(glm::vec3(0.0f), glm::vec2(60.0f));
-  navigation.set_nav_mesh(std::make_shared<const pb::NavMesh>(pb::NavMesh::build(yard)));
-  pb::Object* roam = world.create_object("RoamingPoint");
-  roam->set_tag("dummyenemy");
-  roam->transform().set_position({-20, 1, -20});
+  walk_on_open_yard();
+  pb::Object* roam = roaming_point({-20, 1, -20});
   roster->dummyEnemies = {roam};
 
   enemy* chaser = bot_at({0, 1, 0});
@@ -285,17 +287,10 @@ TEST_F(EnemyTest, AChaserGivesUpWhereItLastSawItsTarget) {
 }
 
 TEST_F(EnemyTest, AHurtBotBreaksOffToCoverHealsThereAndFightsWhoeverFindsIt) {
-  pb::NavGeometry yard;
-  yard.add_floor(glm::vec3(0.0f), glm::vec2(60.0f));
-  navigation.set_nav_mesh(std::make_shared<const pb::NavMesh>(pb::NavMesh::build(yard)));
+  walk_on_open_yard();
   // Two roaming points: one in the open, one behind a wall from the attacker.
-  pb::Object* open = world.create_object("RoamingPoint");
-  open->set_tag("dummyenemy");
-  open->transform().set_position({6, 1, 0});
-  pb::Object* hidden = world.create_object("RoamingPoint");
-  hidden->set_tag("dummyenemy");
-  hidden->transform().set_position({-6, 1, -2});
-  roster->dummyEnemies = {open, hidden};
+  pb::Object* hidden = roaming_point({-6, 1, -2});
+  roster->dummyEnemies = {roaming_point({6, 1, 0}), hidden};
   wall_at({-4, 1.5f, 1});
 
   enemy* bot = bot_at({0, 1, 0});
