@@ -77,21 +77,24 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string& 
     w->context_ = nullptr;
     w->window_ = nullptr;
   };
+  // A window with a context of `samples` samples a pixel; none (and `error` said) when it fails.
+  auto open = [&](int samples) {
+    request_context(samples);
+    w->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+                                  height, flags);
+    if (w->window_) w->context_ = SDL_GL_CreateContext(w->window_);
+    if (w->context_) return true;
+    error = SDL_GetError();
+    close();
+    return false;
+  };
   // Without multisampling first: a software rasteriser pays for every sample, so there the window
   // stays as it is. On a GPU it opens again with 4x multisampling, and keeps the first one when the
   // display has no multisampled format. (Starting the software driver is most of the time a
   // window takes to open; the second opening costs little.)
   bool plain_opens = false;
   for (int samples : {0, 4}) {
-    request_context(samples);
-    w->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
-                                  height, flags);
-    if (w->window_) w->context_ = SDL_GL_CreateContext(w->window_);
-    if (!w->context_) {
-      error = SDL_GetError();
-      close();
-      continue;
-    }
+    if (!open(samples)) continue;
     SDL_GL_MakeCurrent(w->window_, static_cast<SDL_GLContext>(w->context_));
     if (samples > 0) break;  // a GPU's multisampled window
     plain_opens = true;
@@ -101,17 +104,8 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string& 
     if (software) break;
     close();
   }
-  if (!w->context_ && plain_opens) {
-    // The multisampled attempt failed after the plain one was closed: open the plain one again.
-    request_context(0);
-    w->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
-                                  height, flags);
-    if (w->window_) w->context_ = SDL_GL_CreateContext(w->window_);
-    if (!w->context_) {
-      error = SDL_GetError();
-      close();
-    }
-  }
+  // The multisampled attempt failed after the plain one was closed: open the plain one again.
+  if (!w->context_ && plain_opens) open(0);
   if (!w->context_) {
     error = "no OpenGL 3.3 core context: " + error;
     return nullptr;  // the destructor closes SDL video again
