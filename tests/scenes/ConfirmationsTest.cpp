@@ -29,16 +29,6 @@ class ConfirmationsTest : public test::GameWorldFixture {
     world.load_scene_now("MainMenu");
     world.frames(2);
   }
-  void click(const std::string& name) {
-    for (pb::Object* o : world.objects())
-      if (o && o->name() == name && o->active_in_hierarchy())
-        if (pb::Button* b = o->get<pb::Button>(); b && b->can_click()) {
-          b->click();
-          world.frames(1);
-          return;
-        }
-    ADD_FAILURE() << "no button " << name;
-  }
   // Whether the game was asked to end, either way a menu ends it.
   bool quitting() const { return world.quit_requested() || quit.requests > 0; }
 

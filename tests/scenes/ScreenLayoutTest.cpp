@@ -36,17 +36,6 @@ class ScreenLayoutTest : public test::GameWorldFixture {
     world.frames(2);
     ASSERT_EQ(world.scene_name(), scene);
   }
-  // Clicks the shown button on the object `name`.
-  void click(const std::string& name) {
-    for (pb::Object* o : world.objects())
-      if (o && o->name() == name && o->active_in_hierarchy())
-        if (pb::Button* b = o->get<pb::Button>(); b && b->can_click()) {
-          b->click();
-          world.frames(1);
-          return;
-        }
-    ADD_FAILURE() << "no button " << name << " in " << world.scene_name();
-  }
   // The layout check of what is shown now, at every size.
   void check(const std::string& what) {
     world.frames(1);
