@@ -1,6 +1,7 @@
 #include "app/Autopilot.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include <glm/geometric.hpp>
@@ -9,6 +10,7 @@
 #include "combat/BotDifficulty.h"
 #include "combat/Cover.h"
 #include "combat/GunScript.h"
+#include "combat/PBbehaviour.h"
 #include "match/CombatRecord.h"
 #include "combat/PlayerScript.h"
 #include "combat/enemy.h"
@@ -71,6 +73,18 @@ const enemy* Autopilot::brain_of(pb::Object& bot) const {
   return brain;
 }
 
+namespace {
+// Whether the muzzle stands inside `bot`, as it does against a bot at arm's length: a ray from
+// there does not see the body it starts in, but a ball fired from there hits it.
+bool muzzle_inside(pb::PhysicsWorld& physics, glm::vec3 muzzle, const pb::Object& bot) {
+  std::array<pb::Collider*, 4> touching{};
+  const int n = physics.overlap_sphere(muzzle, 0.01f, touching, pb::layer_bit(kCombatantLayer));
+  for (int i = 0; i < n && i < static_cast<int>(touching.size()); ++i)
+    if (&touching[static_cast<std::size_t>(i)]->object() == &bot) return true;
+  return false;
+}
+}  // namespace
+
 pb::Object* Autopilot::visible_target(glm::vec3& aim_offset, pb::Object** seen_past_corner) const {
   AIManager* roster = AIManager::Instance();
   pb::PhysicsWorld* physics = world().physics();
@@ -79,7 +93,7 @@ pb::Object* Autopilot::visible_target(glm::vec3& aim_offset, pb::Object** seen_p
   const GunScript* gun = gun_of_player();
   const glm::vec3 muzzle = gun && gun->spawnpoint ? gun->spawnpoint->position() : from;
   pb::Object* best = nullptr;
-  const float range = std::min(engage_range, static_cast<float>(aim_.level().sightRadius));
+  const auto range = static_cast<float>(aim_.level().sightRadius);
   float best_distance = range * range;
   // Only what is in front of it, as a person sees: the level's sight cone about its facing.
   const glm::vec3 ahead = glm::normalize(player->transform().forward());
@@ -108,8 +122,9 @@ pb::Object* Autopilot::visible_target(glm::vec3& aim_offset, pb::Object** seen_p
           &hit.collider->object() != bot)
         continue;
       in_view = true;
-      if (physics->raycast(muzzle, at - muzzle, glm::distance(muzzle, at) + 1.0f, fire, mask) &&
-          &fire.collider->object() == bot) {
+      if ((physics->raycast(muzzle, at - muzzle, glm::distance(muzzle, at) + 1.0f, fire, mask) &&
+           &fire.collider->object() == bot) ||
+          muzzle_inside(*physics, muzzle, *bot)) {
         best = bot;
         best_distance = d;
         aim_offset = offset;
@@ -121,6 +136,20 @@ pb::Object* Autopilot::visible_target(glm::vec3& aim_offset, pb::Object** seen_p
     if (in_view && seen_past_corner && !*seen_past_corner) *seen_past_corner = bot;
   }
   return best;
+}
+
+pb::Object* Autopilot::near_miss_shooter() const {
+  pb::PhysicsWorld* physics = world().physics();
+  if (!physics) return nullptr;
+  std::array<pb::Collider*, 8> near{};
+  const int n = physics->overlap_sphere(player->transform().position(), kNearMissRadius, near,
+                                        pb::layer_bit(scenes::kPaintballLayer));
+  for (int i = 0; i < n && i < static_cast<int>(near.size()); ++i) {
+    const PBbehaviour* ball = near[static_cast<std::size_t>(i)]->object().get<PBbehaviour>();
+    pb::Object* owner = ball ? ball->Owner.get() : nullptr;
+    if (owner && owner != player && owner->active_in_hierarchy()) return owner;
+  }
+  return nullptr;
 }
 
 void Autopilot::steer_toward(glm::vec3 point, float pitch_degrees, float move_forward) {
@@ -219,6 +248,13 @@ void Autopilot::late_update() {
     shooter_until_ = now + kTurnToShooterSeconds;
   }
   if (health) last_health_ = health->Health;
+  // Paint flying close past from someone it does not see: the same, as a person turns to where
+  // the near misses come from.
+  if (frames_ + 1 >= next_look_frame_ && !(shooter_ && now < shooter_until_))
+    if (pb::Object* shooter = near_miss_shooter()) {
+      shooter_ = shooter;
+      shooter_until_ = now + kTurnToShooterSeconds;
+    }
   // An empty gun reloads on a pull of the trigger: pull it at once, wherever the fight stands.
   if (reloading) input->set_held(pb::Action::Fire, true);
 
@@ -302,7 +338,9 @@ void Autopilot::late_update() {
 
   if (pb::Object* shooter = shooter_.get(); shooter && now < shooter_until_ && shooter->active_in_hierarchy() &&
                                              !reloading) {
+    // Turning to the shots, it side-steps as it does while it fires, not to stand still under them.
     steer_toward(shooter->transform().position(), 0.0f, 0.0f);
+    input->set_axis(pb::Axis::Move, {strafe_, 0.0f});
     return;
   }
 

@@ -1,8 +1,9 @@
 #pragma once
 // Plays the human player's part in headless matches, through the same input actions a person
 // uses: roams the navigation mesh between roaming points, turns to the nearest combatant in clear
-// view within its sight cone (its middle, or its head over a ledge; and towards a shooter that hits
-// it from out of sight), steps out towards one it sees past a corner that would take its balls,
+// view within its sight cone and range (its middle, or its head over a ledge; and, side-stepping,
+// towards a shooter out of sight that hits it or whose paint flies close past), fires at a bot at
+// arm's length too, steps out towards one it sees past a corner that would take its balls,
 // holds "Fire" while it is in the sights and strafes while it fires, pulls the trigger of
 // an empty gun at once (that starts the reload), keeps its distance, and backs off to cover (a
 // roaming point out of the enemy's sight) while it reloads or has less than half its health; it
@@ -34,16 +35,17 @@ namespace app {
 class Autopilot : public pb::Behaviour {
  public:
   float aim_tolerance = 3.0f;     // degrees off its aim point at which it fires
-  float engage_range = 24.0f;     // units
   float close_range = 7.0f;       // backs away from a target nearer than this (units)
   float far_range = 14.0f;        // walks in on a target farther than this (units)
   float low_health = 50.0f;       // below half health it fights from cover
   /// It aims as a bot of the "Normal" level does, whatever the bots' level: its reaction time,
   /// turn rate, aim error (drawn afresh every kErrorHoldSeconds) and bursts.
   static constexpr double kErrorHoldSeconds = 0.3;
-  /// It sees only within the level's sight cone; hit from out of sight, it turns towards the
-  /// shooter for up to this long (seconds).
+  /// It sees only within the level's sight cone and radius; hit from out of sight, it turns
+  /// towards the shooter for up to this long (seconds).
   static constexpr double kTurnToShooterSeconds = 1.5;
+  /// A bot's ball in flight this near it (units) shows it the shooter as a hit does.
+  static constexpr float kNearMissRadius = 2.5f;
   /// A bot's head above the middle of its body (units).
   static constexpr float kHeadRise = 0.7f;
 
@@ -68,6 +70,8 @@ class Autopilot : public pb::Behaviour {
   const GunScript* gun_of_player() const;
   const enemy* brain_of(pb::Object& bot) const;
   const CombatRecord* record_of_player() const;
+  /// The bot whose ball is flying within kNearMissRadius of it, if any.
+  pb::Object* near_miss_shooter() const;
   void steer_toward(glm::vec3 point, float pitch_degrees, float move_forward);
   void pick_destination();
   /// A roaming point near the player that `threat` cannot see; none when there is none.

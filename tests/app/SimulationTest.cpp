@@ -8,8 +8,11 @@
 
 #include "app/Simulation.h"
 #include "combat/GunScript.h"
+#include "combat/ObjectPooling.h"
+#include "combat/PBbehaviour.h"
 #include "combat/enemy.h"
 #include "match/AIManager.h"
+#include "match/CombatRecord.h"
 #include "platform/nav/NavMeshAgent.h"
 #include "scenes/Effects.h"
 #include "support/GameWorld.h"
@@ -137,6 +140,73 @@ TEST_F(SimulationTest, TheAutopilotReloadsAnEmptyGunAtOnce) {
   for (int frame = 0; frame < 5 * 60 && sim.step(); ++frame) {
   }
   EXPECT_GT(gun->bullets, 0);
+}
+
+// The player's part, as a person plays it: it fires at a bot standing at arm's length (its muzzle
+// inside the bot's body), and it turns to paint flying close past from behind.
+TEST_F(SimulationTest, TheAutopilotFiresAtArmsLengthAndTurnsToNearMisses) {
+  app::SimulateOptions options;
+  GameManager::Instance().InitializeGame();
+  app::Simulation sim(world, input, options, 4);
+  std::string error;
+  ASSERT_TRUE(sim.start(error)) << error;
+  AIManager* roster = nullptr;
+  while (sim.step() && !((roster = AIManager::Instance()) && roster->ListCreatedBool)) {
+  }
+  ASSERT_TRUE(roster && roster->heroplayer);
+  pb::Object& player = *roster->heroplayer;
+  const CombatRecord* record = player.get<CombatRecord>();
+  ASSERT_TRUE(record);
+  // The bots stand where they are put, well away under the floor, and fight no more.
+  std::vector<pb::Object*> bots;
+  for (const auto& handle : sim.bots()) {
+    pb::Object* bot = handle.get();
+    ASSERT_TRUE(bot && bot->get<enemy>());
+    bot->get<enemy>()->set_enabled(false);
+    if (auto* agent = bot->get<pb::NavMeshAgent>()) agent->set_agent_enabled(false);
+    bot->transform().set_position({static_cast<float>(bots.size()) * 5.0f, -30.0f, 0.0f});
+    bots.push_back(bot);
+  }
+  ASSERT_GE(bots.size(), 2u);
+  const auto flat_forward = [&] {
+    glm::vec3 f = player.transform().forward();
+    f.y = 0.0f;
+    return glm::normalize(f);
+  };
+
+  // Arm's length, straight ahead: rays from the muzzle start inside the bot, balls do not miss it.
+  const int shots_before = record->Shots;
+  bots[0]->transform().set_position(player.transform().position() + 0.7f * flat_forward());
+  for (int frame = 0; frame < 90; ++frame) {
+    sim.step();
+    bots[0]->transform().set_position(player.transform().position() + 0.7f * flat_forward());
+  }
+  EXPECT_GT(record->Shots, shots_before) << "it fired at the bot against it";
+  bots[0]->transform().set_position({0.0f, -30.0f, 20.0f});
+
+  // In the open middle of the yard, a ball from a bot 12 units behind it flies past, 1.5 units
+  // to its side.
+  player.transform().set_position({0.0f, player.transform().position().y, 10.0f});
+  const glm::vec3 ahead = flat_forward();
+  const glm::vec3 side{ahead.z, 0.0f, -ahead.x};
+  const glm::vec3 behind = player.transform().position() - 12.0f * ahead;
+  bots[1]->transform().set_position(behind);
+  enemy* shooter = bots[1]->get<enemy>();
+  ASSERT_TRUE(shooter->Bulletspawnpoint);
+  shooter->Bulletspawnpoint->set_position(player.transform().position() - 3.0f * ahead + 1.5f * side);
+  shooter->Bulletspawnpoint->look_at(player.transform().position() + 3.0f * ahead + 1.5f * side);
+  ObjectPooling* pools = ObjectPooling::instance.in(world).get();
+  ASSERT_TRUE(pools);
+  pb::Object* ball = pools->spawnObject(shooter->BallColors.at(0), *shooter->Bulletspawnpoint, bots[1]);
+  ASSERT_TRUE(ball && ball->get<PBbehaviour>());
+  ball->get<PBbehaviour>()->Shoot(*shooter->Bulletspawnpoint, shooter->force, 0);
+  float facing = 0.0f;  // the cosine between its facing and the way to the shooter
+  for (int frame = 0; frame < 90; ++frame) {
+    sim.step();
+    bots[1]->transform().set_position(behind);
+    facing = glm::dot(flat_forward(), glm::normalize(behind - player.transform().position()));
+  }
+  EXPECT_GT(facing, 0.9f) << "it turned to the shooter";
 }
 
 TEST_F(SimulationTest, NobodyFightsBeforeThePlayerIsReleased) {
