@@ -14,10 +14,10 @@ namespace {
 // From Novice to Expert a bot reacts sooner, turns faster, aims closer and settles sooner, sees
 // further and wider, fires faster and longer, steps aside further while it fires and goes after
 // the player while more are still in play; from Hard on it also leads its shots, chases a target
-// it lost, answers every hit, fights the player first and breaks off to cover when hurt. Bots fire
-// faster than their gun's own rate from Easy on: the player's guns outgun the bots' (the
-// simulator's player aims with the Normal row at its gun's rate), and the factor is what makes a
-// level's bots a match for a person. Breaking off matters most in free-for-all: a bot that fights
+// it lost, answers every hit, fights the player first and breaks off to cover when hurt (Expert
+// patches itself up there faster). Bots fire faster than their gun's own rate from Easy on: the
+// player's guns outgun the bots' (the simulator's player aims with the Normal row at its gun's
+// rate), and the factor is what makes a level's bots a match for a person. Breaking off matters most in free-for-all: a bot that fights
 // on to the end dies with its rival more often than not, and the player who waits wins by
 // default; one that breaks off lives to fight the player.
 constexpr std::array<BotDifficulty, 5> kLevels = {{
@@ -90,7 +90,8 @@ constexpr std::array<BotDifficulty, 5> kLevels = {{
      .huntPlayerFrom = 7,
      .turnOnAnyAttacker = true,
      .chaseSeconds = 4.0f,
-     .retreatBelowHealth = 45.0f,
+     .retreatBelowHealth = 25.0f,
+     .coverHealSeconds = 0.4f,
      .preferPlayer = true,
      .leadTarget = true},
 }};

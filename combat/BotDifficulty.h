@@ -44,9 +44,11 @@ struct BotDifficulty {
   /// it up at once, as the baseline does).
   float chaseSeconds = 0.0f;
   /// Below this health (of 100) in a fight it breaks off to cover out of the threat's sight and
-  /// waits there, healing as at a roaming point once a second, for up to kRetreatSeconds
-  /// (0: fights on to the end, as the baseline does).
+  /// waits there, healing as at a roaming point once every coverHealSeconds, for up to
+  /// kRetreatSeconds (0: fights on to the end, as the baseline does).
   float retreatBelowHealth = 0.0f;
+  /// Seconds between heals while it waits in cover [Limit: > 0].
+  float coverHealSeconds = 1.0f;
   /// With the human player and a bot both in clear view, it fights the player.
   bool preferPlayer = false;
   /// Aims where a moving target will be when the ball arrives.

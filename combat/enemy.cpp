@@ -360,11 +360,12 @@ void enemy::retreat(double now, float dt) {
     return;
   }
   set_agent(false);
-  // Waiting in cover it heals as it does at a roaming point, once for every second it waits, and
-  // goes back to the fight once a heal does no more or the retreat's time is out.
+  // Waiting in cover it heals as it does at a roaming point, once every coverHealSeconds it
+  // waits, and goes back to the fight once a heal does no more or the retreat's time is out.
   healing_for_ += dt;
   bool healed_up = false;
-  for (; healing_for_ >= 1.0f; healing_for_ -= 1.0f) {
+  const float heal_every = std::max(level_->coverHealSeconds, 0.05f);
+  for (; healing_for_ >= heal_every; healing_for_ -= heal_every) {
     const float before = Health;
     TakeHealth();
     healed_up = healed_up || Health == before;
