@@ -17,9 +17,9 @@ namespace {
 // it lost, answers every hit, fights the player first and breaks off to cover when hurt (Expert
 // patches itself up there faster). Bots fire faster than their gun's own rate from Easy on: the
 // player's guns outgun the bots' (the simulator's player aims with the Normal row at its gun's
-// rate), and the factor is what makes a level's bots a match for a person. Breaking off matters most in free-for-all: a bot that fights
-// on to the end dies with its rival more often than not, and the player who waits wins by
-// default; one that breaks off lives to fight the player.
+// rate), and the factor is what makes a level's bots a match for a person. Breaking off matters
+// most in free-for-all: a bot that fights on to the end dies with its rival more often than not,
+// and the player who waits wins by default; one that breaks off lives to fight the player.
 constexpr std::array<BotDifficulty, 5> kLevels = {{
     {.name = "Novice",
      .reactionSeconds = 0.9f,
