@@ -90,8 +90,8 @@ constexpr std::array<BotDifficulty, 5> kLevels = {{
      .huntPlayerFrom = 7,
      .turnOnAnyAttacker = true,
      .chaseSeconds = 4.0f,
-     .retreatBelowHealth = 25.0f,
-     .coverHealSeconds = 0.4f,
+     .retreatBelowHealth = 20.0f,
+     .coverHealSeconds = 0.3f,
      .preferPlayer = true,
      .leadTarget = true},
 }};
