@@ -249,8 +249,9 @@ void Autopilot::late_update() {
   }
   if (health) last_health_ = health->Health;
   // Paint flying close past from someone it does not see: the same, as a person turns to where
-  // the near misses come from.
-  if (frames_ + 1 >= next_look_frame_ && !(shooter_ && now < shooter_until_))
+  // the near misses come from. It looks for them when it looks about (below).
+  const bool looks_about = frames_ + 1 >= next_look_frame_;
+  if (looks_about && !(shooter_ && now < shooter_until_))
     if (pb::Object* shooter = near_miss_shooter()) {
       shooter_ = shooter;
       shooter_until_ = now + kTurnToShooterSeconds;
