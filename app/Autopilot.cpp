@@ -248,21 +248,21 @@ void Autopilot::late_update() {
     shooter_until_ = now + kTurnToShooterSeconds;
   }
   if (health) last_health_ = health->Health;
-  // Paint flying close past from someone it does not see: the same, as a person turns to where
-  // the near misses come from. It looks for them when it looks about (below).
-  const bool looks_about = frames_ + 1 >= next_look_frame_;
-  if (looks_about && !(shooter_ && now < shooter_until_))
-    if (pb::Object* shooter = near_miss_shooter()) {
-      shooter_ = shooter;
-      shooter_until_ = now + kTurnToShooterSeconds;
-    }
   // An empty gun reloads on a pull of the trigger: pull it at once, wherever the fight stands.
   if (reloading) input->set_held(pb::Action::Fire, true);
 
   // Its own frame count: the world's runs on across matches, and a match must not depend on
   // how many frames came before it.
   ++frames_;
-  if (frames_ >= next_look_frame_ || (target_ && !target_->active_in_hierarchy())) {
+  const bool looks_about = frames_ >= next_look_frame_;
+  // Paint flying close past from someone it does not see: the same as a hit, as a person turns
+  // to where the near misses come from.
+  if (looks_about && !(shooter_ && now < shooter_until_))
+    if (pb::Object* shooter = near_miss_shooter()) {
+      shooter_ = shooter;
+      shooter_until_ = now + kTurnToShooterSeconds;
+    }
+  if (looks_about || (target_ && !target_->active_in_hierarchy())) {
     pb::Object* past_corner = nullptr;
     target_ = visible_target(aim_offset_, &past_corner);
     past_corner_ = target_ ? nullptr : past_corner;

@@ -28,6 +28,15 @@ struct Played {
 
 class SimulationTest : public test::GameWorldFixture {
  protected:
+  /// Starts `sim` and plays it until the player is released; the roster then.
+  AIManager* play_to_release(app::Simulation& sim) {
+    std::string error;
+    EXPECT_TRUE(sim.start(error)) << error;
+    AIManager* roster = nullptr;
+    while (sim.step() && !((roster = AIManager::Instance()) && roster->ListCreatedBool)) {
+    }
+    return roster;
+  }
   Played play(const char* mode, std::uint64_t seed, const char* arena = "paint_yard") {
     return play_in(world, input, mode, seed, arena);
   }
@@ -124,11 +133,7 @@ TEST_F(SimulationTest, TheAutopilotReloadsAnEmptyGunAtOnce) {
   app::SimulateOptions options;
   GameManager::Instance().InitializeGame();
   app::Simulation sim(world, input, options, 4);
-  std::string error;
-  ASSERT_TRUE(sim.start(error)) << error;
-  AIManager* roster = nullptr;
-  while (sim.step() && !((roster = AIManager::Instance()) && roster->ListCreatedBool)) {
-  }
+  AIManager* roster = play_to_release(sim);
   ASSERT_TRUE(roster && roster->heroplayer);
   GunScript* gun = roster->heroplayer->get<GunScript>();
   ASSERT_NE(gun, nullptr);
@@ -148,11 +153,7 @@ TEST_F(SimulationTest, TheAutopilotFiresAtArmsLengthAndTurnsToNearMisses) {
   app::SimulateOptions options;
   GameManager::Instance().InitializeGame();
   app::Simulation sim(world, input, options, 4);
-  std::string error;
-  ASSERT_TRUE(sim.start(error)) << error;
-  AIManager* roster = nullptr;
-  while (sim.step() && !((roster = AIManager::Instance()) && roster->ListCreatedBool)) {
-  }
+  AIManager* roster = play_to_release(sim);
   ASSERT_TRUE(roster && roster->heroplayer);
   pb::Object& player = *roster->heroplayer;
   const CombatRecord* record = player.get<CombatRecord>();
